@@ -1,0 +1,46 @@
+#pragma once
+// The interface of the interaction modes. Exactly one State is current; the
+// view hands it every mouse and keyboard event, dropped file and paint.
+// Points are window pixels (x right, y down); flags are the MK_ bits and key
+// codes the VK_ numbers of win_codes.h.
+
+#include <string>
+
+#include "app/win_codes.h"
+
+class State {
+public:
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
+    virtual void draw() {}
+    virtual void OnLButtonDown(unsigned /*flags*/, const Point& /*point*/) {}
+    virtual void OnLButtonUp(unsigned /*flags*/, const Point& /*point*/) {}
+    virtual void OnRButtonDown(unsigned /*flags*/, const Point& /*point*/) {}
+    virtual void OnRButtonUp(unsigned /*flags*/, const Point& /*point*/) {}
+    virtual void OnMButtonDown(unsigned /*flags*/, const Point& /*point*/) {}
+    virtual void OnMButtonUp(unsigned /*flags*/, const Point& /*point*/) {}
+    virtual void OnMouseMove(unsigned /*flags*/, const Point& /*point*/) {}
+    // The text drawn over the picture.
+    virtual std::string message() { return {}; }
+    // The State the Next command switches to; asked after leave().
+    virtual State* next() { return nullptr; }
+    // Whether the Next command is enabled.
+    virtual bool has_next() { return false; }
+    virtual void enter() {}
+    virtual void leave() {}
+    virtual void OnKeyDown(unsigned /*nChar*/, unsigned /*nRepCnt*/, unsigned /*nFlags*/) {}
+    // A dropped file: its full path and its extension, already lower-cased.
+    virtual void load(const std::string& /*path*/, const std::string& /*ext*/) {}
+    // Never called by the view (the wheel reaches no State); kept for the interface.
+    virtual void OnMouseWheel(unsigned /*flags*/, short /*delta*/, Point /*point*/) {}
+    virtual void OnLButtonDblClk(unsigned /*flags*/, Point /*point*/) {}
+
+protected:
+    State() = default;
+    // States live until process exit and are never deleted through the base.
+    ~State() = default;
+
+    // Shared body of the modes whose Next is always enabled.
+    static bool always_has_next() { return true; }
+};
