@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "app/states/state_cs_vrt.h"
+#include "util/cholmod_common.h"
 #include "util/random.h"
 
 Core& Core::instance() {
@@ -10,7 +12,11 @@ Core& Core::instance() {
 }
 
 Core::Core() {
+    // Step 1's instance completes inside this constructor, so it outlives Core.
+    state = &StateCsVrt::instance();
+    Tamb::startCholmod();
     Tamb::srand(static_cast<unsigned>(std::time(nullptr)));
 }
 
-Core::~Core() = default;
+// CHOLMOD first, then the members in reverse; no OpenGL call (the context is gone).
+Core::~Core() { Tamb::finishCholmod(); }

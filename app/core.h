@@ -1,12 +1,17 @@
 #pragma once
 // The one application-wide object. It owns the viewer, the mouse-button flags,
 // the current interaction mode and the modelling, browsing and salad data, and
-// knows the shell's window objects, which record themselves here.
+// knows the shell's window objects, which record themselves here. Members
+// are constructed in declaration order and destroyed in reverse.
+
+#include "util/gl_viewer.h"
+#include "util/program_object.h"
 
 class App;
-class View;
+class Dialogs;
 class MainWindow;
 class State;
+class View;
 
 class Core {
 public:
@@ -19,12 +24,20 @@ public:
     App* app = nullptr;
     View* view = nullptr;
     MainWindow* frame = nullptr;
+    Tamb::GLViewer viewer;
     // Set by the view's button handlers before the State is called.
     bool lButtonDown = false;
     bool rButtonDown = false;
     bool mButtonDown = false;
     // The current interaction mode; changed only by the switching sequence.
     State* state = nullptr;
+    // Linked at OpenGL start-up; its GL object goes with the context.
+    Tamb::ProgramObject noiseProgram;
+
+    // The shell's modal dialogs (null without a shell: every dialog is cancelled).
+    Dialogs* dialogs = nullptr;
+    // Raised while a State's modal dialog is open.
+    int modalDepth = 0;
 
 private:
     Core();

@@ -41,6 +41,11 @@ protected:
     // States live until process exit and are never deleted through the base.
     ~State() = default;
 
-    // Shared body of the modes whose Next is always enabled.
+    // Shared bodies of several modes. Starts an orbit / pan / zoom drag of the
+    // viewer (the right button in Steps 3 to 7, Browsing and Salad mode).
+    static void begin_camera_drag(unsigned flags, const Point& point);
+    // Ends the drag when the view holds the mouse capture; otherwise nothing.
+    static void end_camera_drag();
+    // Next is always enabled.
     static bool always_has_next() { return true; }
 };

@@ -1,0 +1,46 @@
+#pragma once
+// The application object: the mode-switching commands of the menu and the
+// toolbar and their update rules. It holds no data; it records itself in Core.
+
+#include <functional>
+
+class State;
+
+// What a menu item or toolbar button shows.
+struct CommandUi {
+    bool enabled = false;
+    bool checked = false;
+    friend bool operator==(const CommandUi&, const CommandUi&) = default;
+};
+
+class App {
+public:
+    // Constructed after Core (Core's constructor must not depend on it).
+    static App& instance();
+
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Step > Next, the toolbar's Next and Tab: to what next() of the current State returns.
+    void OnStepNext();
+    // Step > Home and Mode > Modeling: to Step 1, which starts a new, empty model.
+    void OnModeModeling();
+    void OnModeBrowsing();
+    void OnModeSalad();
+
+    CommandUi OnUpdateStepNext() const;
+    CommandUi OnUpdateStepHome() const;
+    CommandUi OnUpdateModeModeling() const;
+    CommandUi OnUpdateModeBrowsing() const;
+    CommandUi OnUpdateModeSalad() const;
+
+    // The one switching sequence: make the view's context current, leave the
+    // current State, choose the new one (asked after the leave), store it,
+    // enter it, redraw. Ignored while a switch is under way or while a State
+    // runs a modal dialog, so the sequence is never re-entered.
+    void switch_state(const std::function<State*()>& choose);
+
+private:
+    App();
+    bool switching_ = false;
+};

@@ -1,0 +1,43 @@
+#pragma once
+// What the Qt files of the shell need of Core and of OpenGL, behind a header
+// that includes neither: GLEW must come before any Qt OpenGL header, so the
+// Qt files never see a GL header at all. The view calls the GL operations
+// with its context current.
+
+class Dialogs;
+class MainWindow;
+class State;
+class View;
+
+namespace Tamb {
+class ViewerWindow;
+}
+
+// The shell's windows and dialogs record themselves in Core (null to forget).
+void register_view(View* view);
+void register_frame(MainWindow* frame);
+void register_dialogs(Dialogs* dialogs);
+Dialogs* registered_dialogs();
+
+State& current_state();
+
+// Core's three button flags, written before a State is called.
+void record_mouse_buttons(bool left, bool right, bool middle);
+
+// True while a State runs a modal dialog: view input and mode commands are
+// then ignored (painting goes on).
+bool input_blocked();
+
+// Attaches the viewer to the window and runs the OpenGL start-up and the
+// fixed-function defaults. False when OpenGL could not be started (the
+// program then runs on without drawing).
+bool view_gl_startup(Tamb::ViewerWindow* window);
+
+// The paint sequence up to the buffer swap, which the toolkit does.
+void view_gl_paint();
+
+// Viewport and projection, then the off-screen buffers of the renderers.
+void view_gl_resize(int width, int height);
+
+// Releases every OpenGL object while the context still exists.
+void view_gl_shutdown();

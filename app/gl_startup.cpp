@@ -1,0 +1,86 @@
+#include "app/gl_startup.h"
+
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+
+#include <iostream>
+
+#include "app/core.h"
+#include "app/state.h"
+#include "util/noise_library.h"
+#include "util/noise_textures.h"
+#include "util/runtime_files.h"
+#include "util/shader_object.h"
+
+namespace {
+
+// freeglut ends the process when its shape routines run before glutInit.
+void initGlutOnce() {
+    static bool done = false;
+    if (done) return;
+    int argc = 1;
+    char name[] = "lumivo";
+    char* argv[] = {name, nullptr};
+    glutInit(&argc, argv);
+    done = true;
+}
+
+void link_noise_program(Tamb::ProgramObject& program) {
+    program.init();
+    Tamb::ShaderObject fragment(Tamb::runtimeFilePath("Noise.frag"), 0);
+    Tamb::ShaderObject vertex(Tamb::runtimeFilePath("Noise.vert"), 1);
+    program.attach(Tamb::noiseLibraryFragment());
+    program.attach(fragment);
+    program.attach(vertex);
+    program.link();
+    // The linked program keeps working without the two file shaders.
+    fragment.deinit();
+    vertex.deinit();
+}
+
+} // namespace
+
+bool gl_startup() {
+    Core& core = Core::instance();
+    if (glGetString(GL_VERSION) == nullptr || glCreateProgramObjectARB == nullptr) {
+        std::cout << "OpenGL start-up skipped: no usable OpenGL context" << std::endl;
+        return false;
+    }
+    initGlutOnce();
+    Tamb::create_noise_shader_library();
+    link_noise_program(core.noiseProgram);
+    glEnable(GL_CULL_FACE);
+
+    // A re-created context must not start a new model behind the user's back.
+    static bool entered = false;
+    if (!entered) {
+        entered = true;
+        core.state->enter();
+    }
+    return true;
+}
+
+void init_gl_state() {
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glPointSize(10.0f);
+    glLineWidth(5.0f);
+    glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
+    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    glEnable(GL_POINT_SMOOTH);
+    glEnable(GL_LINE_SMOOTH);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.0f, 1.0f);
+}
+
+void gl_shutdown() {
+    Tamb::delete_noise_textures();
+    // The noise program and the library's shaders go with the context; forget
+    // their names so a later start-up does not delete them in a new context.
+    Core::instance().noiseProgram.handle = 0;
+    Tamb::noiseLibraryFragment().handle = 0;
+    Tamb::noiseLibraryVertex().handle = 0;
+}

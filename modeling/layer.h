@@ -1,0 +1,49 @@
+#pragma once
+// One nested layer of the model: what the user sketched for it and what the
+// engine generated from it. A plain value; copies copy every profile and mesh
+// (each surface with its own averaging operator).
+
+#include <vector>
+
+#include "modeling/layer_grain.h"
+#include "modeling/mesh0.h"
+#include "modeling/mesh4.h"
+#include "modeling/profile_pyramid.h"
+#include "util/polyline.h"
+
+// The values of Layer::type.
+enum LayerType : int {
+    // Open vertical profile, swept all round in a plain model.
+    REVOLUTION = 0,
+    // Open vertical profile in a folded model: its closed horizontal curve is
+    // cut into one profile per sector.
+    FOLDED_REVOLUTION = 1,
+    // Closed vertical profile (a ring-like section), one closed horizontal
+    // curve per sector; its presence makes the model folded.
+    CLOSED_SECTION = 2,
+};
+
+struct Layer {
+    int type = REVOLUTION;
+    // Points (r, y): r the distance from the vertical axis, y the height.
+    // Open for the revolutions, closed for CLOSED_SECTION.
+    Tamb::Polyline2d verticalProfile;
+    // Plain model: one (r, theta) profile, theta in [0, 2 pi); folded model:
+    // one (r, t) profile per sector, t the relative position in the sector.
+    std::vector<Tamb::Polyline2d> polarProfiles;
+    // The horizontal profiles the sweeps of Step 7 take: plain model one
+    // synthesized (r, theta) profile, folded model one (r, t) per wedge.
+    std::vector<Tamb::Polyline2d> sweepProfiles;
+    // Closed curves of points (x, y) of the horizontal plane (top view): one
+    // per revolution layer, one per sector for CLOSED_SECTION.
+    std::vector<Tamb::Polyline2d> horizontalCurves;
+    ProfilePyramid pyramid;
+    // Built on entering Step 3, edited by Step 3's deletions.
+    Mesh4 levelSet;
+    // The part of levelSet whose value is at least 0, coloured.
+    Mesh0 surface;
+    bool hasGrain = false;
+    LayerGrain grain;
+    // The copies of the grain template placed on the layer.
+    std::vector<Mesh0> grainInstances;
+};

@@ -1,0 +1,6 @@
+#include "modeling/modeler.h"
+
+void Modeler::gl_deinit() {
+    bgVrt.texture.deinit();
+    bgHrz.texture.deinit();
+}

@@ -1,0 +1,277 @@
+// The window under Xvfb, driven with QTest: what reaches the current State,
+// in which order, and what the shell shows. A recording State stands in for
+// the modes.
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QMimeData>
+#include <QtCore/QUrl>
+#include <QtGui/QAction>
+#include <QtGui/QImage>
+#include <QtGui/qevent.h>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QToolBar>
+
+#include "app/app.h"
+#include "app/core_bridge.h"
+#include "app/main_window.h"
+#include "app/message_overlay.h"
+#include "app/view.h"
+#include "core_access.h"
+#include "recording_state.h"
+#include "scripted_dialogs.h"
+
+namespace {
+
+class Window : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = std::make_unique<MainWindow>();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        // Window shortcuts only match in the active window; under a busy X
+        // server without a window manager activation may lag, so set it.
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        view().setFocus();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        install_state(startState);
+        window.reset();
+    }
+    View& view() { return window->view(); }
+    void useRecorder() {
+        install_state(&recorder);
+        log.calls.clear();
+    }
+    void drop(const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&view(), &enter);
+        QDropEvent dropEvent(QPointF(20, 20), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&view(), &dropEvent);
+    }
+    bool actionEnabled(CommandId id) { return window->action(id)->isEnabled(); }
+    bool actionChecked(CommandId id) { return window->action(id)->isChecked(); }
+
+    State* startState = installed_state();
+    std::unique_ptr<MainWindow> window;
+    CallLog log;
+    RecordingState recorder{"rec", log};
+};
+
+TEST_F(Window, ButtonFlagsAreRecordedBeforeTheStateIsCalled) {
+    useRecorder();
+    QTest::mousePress(&view(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 40));
+    EXPECT_TRUE(log.contains("rec.LDown"));
+    EXPECT_TRUE(recorder.leftFlagSeen) << "the down handler sees the button as down";
+    EXPECT_EQ(recorder.lastPoint, (Point{30, 40}));
+    EXPECT_EQ(recorder.lastFlags & MK_LBUTTON, MK_LBUTTON);
+    QTest::mouseMove(&view(), QPoint(35, 45));
+    EXPECT_TRUE(log.contains("rec.Move"));
+    EXPECT_TRUE(recorder.leftFlagSeen) << "a move after the press sees the button held";
+    QTest::mouseRelease(&view(), Qt::LeftButton, Qt::NoModifier, QPoint(35, 45));
+    EXPECT_TRUE(log.contains("rec.LUp"));
+    EXPECT_FALSE(recorder.leftFlagSeen);
+
+    QTest::mousePress(&view(), Qt::RightButton, Qt::ControlModifier, QPoint(5, 5));
+    EXPECT_TRUE(core_right_button());
+    EXPECT_EQ(recorder.lastFlags, MK_RBUTTON | MK_CONTROL);
+    QTest::mouseRelease(&view(), Qt::RightButton, Qt::ControlModifier, QPoint(5, 5));
+    EXPECT_FALSE(core_right_button());
+    QTest::mousePress(&view(), Qt::MiddleButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_TRUE(core_middle_button());
+    QTest::mouseRelease(&view(), Qt::MiddleButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(log.calls.back(), "rec.MUp");
+}
+
+TEST_F(Window, LeftDoubleClickIsNotASecondPress) {
+    useRecorder();
+    const QPointF at(12, 12);
+    auto send = [this, at](QEvent::Type type, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, view().mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(&view(), &event);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    const std::vector<std::string> expected = {"rec.LDown", "rec.LUp", "rec.LDblClk", "rec.LUp"};
+    EXPECT_EQ(log.calls, expected);
+}
+
+TEST_F(Window, TabRunsNextAfterTheStatesKeyHandler) {
+    useRecorder();
+    CallLog otherLog;
+    RecordingState successor("succ", log);
+    recorder.hasNext = true;
+    recorder.successor = &successor;
+    QTest::keyClick(&view(), Qt::Key_Tab);
+    EXPECT_EQ(installed_state(), &successor);
+    ASSERT_GE(log.indexOf("rec.Key9"), 0);
+    EXPECT_LT(log.indexOf("rec.Key9"), log.indexOf("rec.leave"));
+    EXPECT_LT(log.indexOf("rec.leave"), log.indexOf("rec.next"));
+    EXPECT_LT(log.indexOf("rec.next"), log.indexOf("succ.enter"));
+    install_state(&recorder);
+}
+
+TEST_F(Window, TabWithoutNextOnlyReachesTheState) {
+    useRecorder();
+    QTest::keyClick(&view(), Qt::Key_Tab);
+    EXPECT_EQ(installed_state(), &recorder);
+    EXPECT_EQ(log.calls, std::vector<std::string>{"rec.Key9"});
+}
+
+TEST_F(Window, AcceleratorsNeverReachTheState) {
+    useRecorder();
+    // The modifier keys themselves do reach the State, as they would on their
+    // own; the accelerated key never does.
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        unsigned vk;
+    } consumed[] = {
+        {Qt::Key_C, Qt::ControlModifier, 'C'},      {Qt::Key_S, Qt::ControlModifier, 'S'},
+        {Qt::Key_N, Qt::ControlModifier, 'N'},      {Qt::Key_Z, Qt::ControlModifier, 'Z'},
+        {Qt::Key_V, Qt::ControlModifier, 'V'},      {Qt::Key_Delete, Qt::ShiftModifier, VK_DELETE},
+        {Qt::Key_Insert, Qt::ShiftModifier, VK_INSERT}, {Qt::Key_F6, Qt::NoModifier, VK_F6},
+        {Qt::Key_Q, Qt::AltModifier, 'Q'},          {Qt::Key_F10, Qt::NoModifier, VK_F10},
+    };
+    for (const auto& c : consumed) {
+        SCOPED_TRACE(c.vk);
+        log.calls.clear();
+        QTest::keyClick(&view(), c.key, c.modifiers);
+        EXPECT_FALSE(log.contains("rec.Key" + std::to_string(c.vk)));
+    }
+    QTest::keyClick(&view(), Qt::Key_C);
+    EXPECT_EQ(recorder.lastKey, unsigned('C'));
+    QTest::keyClick(&view(), Qt::Key_S, Qt::ShiftModifier);
+    EXPECT_EQ(recorder.lastKey, unsigned('S')) << "letters by key, whatever Shift does";
+}
+
+TEST_F(Window, DropsOfOneLocalFileReachTheState) {
+    useRecorder();
+    drop({QUrl::fromLocalFile("/tmp/a/first.XML"), QUrl::fromLocalFile("/tmp/a/second.xml")});
+    EXPECT_FALSE(log.contains("rec.load")) << "two files at once are ignored";
+    drop({QUrl(QStringLiteral("http://example.invalid/model.xml"))});
+    EXPECT_FALSE(log.contains("rec.load")) << "not a local file";
+    const std::string longName = "/tmp/" + std::string(300, 'n') + ".Step1";
+    drop({QUrl::fromLocalFile(QString::fromStdString(longName))});
+    ASSERT_TRUE(log.contains("rec.load"));
+    EXPECT_EQ(recorder.lastPath, longName) << "the full path, with no length limit";
+    EXPECT_EQ(recorder.lastExt, "step1");
+}
+
+TEST_F(Window, WheelReachesNoState) {
+    useRecorder();
+    QWheelEvent wheel(QPointF(10, 10), view().mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&view(), &wheel);
+    EXPECT_TRUE(log.calls.empty());
+}
+
+TEST_F(Window, InputIsIgnoredWhileAStateDialogIsOpen) {
+    useRecorder();
+    ScriptedDialogs dialogs;
+    register_dialogs(&dialogs);
+    RecordingState other("other", log);
+    dialogs.whileOpen = [&] {
+        QTest::mousePress(&view(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+        QTest::keyClick(&view(), Qt::Key_A);
+        window->action(CommandId::ModeSalad)->trigger();
+    };
+    EXPECT_TRUE(dialogs.ok_cancel("Discard?"));
+    EXPECT_EQ(dialogs.opened, 1);
+    EXPECT_TRUE(log.calls.empty()) << "nothing reached the State during the dialog";
+    EXPECT_EQ(installed_state(), &recorder) << "no mode switch during the dialog";
+    QTest::mouseRelease(&view(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    EXPECT_FALSE(core_left_button()) << "the flag follows the buttons after the dialog";
+    register_dialogs(nullptr);
+}
+
+TEST_F(Window, OverlayShowsTheStatesMessageInRed) {
+    useRecorder();
+    recorder.text = "Step 1: Sketch vertical profiles\nMode: Draw";
+    view().repaint();
+    QApplication::processEvents();
+    EXPECT_EQ(view().overlay().text().toStdString(), recorder.text);
+
+    const QImage image = window->grab().toImage();
+    const QPoint origin = view().mapTo(window.get(), QPoint(0, 0));
+    auto redIn = [&](const QRect& area) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = image.pixelColor(origin + QPoint(x, y));
+                if (c.red() > 200 && c.green() < 80 && c.blue() < 80) ++count;
+            }
+        return count;
+    };
+    EXPECT_GT(redIn(QRect(0, 0, 400, 60)), 50) << "red title text at the top left";
+    EXPECT_GT(redIn(QRect(0, 45, 300, 60)), 20) << "the second line below the first";
+    EXPECT_EQ(redIn(QRect(0, view().height() / 2, view().width(), view().height() / 2 - 1)), 0);
+}
+
+TEST_F(Window, CommandStatesAfterStartAndPerMode) {
+    // At start: Step 1 with an empty model.
+    EXPECT_FALSE(actionEnabled(CommandId::StepNext));
+    EXPECT_FALSE(actionEnabled(CommandId::StepHome));
+    EXPECT_TRUE(actionChecked(CommandId::ModeModeling));
+    EXPECT_FALSE(actionChecked(CommandId::ModeBrowsing));
+    EXPECT_FALSE(actionChecked(CommandId::ModeSalad));
+
+    window->action(CommandId::ModeBrowsing)->trigger();
+    EXPECT_EQ(view().overlay().text(), QStringLiteral("Browsing mode"));
+    EXPECT_TRUE(actionChecked(CommandId::ModeBrowsing));
+    EXPECT_FALSE(actionChecked(CommandId::ModeModeling));
+    EXPECT_FALSE(actionEnabled(CommandId::StepNext));
+    EXPECT_FALSE(actionEnabled(CommandId::StepHome));
+
+    window->action(CommandId::ModeSalad)->trigger();
+    EXPECT_TRUE(actionChecked(CommandId::ModeSalad));
+    EXPECT_FALSE(actionChecked(CommandId::ModeBrowsing));
+    QTest::keyClick(&view(), Qt::Key_Tab);
+    EXPECT_EQ(view().overlay().text(), QStringLiteral("Salad mode")) << "Tab does nothing here";
+
+    window->action(CommandId::ModeModeling)->trigger();
+    EXPECT_TRUE(actionChecked(CommandId::ModeModeling));
+    EXPECT_TRUE(view().overlay().text().startsWith(QStringLiteral("Step 1: Sketch vertical profiles")));
+}
+
+TEST_F(Window, ToolbarStepShowsAndHidesTheToolbar) {
+    QAction* toggle = window->action(CommandId::ToolbarStep);
+    ASSERT_TRUE(window->stepToolbar()->isVisible());
+    EXPECT_TRUE(toggle->isChecked());
+    toggle->trigger();
+    EXPECT_FALSE(window->stepToolbar()->isVisible());
+    EXPECT_FALSE(toggle->isChecked());
+    toggle->trigger();
+    EXPECT_TRUE(window->stepToolbar()->isVisible());
+}
+
+TEST_F(Window, OpenGLStartupStateAndShutdown) {
+    view().makeCurrent();
+    ASSERT_TRUE(noise_program_linked());
+    const GlStateSnapshot s = read_gl_state();
+    EXPECT_TRUE(s.lighting);
+    EXPECT_TRUE(s.light0);
+    EXPECT_TRUE(s.light1);
+    EXPECT_TRUE(s.cullFace);
+    EXPECT_EQ(s.cullFaceMode, 0x0405); // back faces
+    EXPECT_TRUE(s.pointSmooth);
+    EXPECT_TRUE(s.lineSmooth);
+    EXPECT_TRUE(s.polygonOffsetFill);
+    EXPECT_FLOAT_EQ(s.pointSize, 10.0f);
+    EXPECT_FLOAT_EQ(s.lineWidth, 5.0f);
+
+    const std::vector<unsigned> names = program_texture_names();
+    for (unsigned name : names) EXPECT_TRUE(is_texture(name));
+    view_gl_shutdown();
+    for (unsigned name : names) EXPECT_FALSE(is_texture(name));
+}
+
+} // namespace

@@ -1,0 +1,150 @@
+#include "tests/support/gl_test_context.h"
+
+#include <GL/glew.h>
+#include <GL/glx.h>
+#include <GL/glxext.h>
+#include <X11/Xlib.h>
+
+#include <memory>
+
+namespace Tamb::testing {
+
+struct GLTestContext::Handles {
+    Display* display = nullptr;
+    GLXPbuffer pbuffer = 0;
+    GLXContext context = nullptr;
+};
+
+namespace {
+
+std::string& lastError() {
+    static std::string text;
+    return text;
+}
+
+// Mesa reports a refused attribute list through the X error handler; note it
+// instead of letting Xlib end the process.
+bool g_xErrorSeen = false;
+int recordXError(Display*, XErrorEvent*) {
+    g_xErrorSeen = true;
+    return 0;
+}
+
+GLXContext createCompatibilityContext(Display* display, GLXFBConfig config) {
+    using CreateContextAttribs =
+        GLXContext (*)(Display*, GLXFBConfig, GLXContext, Bool, const int*);
+    const auto createAttribs = reinterpret_cast<CreateContextAttribs>(
+        glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCreateContextAttribsARB")));
+    if (createAttribs) {
+        const int attributes[] = {GLX_CONTEXT_PROFILE_MASK_ARB,
+                                  GLX_CONTEXT_COMPATIBILITY_PROFILE_BIT_ARB, None};
+        g_xErrorSeen = false;
+        const auto previous = XSetErrorHandler(recordXError);
+        GLXContext context = createAttribs(display, config, nullptr, True, attributes);
+        XSync(display, False);
+        XSetErrorHandler(previous);
+        if (context && !g_xErrorSeen)
+            return context;
+    }
+    return glXCreateNewContext(display, config, GLX_RGBA_TYPE, nullptr, True);
+}
+
+} // namespace
+
+GLTestContext* GLTestContext::instance() {
+    static std::unique_ptr<GLTestContext> context = [] {
+        std::unique_ptr<GLTestContext> made(new GLTestContext);
+        if (!made->create(lastError()))
+            made.reset();
+        return made;
+    }();
+    return context.get();
+}
+
+const std::string& GLTestContext::error() {
+    return lastError();
+}
+
+bool GLTestContext::create(std::string& why) {
+    handles_ = std::make_unique<Handles>();
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        why = "cannot open the X display (run the tests under xvfb-run)";
+        return false;
+    }
+    handles_->display = display;
+
+    const int configAttributes[] = {GLX_DRAWABLE_TYPE,
+                                    GLX_PBUFFER_BIT,
+                                    GLX_RENDER_TYPE,
+                                    GLX_RGBA_BIT,
+                                    GLX_RED_SIZE,
+                                    8,
+                                    GLX_GREEN_SIZE,
+                                    8,
+                                    GLX_BLUE_SIZE,
+                                    8,
+                                    GLX_DEPTH_SIZE,
+                                    16,
+                                    GLX_DOUBLEBUFFER,
+                                    True,
+                                    None};
+    int count = 0;
+    GLXFBConfig* configs =
+        glXChooseFBConfig(display, DefaultScreen(display), configAttributes, &count);
+    if (!configs || count == 0) {
+        why = "no GLX frame buffer configuration with a pbuffer";
+        return false;
+    }
+    const GLXFBConfig config = configs[0];
+    XFree(configs);
+
+    const int pbufferAttributes[] = {GLX_PBUFFER_WIDTH, width_, GLX_PBUFFER_HEIGHT, height_, None};
+    handles_->pbuffer = glXCreatePbuffer(display, config, pbufferAttributes);
+    if (!handles_->pbuffer) {
+        why = "cannot create a GLX pbuffer";
+        return false;
+    }
+    handles_->context = createCompatibilityContext(display, config);
+    if (!handles_->context) {
+        why = "cannot create a GLX context";
+        return false;
+    }
+    if (!glXMakeContextCurrent(display, handles_->pbuffer, handles_->pbuffer, handles_->context)) {
+        why = "cannot make the GLX context current";
+        return false;
+    }
+    if (glewInit() != GLEW_OK) {
+        why = "glewInit failed";
+        return false;
+    }
+    return true;
+}
+
+void GLTestContext::makeCurrent() {
+    glXMakeContextCurrent(handles_->display, handles_->pbuffer, handles_->pbuffer,
+                          handles_->context);
+}
+
+GLTestContext::~GLTestContext() {
+    if (!handles_)
+        return;
+    if (Display* display = handles_->display) {
+        glXMakeContextCurrent(display, None, None, nullptr);
+        if (handles_->context)
+            glXDestroyContext(display, handles_->context);
+        if (handles_->pbuffer)
+            glXDestroyPbuffer(display, handles_->pbuffer);
+        XCloseDisplay(display);
+    }
+}
+
+void GLContextTest::SetUp() {
+    context = GLTestContext::instance();
+    ASSERT_NE(context, nullptr) << "no OpenGL context: " << GLTestContext::error();
+    context->makeCurrent();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+}
+
+} // namespace Tamb::testing

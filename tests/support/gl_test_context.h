@@ -1,0 +1,49 @@
+#pragma once
+// A current compatibility-profile OpenGL context for tests, made with plain
+// GLX on the X display of the test run (Xvfb), without any toolkit. One
+// context serves the whole test program; GLEW is initialised on it.
+//
+// Use GLContextTest as the fixture of a test that needs OpenGL: SetUp makes
+// the context current, fails the test when there is none, and drains any
+// error a previous test left pending.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace Tamb::testing {
+
+class GLTestContext {
+  public:
+    // The program's context, made on first use; null when no context could be
+    // made (reason in error()).
+    static GLTestContext* instance();
+    static const std::string& error();
+
+    void makeCurrent();
+    // Size of the off-screen drawable that serves as framebuffer 0.
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    GLTestContext(const GLTestContext&) = delete;
+    GLTestContext& operator=(const GLTestContext&) = delete;
+    ~GLTestContext();
+
+  private:
+    GLTestContext() = default;
+    bool create(std::string& why);
+
+    struct Handles;
+    std::unique_ptr<Handles> handles_;
+    int width_ = 256;
+    int height_ = 256;
+};
+
+class GLContextTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    GLTestContext* context = nullptr;
+};
+
+} // namespace Tamb::testing

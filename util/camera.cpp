@@ -1,0 +1,71 @@
+#include "util/camera.h"
+
+#include <cmath>
+
+#include "util/matrix.h"
+
+namespace Tamb {
+
+namespace {
+
+// Directions closer than this (sine of the angle) count as parallel: their
+// cross product is rounding noise and would give an arbitrary axis.
+constexpr double ParallelTolerance = 1e-9;
+// A zoom step may shrink the eye distance by at most this factor.
+constexpr double MinZoomRatio = 1e-6;
+
+bool isFinite(const Vec3d& v) {
+    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
+} // namespace
+
+bool Camera::orbit(double a, double b) {
+    const double upLength = length(up);
+    if (!(upLength > 0.0) || !std::isfinite(upLength))
+        return false;
+    Vec3d unitUp = up / upLength;
+    Vec3d d = rotationMatrix3(unitUp, -a) * (eye - center);
+    Vec3d axis = cross(d, unitUp);
+    const double axisLength = length(axis);
+    if (!(axisLength > ParallelTolerance * length(d)))
+        return false;
+    axis /= axisLength;
+    const Matrix3 turn = rotationMatrix3(axis, b);
+    d = turn * d;
+    const Vec3d newUp = turn * unitUp;
+    if (!isFinite(d) || !isFinite(newUp))
+        return false;
+    eye = center + d;
+    up = newUp;
+    return true;
+}
+
+bool Camera::pan(double fx, double fy) {
+    const Vec3d v = eye - center;
+    const double distance = length(v);
+    const double upLength = length(up);
+    Vec3d right = cross(v, up);
+    const double rightLength = length(right);
+    if (!(rightLength > ParallelTolerance * distance * upLength))
+        return false;
+    right /= rightLength;
+    const Vec3d shift = right * (fx * distance) + (up / upLength) * (fy * distance);
+    if (!isFinite(shift))
+        return false;
+    eye += shift;
+    center += shift;
+    return true;
+}
+
+bool Camera::zoom(double t) {
+    const Vec3d newEye = eye + t * (center - eye);
+    const double before = length(center - eye);
+    const double after = length(center - newEye);
+    if (!isFinite(newEye) || !(after > MinZoomRatio * before))
+        return false;
+    eye = newEye;
+    return true;
+}
+
+} // namespace Tamb

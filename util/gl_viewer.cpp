@@ -1,0 +1,223 @@
+#include "util/gl_viewer.h"
+
+#include <GL/glew.h>
+#include <GL/glu.h>
+
+#include <numbers>
+
+#include "util/default_framebuffer.h"
+#include "util/viewer_window.h"
+
+namespace Tamb {
+
+namespace {
+
+constexpr int Orbit = 0;
+constexpr int Pan = 1;
+constexpr int Zoom = 2;
+
+// The right tenth of the view starts a zoom.
+constexpr double ZoomStripStart = 0.9;
+
+// Viewport and matrices of the current context, as GLU wants them.
+struct WindowTransform {
+    GLint viewport[4];
+    GLdouble modelview[16];
+    GLdouble projection[16];
+};
+
+WindowTransform currentWindowTransform() {
+    WindowTransform t{};
+    glGetIntegerv(GL_VIEWPORT, t.viewport);
+    glGetDoublev(GL_MODELVIEW_MATRIX, t.modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, t.projection);
+    return t;
+}
+
+} // namespace
+
+GLViewer::~GLViewer() {
+    if (wnd && activeViewerWindow() == wnd)
+        setActiveViewerWindow(nullptr);
+}
+
+bool GLViewer::init(ViewerWindow* window) {
+    wnd = window;
+    if (!wnd)
+        return false;
+    makeCurrent();
+    if (glewInit() != GLEW_OK)
+        return false;
+    initGL();
+    return true;
+}
+
+void GLViewer::initGL() {
+    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    const GLfloat materialSpecular[] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const GLfloat materialDiffuse[] = {0.8f, 0.8f, 0.8f, 1.0f};
+    const GLfloat materialAmbient[] = {0.2f, 0.2f, 0.2f, 1.0f};
+    glMaterialfv(GL_FRONT, GL_SPECULAR, materialSpecular);
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, materialDiffuse);
+    glMaterialfv(GL_FRONT, GL_AMBIENT, materialAmbient);
+    glMaterialf(GL_FRONT, GL_SHININESS, 0.0f);
+
+    // A directional light from the viewer's side: its position is transformed
+    // by the modelview matrix in force, so give it under the identity.
+    const GLfloat light0Position[] = {0.0f, 0.0f, 1.0f, 0.0f};
+    const GLfloat light0Ambient[] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const GLfloat light0Diffuse[] = {0.8f, 0.8f, 0.8f, 1.0f};
+    const GLfloat light0Specular[] = {1.0f, 1.0f, 1.0f, 1.0f};
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glLightfv(GL_LIGHT0, GL_POSITION, light0Position);
+    glPopMatrix();
+    glLightfv(GL_LIGHT0, GL_AMBIENT, light0Ambient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, light0Diffuse);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, light0Specular);
+
+    const GLfloat fillAmbient[] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const GLfloat fillDiffuse[] = {0.5f, 0.5f, 0.5f, 1.0f};
+    const GLfloat fillSpecular[] = {0.0f, 0.0f, 0.0f, 1.0f};
+    for (const GLenum light : {GL_LIGHT1, GL_LIGHT2}) {
+        glLightfv(light, GL_AMBIENT, fillAmbient);
+        glLightfv(light, GL_DIFFUSE, fillDiffuse);
+        glLightfv(light, GL_SPECULAR, fillSpecular);
+    }
+
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHT1);
+    glColorMaterial(GL_FRONT, GL_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    glShadeModel(GL_SMOOTH);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glCullFace(GL_BACK);
+    glEnable(GL_CULL_FACE);
+    glPolygonMode(GL_FRONT, GL_FILL);
+}
+
+void GLViewer::makeCurrent() {
+    if (!wnd)
+        return;
+    wnd->makeCurrent();
+    setActiveViewerWindow(wnd);
+}
+
+void GLViewer::beginDraw() {
+    makeCurrent();
+    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ACCUM_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void GLViewer::resize(int cx, int cy) {
+    makeCurrent();
+    if (cx <= 0 || cy <= 0)
+        return;
+    glViewport(0, 0, cx, cy);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(fovy, static_cast<double>(cx) / static_cast<double>(cy), zNear, zFar);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    setCamera();
+}
+
+void GLViewer::setCamera() {
+    makeCurrent();
+    const Vec3d& e = camera.eye;
+    const Vec3d& c = camera.center;
+    const Vec3d& u = camera.up;
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(e[0], e[1], e[2], c[0], c[1], c[2], u[0], u[1], u[2]);
+}
+
+Vec3d GLViewer::project(const Vec3d& point) {
+    makeCurrent();
+    const WindowTransform t = currentWindowTransform();
+    GLdouble wx = 0.0, wy = 0.0, wz = 0.0;
+    gluProject(point[0], point[1], point[2], t.modelview, t.projection, t.viewport, &wx, &wy, &wz);
+    return {wx, t.viewport[3] - 1 - wy, wz};
+}
+
+Vec3d GLViewer::unproject(double x, double y) {
+    makeCurrent();
+    const WindowTransform t = currentWindowTransform();
+    GLdouble ox = 0.0, oy = 0.0, oz = 0.0;
+    gluUnProject(x, t.viewport[3] - 1 - y, 1.0, t.modelview, t.projection, t.viewport, &ox, &oy,
+                 &oz);
+    return {ox, oy, oz};
+}
+
+void GLViewer::eyeRay(int x, int y, Vec3d& origin, Vec3d& direction) {
+    makeCurrent();
+    origin = camera.eye;
+    direction = unproject(x, y) - camera.eye;
+    direction.normalize();
+}
+
+void GLViewer::redraw() {
+    if (wnd)
+        wnd->repaintNow();
+}
+
+void GLViewer::startDrag(int x, int y, bool orbitAllowed, bool panWanted) {
+    const int width = wnd ? wnd->clientWidth() : 0;
+    dragging = true;
+    dragStartX = x;
+    dragStartY = y;
+    if (wnd)
+        wnd->setCapture();
+    if (x > ZoomStripStart * width)
+        dragMode = Zoom;
+    else if (panWanted || !orbitAllowed)
+        dragMode = Pan;
+    else
+        dragMode = Orbit;
+}
+
+void GLViewer::mouseDown(unsigned flags, int x, int y) {
+    startDrag(x, y, true, (flags & ControlFlag) != 0);
+}
+
+void GLViewer::mouseDown2D(int x, int y) {
+    startDrag(x, y, false, true);
+}
+
+void GLViewer::mouseMove(int x, int y) {
+    makeCurrent();
+    if (!dragging || !wnd || !wnd->hasCapture())
+        return;
+    const double dx = x - dragStartX;
+    const double dy = y - dragStartY;
+    const double width = wnd->clientWidth();
+    const double height = wnd->clientHeight();
+    // An empty client area (a minimised view) gives no finite step.
+    if (width > 0 && height > 0) {
+        switch (dragMode) {
+        case Orbit:
+            camera.orbit(2.0 * std::numbers::pi * dx / width, 2.0 * std::numbers::pi * dy / height);
+            break;
+        case Pan:
+            camera.pan(dx / width, dy / height);
+            break;
+        case Zoom:
+            camera.zoom(dy / height);
+            break;
+        default:
+            break;
+        }
+    }
+    dragStartX = x;
+    dragStartY = y;
+    setCamera();
+    redraw();
+}
+
+} // namespace Tamb
