@@ -4,6 +4,7 @@
 // knows the shell's window objects, which record themselves here. Members
 // are constructed in declaration order and destroyed in reverse.
 
+#include "modeling/modeler.h"
 #include "util/gl_viewer.h"
 #include "util/program_object.h"
 
@@ -33,6 +34,8 @@ public:
     State* state = nullptr;
     // Linked at OpenGL start-up; its GL object goes with the context.
     Tamb::ProgramObject noiseProgram;
+    // The model the seven modelling steps edit.
+    Modeler modeler;
 
     // The shell's modal dialogs (null without a shell: every dialog is cancelled).
     Dialogs* dialogs = nullptr;

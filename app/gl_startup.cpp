@@ -49,6 +49,8 @@ bool gl_startup() {
     initGlutOnce();
     Tamb::create_noise_shader_library();
     link_noise_program(core.noiseProgram);
+    core.modeler.bgVrt.texture.init(GL_TEXTURE_2D, GL_REPEAT, GL_LINEAR);
+    core.modeler.bgHrz.texture.init(GL_TEXTURE_2D, GL_REPEAT, GL_LINEAR);
     glEnable(GL_CULL_FACE);
 
     // A re-created context must not start a new model behind the user's back.
@@ -78,6 +80,7 @@ void init_gl_state() {
 
 void gl_shutdown() {
     Tamb::delete_noise_textures();
+    Core::instance().modeler.gl_deinit();
     // The noise program and the library's shaders go with the context; forget
     // their names so a later start-up does not delete them in a new context.
     Core::instance().noiseProgram.handle = 0;

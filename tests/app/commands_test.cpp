@@ -237,6 +237,29 @@ TEST(Modes, TitlesAndChain) {
     EXPECT_EQ(StateDeleteFace::instance().message(), "Step 3: Delete unwanted surface regions");
 }
 
+TEST(Modes, Step3GoesToGrainsOnlyWhenALayerHasOne) {
+    Modeler& model = Core::instance().modeler;
+    const struct {
+        std::vector<bool> grains;
+        State* next;
+    } cases[] = {
+        {{}, &StateColor::instance()},
+        {{false, false}, &StateColor::instance()},
+        {{false, true}, &StateGrain::instance()},
+        {{true}, &StateGrain::instance()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.grains.size());
+        model.layers.clear();
+        for (bool grain : c.grains) {
+            model.layers.emplace_back();
+            model.layers.back().hasGrain = grain;
+        }
+        EXPECT_EQ(StateDeleteFace::instance().next(), c.next);
+    }
+    model.layers.clear();
+}
+
 TEST(CoreStartup, Step1IsCurrentAndNothingIsHeld) {
     // ctest runs every test in a process of its own, so this Core is fresh,
     // made with no display and no GL context at all.
