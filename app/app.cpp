@@ -11,11 +11,14 @@ App& App::instance() {
     return app;
 }
 
-App::App() { Core::instance().app = this; }
+App::App() {
+    Core::instance().app = this;
+}
 
 void App::switch_state(const std::function<State*()>& choose) {
     Core& core = Core::instance();
-    if (switching_ || core.modalDepth > 0) return;
+    if (switching_ || core.modalDepth > 0)
+        return;
     switching_ = true;
     core.viewer.makeCurrent();
     State* old = core.state;
@@ -32,7 +35,8 @@ void App::switch_state(const std::function<State*()>& choose) {
 void App::OnStepNext() {
     State* current = Core::instance().state;
     // A disabled command can still be triggered programmatically; keep the rule.
-    if (!current->has_next()) return;
+    if (!current->has_next())
+        return;
     switch_state([current] { return current->next(); });
 }
 
@@ -48,7 +52,9 @@ void App::OnModeSalad() {
     switch_state([] { return &StateSalad::instance(); });
 }
 
-CommandUi App::OnUpdateStepNext() const { return {Core::instance().state->has_next(), false}; }
+CommandUi App::OnUpdateStepNext() const {
+    return {Core::instance().state->has_next(), false};
+}
 
 CommandUi App::OnUpdateStepHome() const {
     const State* s = Core::instance().state;

@@ -14,7 +14,7 @@ struct CommandUi {
 };
 
 class App {
-public:
+  public:
     // Constructed after Core (Core's constructor must not depend on it).
     static App& instance();
 
@@ -40,7 +40,7 @@ public:
     // runs a modal dialog, so the sequence is never re-entered.
     void switch_state(const std::function<State*()>& choose);
 
-private:
+  private:
     App();
     bool switching_ = false;
 };

@@ -19,4 +19,6 @@ Core::Core() {
 }
 
 // CHOLMOD first, then the members in reverse; no OpenGL call (the context is gone).
-Core::~Core() { Tamb::finishCholmod(); }
+Core::~Core() {
+    Tamb::finishCholmod();
+}

@@ -15,7 +15,7 @@ class State;
 class View;
 
 class Core {
-public:
+  public:
     // The one Core, constructed on the first call and alive until process exit.
     static Core& instance();
 
@@ -42,7 +42,7 @@ public:
     // Raised while a State's modal dialog is open.
     int modalDepth = 0;
 
-private:
+  private:
     Core();
     ~Core();
 };

@@ -6,7 +6,7 @@ namespace {
 
 // Raises Core::modalDepth for the lifetime of one dialog.
 class ModalScope {
-public:
+  public:
     ModalScope() { ++Core::instance().modalDepth; }
     ~ModalScope() { --Core::instance().modalDepth; }
     ModalScope(const ModalScope&) = delete;

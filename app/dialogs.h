@@ -19,7 +19,7 @@ struct Rgb8 {
 };
 
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
 
     // filter is in the "description|pattern|...||" form, e.g.
@@ -32,7 +32,7 @@ public:
     // True on OK, false on Cancel.
     bool ok_cancel(const std::string& text);
 
-protected:
+  protected:
     virtual std::optional<SaveFileChoice> run_save_file(const std::string& defaultExt,
                                                         const std::string& initialName,
                                                         const std::string& filter) = 0;

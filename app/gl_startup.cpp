@@ -1,6 +1,8 @@
 #include "app/gl_startup.h"
 
+// GLEW first: it must precede every other GL header.
 #include <GL/glew.h>
+
 #include <GL/freeglut.h>
 
 #include <iostream>
@@ -17,7 +19,8 @@ namespace {
 // freeglut ends the process when its shape routines run before glutInit.
 void initGlutOnce() {
     static bool done = false;
-    if (done) return;
+    if (done)
+        return;
     int argc = 1;
     char name[] = "lumivo";
     char* argv[] = {name, nullptr};

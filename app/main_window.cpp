@@ -4,7 +4,6 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeySequence>
 #include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 #include <QtGui/QPixmap>
 #include <QtGui/qevent.h>
 #include <QtGui/qguiapplication_platform.h>
@@ -26,48 +25,39 @@ namespace {
 
 constexpr QSize kButtonSize(36, 24);
 
-QIcon homeIcon() {
+// A toolbar image drawn by `paint` on a transparent 36 x 24 pixmap.
+template <class Paint> QIcon drawnIcon(const QColor& fill, Paint paint) {
     QPixmap pixmap(kButtonSize);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Qt::black, 1.5));
-    p.setBrush(QColor(250, 220, 120));
-    QPainterPath roof;
-    roof.moveTo(8, 12);
-    roof.lineTo(18, 3);
-    roof.lineTo(28, 12);
-    roof.closeSubpath();
-    p.drawPath(roof);
-    p.drawRect(11, 12, 14, 10);
-    p.setBrush(QColor(120, 70, 30));
-    p.drawRect(16, 16, 4, 6);
+    p.setBrush(fill);
+    paint(p);
     return QIcon(pixmap);
 }
 
+QIcon homeIcon() {
+    return drawnIcon(QColor(250, 220, 120), [](QPainter& p) {
+        const QPointF roof[] = {{8, 12}, {18, 3}, {28, 12}};
+        p.drawPolygon(roof, 3);
+        p.drawRect(11, 12, 14, 10);
+        p.setBrush(QColor(120, 70, 30));
+        p.drawRect(16, 16, 4, 6);
+    });
+}
+
 QIcon nextIcon() {
-    QPixmap pixmap(kButtonSize);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::black, 1.5));
-    p.setBrush(QColor(90, 170, 90));
-    QPainterPath arrow;
-    arrow.moveTo(7, 9);
-    arrow.lineTo(19, 9);
-    arrow.lineTo(19, 3);
-    arrow.lineTo(30, 12);
-    arrow.lineTo(19, 21);
-    arrow.lineTo(19, 15);
-    arrow.lineTo(7, 15);
-    arrow.closeSubpath();
-    p.drawPath(arrow);
-    return QIcon(pixmap);
+    return drawnIcon(QColor(90, 170, 90), [](QPainter& p) {
+        const QPointF arrow[] = {{7, 9}, {19, 9}, {19, 3}, {30, 12}, {19, 21}, {19, 15}, {7, 15}};
+        p.drawPolygon(arrow, 7);
+    });
 }
 
 void applyUi(QAction* action, const CommandUi& ui) {
     action->setEnabled(ui.enabled);
-    if (action->isCheckable()) action->setChecked(ui.checked);
+    if (action->isCheckable())
+        action->setChecked(ui.checked);
 }
 
 } // namespace
@@ -87,18 +77,25 @@ MainWindow::MainWindow() : view_(new View(this)), dialogs_(std::make_unique<QtDi
 }
 
 MainWindow::~MainWindow() {
-    if (registered_dialogs() == dialogs_.get()) register_dialogs(nullptr);
+    if (registered_dialogs() == dialogs_.get())
+        register_dialogs(nullptr);
     register_frame(nullptr);
 }
 
 QAction* MainWindow::action(CommandId id) const {
     switch (id) {
-    case CommandId::StepNext: return next_;
-    case CommandId::StepHome: return home_;
-    case CommandId::ModeModeling: return modeling_;
-    case CommandId::ModeBrowsing: return browsing_;
-    case CommandId::ModeSalad: return salad_;
-    case CommandId::ToolbarStep: return toolbar_ ? toolbar_->toggleViewAction() : nullptr;
+    case CommandId::StepNext:
+        return next_;
+    case CommandId::StepHome:
+        return home_;
+    case CommandId::ModeModeling:
+        return modeling_;
+    case CommandId::ModeBrowsing:
+        return browsing_;
+    case CommandId::ModeSalad:
+        return salad_;
+    case CommandId::ToolbarStep:
+        return toolbar_ ? toolbar_->toggleViewAction() : nullptr;
     }
     return nullptr;
 }
@@ -124,11 +121,16 @@ void MainWindow::createMenus() {
     home_->setIcon(homeIcon());
 
     // Checkable but not an exclusive group: the update rules set the marks.
-    connect(modeling_, &QAction::triggered, this, [this] { runCommand([] { App::instance().OnModeModeling(); }); });
-    connect(home_, &QAction::triggered, this, [this] { runCommand([] { App::instance().OnModeModeling(); }); });
-    connect(browsing_, &QAction::triggered, this, [this] { runCommand([] { App::instance().OnModeBrowsing(); }); });
-    connect(salad_, &QAction::triggered, this, [this] { runCommand([] { App::instance().OnModeSalad(); }); });
-    connect(next_, &QAction::triggered, this, [this] { runCommand([] { App::instance().OnStepNext(); }); });
+    connect(modeling_, &QAction::triggered, this,
+            [this] { runCommand([] { App::instance().OnModeModeling(); }); });
+    connect(home_, &QAction::triggered, this,
+            [this] { runCommand([] { App::instance().OnModeModeling(); }); });
+    connect(browsing_, &QAction::triggered, this,
+            [this] { runCommand([] { App::instance().OnModeBrowsing(); }); });
+    connect(salad_, &QAction::triggered, this,
+            [this] { runCommand([] { App::instance().OnModeSalad(); }); });
+    connect(next_, &QAction::triggered, this,
+            [this] { runCommand([] { App::instance().OnStepNext(); }); });
 
     QMenu* mode = menuBar()->addMenu(QStringLiteral("Mode"));
     mode->addAction(modeling_);

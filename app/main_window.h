@@ -18,7 +18,7 @@ class View;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     MainWindow();
     ~MainWindow() override;
 
@@ -26,14 +26,14 @@ public:
     QAction* action(CommandId id) const;
     QToolBar* stepToolbar() const { return toolbar_; }
 
-public slots:
+  public slots:
     void update_command_ui();
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void createMenus();
     void createToolbar();
     void createStatusBar();

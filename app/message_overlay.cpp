@@ -11,13 +11,15 @@ MessageOverlay::MessageOverlay(QWidget* parent) : QWidget(parent) {
 }
 
 void MessageOverlay::setText(const QString& text) {
-    if (text == text_) return;
+    if (text == text_)
+        return;
     text_ = text;
     update();
 }
 
 void MessageOverlay::paintEvent(QPaintEvent*) {
-    if (text_.isEmpty()) return;
+    if (text_.isEmpty())
+        return;
     QPainter painter(this);
     QFont font(QStringLiteral("Comic Sans MS"));
     font.setPointSize(30);

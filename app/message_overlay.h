@@ -8,15 +8,15 @@
 
 class MessageOverlay : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit MessageOverlay(QWidget* parent);
 
     void setText(const QString& text);
     const QString& text() const { return text_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QString text_;
 };

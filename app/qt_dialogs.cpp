@@ -12,7 +12,8 @@ QString QtDialogs::qt_filter(const std::string& filter) {
     const QStringList parts = QString::fromStdString(filter).split('|');
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        if (parts[i].isEmpty()) break; // the "||" terminator
+        if (parts[i].isEmpty())
+            break; // the "||" terminator
         QString patterns = parts[i + 1];
         patterns.replace(';', ' ');
         filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
@@ -35,8 +36,10 @@ std::optional<SaveFileChoice> QtDialogs::run_save_file(const std::string& defaul
     // "*.ext" as the initial name only pre-fills the pattern; keep it out of
     // the name box when it is a wildcard so the user types a real name.
     const QString initial = QString::fromStdString(initialName);
-    if (!initial.contains('*')) dialog.selectFile(initial);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    if (!initial.contains('*'))
+        dialog.selectFile(initial);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
     const QString path = dialog.selectedFiles().front();
     SaveFileChoice choice;
     choice.path = QFile::encodeName(path).toStdString();
@@ -46,8 +49,10 @@ std::optional<SaveFileChoice> QtDialogs::run_save_file(const std::string& defaul
 
 std::optional<Rgb8> QtDialogs::run_choose_color(Rgb8 initial) {
     const QColor chosen = QColorDialog::getColor(QColor(initial.r, initial.g, initial.b), parent_);
-    if (!chosen.isValid()) return std::nullopt;
-    return Rgb8{static_cast<unsigned char>(chosen.red()), static_cast<unsigned char>(chosen.green()),
+    if (!chosen.isValid())
+        return std::nullopt;
+    return Rgb8{static_cast<unsigned char>(chosen.red()),
+                static_cast<unsigned char>(chosen.green()),
                 static_cast<unsigned char>(chosen.blue())};
 }
 

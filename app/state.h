@@ -9,7 +9,7 @@
 #include "app/win_codes.h"
 
 class State {
-public:
+  public:
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
@@ -36,7 +36,7 @@ public:
     virtual void OnMouseWheel(unsigned /*flags*/, short /*delta*/, Point /*point*/) {}
     virtual void OnLButtonDblClk(unsigned /*flags*/, Point /*point*/) {}
 
-protected:
+  protected:
     State() = default;
     // States live until process exit and are never deleted through the base.
     ~State() = default;

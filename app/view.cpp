@@ -5,13 +5,13 @@
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
-#include <QtGui/qevent.h>
 #include <QtGui/QOpenGLContext>
+#include <QtGui/qevent.h>
 
 #include "app/app.h"
+#include "app/core_bridge.h"
 #include "app/message_overlay.h"
 #include "app/state.h"
-#include "app/core_bridge.h"
 #include "app/view_input.h"
 
 namespace {
@@ -21,7 +21,9 @@ Point pointOf(const QMouseEvent* event) {
     return {p.x(), p.y()};
 }
 
-State& currentState() { return current_state(); }
+State& currentState() {
+    return current_state();
+}
 
 } // namespace
 
@@ -37,11 +39,14 @@ View::~View() {
     shutdownGL();
     // The context outlives this part of the object; its destruction signal
     // must not come back to it.
-    if (context()) disconnect(context(), nullptr, this, nullptr);
+    if (context())
+        disconnect(context(), nullptr, this, nullptr);
     register_view(nullptr);
 }
 
-void View::makeCurrent() { QOpenGLWidget::makeCurrent(); }
+void View::makeCurrent() {
+    QOpenGLWidget::makeCurrent();
+}
 
 void View::repaintNow() {
     // A child OpenGL widget's repaint() only schedules the composition, but the
@@ -60,11 +65,17 @@ void View::renderFrame() {
     overlay_->setText(QString::fromStdString(currentState().message()));
 }
 
-int View::clientWidth() const { return static_cast<int>(width() * devicePixelRatioF()); }
+int View::clientWidth() const {
+    return static_cast<int>(width() * devicePixelRatioF());
+}
 
-int View::clientHeight() const { return static_cast<int>(height() * devicePixelRatioF()); }
+int View::clientHeight() const {
+    return static_cast<int>(height() * devicePixelRatioF());
+}
 
-unsigned View::defaultFramebuffer() const { return defaultFramebufferObject(); }
+unsigned View::defaultFramebuffer() const {
+    return defaultFramebufferObject();
+}
 
 void View::initializeGL() {
     // Release the GL objects while the context still exists.
@@ -74,7 +85,8 @@ void View::initializeGL() {
 }
 
 void View::shutdownGL() {
-    if (!glReady_) return;
+    if (!glReady_)
+        return;
     QOpenGLWidget::makeCurrent();
     view_gl_shutdown();
     glReady_ = false;
@@ -88,7 +100,8 @@ void View::resizeGL(int w, int h) {
 
 void View::paintGL() {
     // The frame drawn by repaintNow is still in the framebuffer.
-    if (std::exchange(frameIsFresh_, false)) return;
+    if (std::exchange(frameIsFresh_, false))
+        return;
     if (glReady_) {
         renderFrame();
     } else {
@@ -101,7 +114,9 @@ void View::resizeEvent(QResizeEvent* event) {
     overlay_->setGeometry(rect());
 }
 
-bool View::acceptsInput() const { return !input_blocked(); }
+bool View::acceptsInput() const {
+    return !input_blocked();
+}
 
 void View::recordButtons(const QMouseEvent* event) const {
     // From the buttons the event reports, so a release swallowed elsewhere
@@ -112,31 +127,33 @@ void View::recordButtons(const QMouseEvent* event) const {
 }
 
 void View::mousePressEvent(QMouseEvent* event) {
-    recordButtons(event);
-    if (!acceptsInput()) return;
-    const unsigned flags = qt_mouse_flags(event->buttons(), event->modifiers());
-    const Point p = pointOf(event);
-    makeCurrent();
-    switch (event->button()) {
-    case Qt::LeftButton: currentState().OnLButtonDown(flags, p); break;
-    case Qt::RightButton: currentState().OnRButtonDown(flags, p); break;
-    case Qt::MiddleButton: currentState().OnMButtonDown(flags, p); break;
-    default: return;
-    }
-    emit stateEventHandled();
+    dispatchButton(event, true);
 }
 
 void View::mouseReleaseEvent(QMouseEvent* event) {
+    dispatchButton(event, false);
+}
+
+void View::dispatchButton(QMouseEvent* event, bool down) {
     recordButtons(event);
-    if (!acceptsInput()) return;
+    if (!acceptsInput())
+        return;
     const unsigned flags = qt_mouse_flags(event->buttons(), event->modifiers());
     const Point p = pointOf(event);
     makeCurrent();
+    State& state = currentState();
     switch (event->button()) {
-    case Qt::LeftButton: currentState().OnLButtonUp(flags, p); break;
-    case Qt::RightButton: currentState().OnRButtonUp(flags, p); break;
-    case Qt::MiddleButton: currentState().OnMButtonUp(flags, p); break;
-    default: return;
+    case Qt::LeftButton:
+        down ? state.OnLButtonDown(flags, p) : state.OnLButtonUp(flags, p);
+        break;
+    case Qt::RightButton:
+        down ? state.OnRButtonDown(flags, p) : state.OnRButtonUp(flags, p);
+        break;
+    case Qt::MiddleButton:
+        down ? state.OnMButtonDown(flags, p) : state.OnMButtonUp(flags, p);
+        break;
+    default:
+        return;
     }
     emit stateEventHandled();
 }
@@ -149,7 +166,8 @@ void View::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     recordButtons(event);
-    if (!acceptsInput()) return;
+    if (!acceptsInput())
+        return;
     makeCurrent();
     currentState().OnLButtonDblClk(qt_mouse_flags(event->buttons(), event->modifiers()),
                                    pointOf(event));
@@ -158,7 +176,8 @@ void View::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void View::mouseMoveEvent(QMouseEvent* event) {
     recordButtons(event);
-    if (!acceptsInput()) return;
+    if (!acceptsInput())
+        return;
     makeCurrent();
     currentState().OnMouseMove(qt_mouse_flags(event->buttons(), event->modifiers()),
                                pointOf(event));
@@ -191,20 +210,25 @@ bool View::focusNextPrevChild(bool) {
 }
 
 void View::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
 }
 
 void View::dragMoveEvent(QDragMoveEvent* event) {
-    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
 }
 
 void View::dropEvent(QDropEvent* event) {
-    if (!acceptsInput()) return;
+    if (!acceptsInput())
+        return;
     const QList<QUrl> urls = event->mimeData()->urls();
     // Several files dropped at once are ignored, and so is anything not a local file.
-    if (urls.size() != 1) return;
+    if (urls.size() != 1)
+        return;
     const QString local = urls.front().toLocalFile();
-    if (local.isEmpty()) return;
+    if (local.isEmpty())
+        return;
     event->acceptProposedAction();
     const std::string path = QFile::encodeName(local).toStdString();
     drop_file_to_state(path);
@@ -212,7 +236,8 @@ void View::dropEvent(QDropEvent* event) {
 }
 
 void View::handle_view_keys(unsigned vk) {
-    if (vk == VK_TAB && currentState().has_next()) App::instance().OnStepNext();
+    if (vk == VK_TAB && currentState().has_next())
+        App::instance().OnStepNext();
 }
 
 void View::drop_file_to_state(const std::string& path) {

@@ -15,7 +15,7 @@ class MessageOverlay;
 
 class View : public QOpenGLWidget, public Tamb::ViewerWindow {
     Q_OBJECT
-public:
+  public:
     explicit View(QWidget* parent = nullptr);
     ~View() override;
 
@@ -31,12 +31,12 @@ public:
 
     const MessageOverlay& overlay() const { return *overlay_; }
 
-signals:
+  signals:
     // After every event handed to a State, so the shell can refresh the
     // enable and check states of its commands (the toolbar's Next follows the model).
     void stateEventHandled();
 
-protected:
+  protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
@@ -53,10 +53,12 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     // False while a State's modal dialog runs: input then goes nowhere.
     bool acceptsInput() const;
     void recordButtons(const QMouseEvent* event) const;
+    // A button press (down) or release handed to the current State.
+    void dispatchButton(QMouseEvent* event, bool down);
     void shutdownGL();
     // The paint sequence up to the swap, and the message over it.
     void renderFrame();

@@ -99,6 +99,7 @@ public:
     // face normals. bbox is other's, not recomputed. When the vertex or face
     // counts differ, prints one line, leaves this mesh as it was and returns false.
     bool assign_keep_geometry(const Mesh0& other);
+    static Mesh0 from_level_set(class Mesh4& source); // See modeling/level_set_clipping.h.
 
     // Front and back are painted separately.
     bool isTwoSided = false;

@@ -26,6 +26,13 @@ public:
     // context current (OpenGL shut-down).
     void gl_deinit();
 
+    // Turns every layer's horizontal curves into its polar profiles (plain:
+    // one (r, theta) profile; folded: one (r, t) profile per sector, all of one
+    // count). A layer whose curves do not allow it (see polar_profile_problem
+    // in polar_profiles.h) prints one line and is left without profiles.
+    // Defined in polar_profiles.cpp.
+    void build_polar_profiles();
+
     // 0 plain model, every layer swept all round; 1 folded, in sectors.
     int foldMode = 0;
     // Background image of Step 1.

@@ -11,7 +11,7 @@ bool hasTwin(const Mesh4& mesh, Mesh4::VertexHandle vh) { return mesh.data(vh).t
 Mesh4::VertexHandle mapAcrossSeam(const Mesh4& mesh, Mesh4::VertexHandle vh) {
     const auto& d = mesh.data(vh);
     if (d.tag != 0) return vh;
-    if (d.twin < 0 || static_cast<std::size_t>(d.twin) >= mesh.n_vertices()) return {};
+    if (d.twin < 0 || static_cast<std::size_t>(d.twin) >= mesh.n_vertices()) return Mesh4::VertexHandle();
     return Mesh4::VertexHandle(d.twin);
 }
 

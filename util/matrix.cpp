@@ -5,7 +5,9 @@
 namespace Tamb {
 namespace {
 
-double det2(double a, double b, double c, double d) { return a * d - b * c; }
+double det2(double a, double b, double c, double d) {
+    return a * d - b * c;
+}
 
 double det3(const Matrix3& m) {
     return m(0, 0) * det2(m(1, 1), m(1, 2), m(2, 1), m(2, 2)) -
@@ -33,9 +35,7 @@ struct Minors4 {
         c1 = det2(m(2, 0), m(2, 2), m(3, 0), m(3, 2));
         c0 = det2(m(2, 0), m(2, 1), m(3, 0), m(3, 1));
     }
-    double determinant() const {
-        return s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
-    }
+    double determinant() const { return s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0; }
 };
 
 Matrix3 rotationBlock(const Vec3d& unitAxis, double angle) {
@@ -56,25 +56,22 @@ Matrix3 rotationBlock(const Vec3d& unitAxis, double angle) {
 
 } // namespace
 
-template <>
-double Matrix2::determinant() const {
+template <> double Matrix2::determinant() const {
     return det2(values[0], values[1], values[2], values[3]);
 }
 
-template <>
-double Matrix3::determinant() const {
+template <> double Matrix3::determinant() const {
     return det3(*this);
 }
 
-template <>
-double Matrix4::determinant() const {
+template <> double Matrix4::determinant() const {
     return Minors4(*this).determinant();
 }
 
-template <>
-bool Matrix2::invert() {
+template <> bool Matrix2::invert() {
     const double d = determinant();
-    if (d == 0.0) return false;
+    if (d == 0.0)
+        return false;
     const double a = values[0], b = values[1], c = values[2], e = values[3];
     values[0] = e / d;
     values[1] = -b / d;
@@ -83,31 +80,34 @@ bool Matrix2::invert() {
     return true;
 }
 
-template <>
-bool Matrix3::invert() {
+template <> bool Matrix3::invert() {
     const double d = determinant();
-    if (d == 0.0) return false;
+    if (d == 0.0)
+        return false;
     const Matrix3 m = *this;
     auto cof = [&m](std::size_t i, std::size_t j) {
         // Minor with row i and column j removed, signed.
         std::size_t r[2], c[2];
         for (std::size_t k = 0, n = 0; k < 3; ++k)
-            if (k != i) r[n++] = k;
+            if (k != i)
+                r[n++] = k;
         for (std::size_t k = 0, n = 0; k < 3; ++k)
-            if (k != j) c[n++] = k;
+            if (k != j)
+                c[n++] = k;
         const double minor = det2(m(r[0], c[0]), m(r[0], c[1]), m(r[1], c[0]), m(r[1], c[1]));
         return ((i + j) % 2 == 0) ? minor : -minor;
     };
     for (std::size_t i = 0; i < 3; ++i)
-        for (std::size_t j = 0; j < 3; ++j) (*this)(i, j) = cof(j, i) / d; // adjugate / d
+        for (std::size_t j = 0; j < 3; ++j)
+            (*this)(i, j) = cof(j, i) / d; // adjugate / d
     return true;
 }
 
-template <>
-bool Matrix4::invert() {
+template <> bool Matrix4::invert() {
     const Minors4 k(*this);
     const double d = k.determinant();
-    if (d == 0.0) return false;
+    if (d == 0.0)
+        return false;
     const Matrix4 m = *this;
     Matrix4& r = *this;
     r(0, 0) = m(1, 1) * k.c5 - m(1, 2) * k.c4 + m(1, 3) * k.c3;
@@ -141,7 +141,8 @@ Matrix4 rotationMatrix4(const Vec3d& axis, double angle) {
     const Matrix3 block = rotationBlock(unit, angle);
     Matrix4 r;
     for (std::size_t i = 0; i < 3; ++i)
-        for (std::size_t j = 0; j < 3; ++j) r(i, j) = block(i, j);
+        for (std::size_t j = 0; j < 3; ++j)
+            r(i, j) = block(i, j);
     r(3, 3) = 1.0;
     return r;
 }
@@ -150,7 +151,8 @@ bool leastSquares2(const Matrix<double, 3, 2>& A, const Vec3d& b, Vec2d& x) {
     const Matrix<double, 2, 3> At = transpose(A);
     Matrix2 normal = At * A;
     const Vec2d rhs = At * b;
-    if (!normal.invert()) return false;
+    if (!normal.invert())
+        return false;
     x = normal * rhs;
     return true;
 }

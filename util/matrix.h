@@ -10,8 +10,7 @@
 
 namespace Tamb {
 
-template <class T, std::size_t M, std::size_t N>
-struct Matrix {
+template <class T, std::size_t M, std::size_t N> struct Matrix {
     T values[M * N]{};
 
     static constexpr std::size_t rows() { return M; }
@@ -23,28 +22,26 @@ struct Matrix {
     constexpr const T* data() const { return values; }
 
     // All zeros, then ones on the diagonal.
-    static constexpr Matrix identity()
-        requires(M == N)
-    {
+    static constexpr Matrix identity() requires(M == N) {
         Matrix m;
-        for (std::size_t i = 0; i < N; ++i) m(i, i) = T(1);
+        for (std::size_t i = 0; i < N; ++i)
+            m(i, i) = T(1);
         return m;
     }
 
     constexpr Matrix& operator*=(T s) {
-        for (auto& x : values) x *= s;
+        for (auto& x : values)
+            x *= s;
         return *this;
     }
 
     // Defined for 2 x 2, 3 x 3 and 4 x 4 (the 4 x 4 one expands the 2 x 2
     // minors of rows 0 and 1 against the complementary minors of rows 2 and 3).
-    T determinant() const
-        requires(M == N && M >= 2 && M <= 4);
+    T determinant() const requires(M == N && M >= 2 && M <= 4);
 
     // In place. Fails, leaving the matrix untouched, only on a determinant of
     // exactly 0: a nearly singular matrix is inverted.
-    bool invert()
-        requires(M == N && M >= 2 && M <= 4);
+    bool invert() requires(M == N && M >= 2 && M <= 4);
 
     friend constexpr bool operator==(const Matrix&, const Matrix&) = default;
 };
@@ -67,7 +64,8 @@ template <class T, std::size_t M, std::size_t N>
 constexpr Matrix<T, N, M> transpose(const Matrix<T, M, N>& m) {
     Matrix<T, N, M> t;
     for (std::size_t i = 0; i < M; ++i)
-        for (std::size_t j = 0; j < N; ++j) t(j, i) = m(i, j);
+        for (std::size_t j = 0; j < N; ++j)
+            t(j, i) = m(i, j);
     return t;
 }
 
@@ -77,7 +75,8 @@ constexpr Matrix<T, M, N> operator*(const Matrix<T, M, K>& a, const Matrix<T, K,
     for (std::size_t i = 0; i < M; ++i)
         for (std::size_t j = 0; j < N; ++j) {
             T sum{};
-            for (std::size_t k = 0; k < K; ++k) sum += a(i, k) * b(k, j);
+            for (std::size_t k = 0; k < K; ++k)
+                sum += a(i, k) * b(k, j);
             r(i, j) = sum;
         }
     return r;
@@ -88,7 +87,8 @@ constexpr Vector<T, M> operator*(const Matrix<T, M, N>& m, const Vector<T, N>& v
     Vector<T, M> r;
     for (std::size_t i = 0; i < M; ++i) {
         T sum{};
-        for (std::size_t j = 0; j < N; ++j) sum += m(i, j) * v[j];
+        for (std::size_t j = 0; j < N; ++j)
+            sum += m(i, j) * v[j];
         r[i] = sum;
     }
     return r;

@@ -12,7 +12,9 @@ std::uint32_t& generatorState() {
 
 } // namespace
 
-void srand(unsigned seed) { generatorState() = seed; }
+void srand(unsigned seed) {
+    generatorState() = seed;
+}
 
 int rand() {
     std::uint32_t& state = generatorState();

@@ -8,12 +8,16 @@ namespace Tamb {
 std::string runtimeFilePath(const std::string& name) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (fs::exists(name, ec)) return name;
+    if (fs::exists(name, ec))
+        return name;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return name;
+    if (ec)
+        return name;
     const fs::path dir = exe.parent_path();
-    for (const fs::path& candidate : {dir / name, dir / "data" / name, dir / ".." / "data" / name}) {
-        if (fs::exists(candidate, ec)) return candidate.lexically_normal().string();
+    for (const fs::path& candidate :
+         {dir / name, dir / "data" / name, dir / ".." / "data" / name}) {
+        if (fs::exists(candidate, ec))
+            return candidate.lexically_normal().string();
     }
     return name;
 }

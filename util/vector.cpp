@@ -5,7 +5,8 @@
 namespace Tamb {
 
 std::vector<double> operator*(std::vector<double> values, double s) {
-    for (double& x : values) x *= s;
+    for (double& x : values)
+        x *= s;
     return values;
 }
 

@@ -12,27 +12,27 @@
 
 namespace Tamb {
 
-template <class T, std::size_t N>
-struct Vector {
+template <class T, std::size_t N> struct Vector {
     T values[N]{};
 
     constexpr Vector() = default;
 
     // One value per component: Vector<double, 3>(x, y, z).
     template <class... A>
-        requires(sizeof...(A) == N && N > 1 && (std::is_arithmetic_v<A> && ...))
-    constexpr Vector(A... a) : values{static_cast<T>(a)...} {}
+    requires(sizeof...(A) == N && N > 1 &&
+             (std::is_arithmetic_v<A> && ...)) constexpr Vector(A... a)
+        : values{static_cast<T>(a)...} {}
 
     // Single-component vectors take their one value explicitly.
     template <class A>
-        requires(N == 1 && std::is_arithmetic_v<A>)
-    constexpr explicit Vector(A a) : values{static_cast<T>(a)} {}
+    requires(N == 1 && std::is_arithmetic_v<A>) constexpr explicit Vector(A a)
+        : values{static_cast<T>(a)} {}
 
     // Component-wise conversion between element types (float <-> double).
     template <class U>
-        requires(!std::is_same_v<U, T>)
-    constexpr explicit Vector(const Vector<U, N>& other) {
-        for (std::size_t i = 0; i < N; ++i) values[i] = static_cast<T>(other.values[i]);
+    requires(!std::is_same_v<U, T>) constexpr explicit Vector(const Vector<U, N>& other) {
+        for (std::size_t i = 0; i < N; ++i)
+            values[i] = static_cast<T>(other.values[i]);
     }
 
     static constexpr std::size_t size() { return N; }
@@ -46,19 +46,23 @@ struct Vector {
     constexpr const T* end() const { return values + N; }
 
     constexpr Vector& operator+=(const Vector& b) {
-        for (std::size_t i = 0; i < N; ++i) values[i] += b.values[i];
+        for (std::size_t i = 0; i < N; ++i)
+            values[i] += b.values[i];
         return *this;
     }
     constexpr Vector& operator-=(const Vector& b) {
-        for (std::size_t i = 0; i < N; ++i) values[i] -= b.values[i];
+        for (std::size_t i = 0; i < N; ++i)
+            values[i] -= b.values[i];
         return *this;
     }
     constexpr Vector& operator*=(T s) {
-        for (std::size_t i = 0; i < N; ++i) values[i] *= s;
+        for (std::size_t i = 0; i < N; ++i)
+            values[i] *= s;
         return *this;
     }
     constexpr Vector& operator/=(T s) {
-        for (std::size_t i = 0; i < N; ++i) values[i] /= s;
+        for (std::size_t i = 0; i < N; ++i)
+            values[i] /= s;
         return *this;
     }
 
@@ -66,9 +70,11 @@ struct Vector {
     // error: the result is not finite, and nothing checks for it.
     void normalize() {
         T sum{};
-        for (std::size_t i = 0; i < N; ++i) sum += values[i] * values[i];
+        for (std::size_t i = 0; i < N; ++i)
+            sum += values[i] * values[i];
         const T len = std::sqrt(sum);
-        for (std::size_t i = 0; i < N; ++i) values[i] /= len;
+        for (std::size_t i = 0; i < N; ++i)
+            values[i] /= len;
     }
 
     friend constexpr bool operator==(const Vector&, const Vector&) = default;
@@ -93,9 +99,9 @@ template <class T, std::size_t N>
 constexpr Vector<T, N> operator-(Vector<T, N> a, const Vector<T, N>& b) {
     return a -= b;
 }
-template <class T, std::size_t N>
-constexpr Vector<T, N> operator-(Vector<T, N> v) {
-    for (auto& x : v) x = -x;
+template <class T, std::size_t N> constexpr Vector<T, N> operator-(Vector<T, N> v) {
+    for (auto& x : v)
+        x = -x;
     return v;
 }
 template <class T, std::size_t N>
@@ -111,52 +117,58 @@ constexpr Vector<T, N> operator/(Vector<T, N> v, std::type_identity_t<T> s) {
     return v /= s;
 }
 
-template <class T, std::size_t N>
-constexpr T dot(const Vector<T, N>& a, const Vector<T, N>& b) {
+template <class T, std::size_t N> constexpr T dot(const Vector<T, N>& a, const Vector<T, N>& b) {
     T sum{};
-    for (std::size_t i = 0; i < N; ++i) sum += a[i] * b[i];
+    for (std::size_t i = 0; i < N; ++i)
+        sum += a[i] * b[i];
     return sum;
 }
-template <class T, std::size_t N>
-constexpr T lengthSquared(const Vector<T, N>& v) {
+template <class T, std::size_t N> constexpr T lengthSquared(const Vector<T, N>& v) {
     return dot(v, v);
 }
-template <class T, std::size_t N>
-T length(const Vector<T, N>& v) {
+template <class T, std::size_t N> T length(const Vector<T, N>& v) {
     return std::sqrt(dot(v, v));
 }
 
 // Right-handed: cross((1,0,0), (0,1,0)) = (0,0,1).
-template <class T>
-constexpr Vector<T, 3> cross(const Vector<T, 3>& a, const Vector<T, 3>& b) {
+template <class T> constexpr Vector<T, 3> cross(const Vector<T, 3>& a, const Vector<T, 3>& b) {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 // Second entry point of the same product, kept for the camera and normal code.
-constexpr Vec3d crossProduct(const Vec3d& a, const Vec3d& b) { return cross(a, b); }
+constexpr Vec3d crossProduct(const Vec3d& a, const Vec3d& b) {
+    return cross(a, b);
+}
 
 // v turned by +90 degrees: counter-clockwise with y up.
-constexpr Vec2d perp(const Vec2d& v) { return {-v[1], v[0]}; }
+constexpr Vec2d perp(const Vec2d& v) {
+    return {-v[1], v[0]};
+}
 
 template <class T, std::size_t N>
 constexpr Vector<T, N> max(Vector<T, N> a, const Vector<T, N>& b) {
     for (std::size_t i = 0; i < N; ++i)
-        if (b[i] > a[i]) a[i] = b[i];
+        if (b[i] > a[i])
+            a[i] = b[i];
     return a;
 }
 template <class T, std::size_t N>
 constexpr Vector<T, N> min(Vector<T, N> a, const Vector<T, N>& b) {
     for (std::size_t i = 0; i < N; ++i)
-        if (b[i] < a[i]) a[i] = b[i];
+        if (b[i] < a[i])
+            a[i] = b[i];
     return a;
 }
 
 // Each component rounded to the nearest float.
-constexpr Vec3f toFloat3(const Vec3d& v) { return Vec3f(v); }
+constexpr Vec3f toFloat3(const Vec3d& v) {
+    return Vec3f(v);
+}
 // Each component widened exactly.
-constexpr Vec3d toDouble3(const Vec3f& v) { return Vec3d(v); }
+constexpr Vec3d toDouble3(const Vec3f& v) {
+    return Vec3d(v);
+}
 
-template <class To, class From>
-constexpr To vector_cast(const From& v) {
+template <class To, class From> constexpr To vector_cast(const From& v) {
     return To(v);
 }
 

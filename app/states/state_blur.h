@@ -4,13 +4,13 @@
 
 // Step 6: painting blur values on the surfaces.
 class StateBlur final : public State {
-public:
+  public:
     static StateBlur& instance();
 
     std::string message() override;
     State* next() override;
     bool has_next() override;
 
-private:
+  private:
     StateBlur() = default;
 };

@@ -4,11 +4,11 @@
 
 // Browsing mode: cutting and inspecting the result.
 class StateBrowse final : public State {
-public:
+  public:
     static StateBrowse& instance();
 
     std::string message() override;
 
-private:
+  private:
     StateBrowse() = default;
 };

@@ -1,12 +1,15 @@
 #include "app/states/state_cs_hrz.h"
 #include "app/states/state_delete_face.h"
 
-
 StateCsHrz& StateCsHrz::instance() {
     static StateCsHrz state;
     return state;
 }
 
-std::string StateCsHrz::message() { return "Step 2: Sketch horizontal profiles"; }
+std::string StateCsHrz::message() {
+    return "Step 2: Sketch horizontal profiles";
+}
 
-State* StateCsHrz::next() { return &StateDeleteFace::instance(); }
+State* StateCsHrz::next() {
+    return &StateDeleteFace::instance();
+}

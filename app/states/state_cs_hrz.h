@@ -4,13 +4,13 @@
 
 // Step 2: sketching the horizontal profiles of the layers.
 class StateCsHrz final : public State {
-public:
+  public:
     static StateCsHrz& instance();
 
     std::string message() override;
     State* next() override;
     bool has_next() override;
 
-private:
+  private:
     StateCsHrz() = default;
 };

@@ -4,13 +4,13 @@
 
 // Step 1: sketching the vertical profiles of the layers.
 class StateCsVrt final : public State {
-public:
+  public:
     static StateCsVrt& instance();
 
     std::string message() override;
     State* next() override;
     bool has_next() override;
 
-private:
+  private:
     StateCsVrt() = default;
 };

@@ -4,13 +4,13 @@
 
 // Step 3: deleting unwanted regions of the layer surfaces.
 class StateDeleteFace final : public State {
-public:
+  public:
     static StateDeleteFace& instance();
 
     std::string message() override;
     State* next() override;
     bool has_next() override;
 
-private:
+  private:
     StateDeleteFace() = default;
 };

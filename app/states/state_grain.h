@@ -4,13 +4,13 @@
 
 // Step 4: distributing the grains of the layers that have one.
 class StateGrain final : public State {
-public:
+  public:
     static StateGrain& instance();
 
     std::string message() override;
     State* next() override;
     bool has_next() override;
 
-private:
+  private:
     StateGrain() = default;
 };

@@ -1,9 +1,10 @@
 #include "app/states/state_salad.h"
 
-
 StateSalad& StateSalad::instance() {
     static StateSalad state;
     return state;
 }
 
-std::string StateSalad::message() { return "Salad mode"; }
+std::string StateSalad::message() {
+    return "Salad mode";
+}

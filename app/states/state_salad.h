@@ -4,11 +4,11 @@
 
 // Salad mode: arranging saved pieces in a free scene.
 class StateSalad final : public State {
-public:
+  public:
     static StateSalad& instance();
 
     std::string message() override;
 
-private:
+  private:
     StateSalad() = default;
 };

@@ -4,13 +4,13 @@
 
 // Step 7: synthesising random variations of the model.
 class StateSynthHrz final : public State {
-public:
+  public:
     static StateSynthHrz& instance();
 
     std::string message() override;
     State* next() override;
     bool has_next() override;
 
-private:
+  private:
     StateSynthHrz() = default;
 };

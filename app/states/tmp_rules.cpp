@@ -1,4 +1,8 @@
-#include "app/states/state_cs_vrt.h"
 #include "app/states/state_cs_hrz.h"
-bool StateCsVrt::has_next() { return false; }
-bool StateCsHrz::has_next() { return true; }
+#include "app/states/state_cs_vrt.h"
+bool StateCsVrt::has_next() {
+    return false;
+}
+bool StateCsHrz::has_next() {
+    return true;
+}

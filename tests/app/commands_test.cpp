@@ -21,7 +21,7 @@
 namespace {
 
 class LoggingWindow : public Tamb::ViewerWindow {
-public:
+  public:
     explicit LoggingWindow(CallLog& log) : log_(log) {}
     void makeCurrent() override { log_.add("window.makeCurrent"); }
     void repaintNow() override { log_.add("window.repaint"); }
@@ -33,12 +33,12 @@ public:
     unsigned defaultFramebuffer() const override { return 0; }
     bool capture = false;
 
-private:
+  private:
     CallLog& log_;
 };
 
 class Commands : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         core.viewer.wnd = &window;
         previous = core.state;
@@ -65,13 +65,14 @@ TEST_F(Commands, NextLeavesBeforeAskingAndEntersBeforeRedraw) {
     core.state = &a;
     app.OnStepNext();
     EXPECT_EQ(core.state, &b);
-    const std::vector<std::string> expected = {"window.makeCurrent", "a.leave", "a.next",
-                                               "b.enter", "window.repaint"};
+    const std::vector<std::string> expected = {"window.makeCurrent", "a.leave", "a.next", "b.enter",
+                                               "window.repaint"};
     // GLViewer::redraw may make the context current itself; keep only the
     // first make-current and the calls of the sequence.
     std::vector<std::string> seen;
     for (const auto& c : log.calls)
-        if (c != "window.makeCurrent" || seen.empty()) seen.push_back(c);
+        if (c != "window.makeCurrent" || seen.empty())
+            seen.push_back(c);
     EXPECT_EQ(seen, expected);
 }
 
@@ -165,10 +166,10 @@ TEST_F(Commands, BeginCameraDragChoosesByPositionAndCtrl) {
         unsigned flags;
         int mode;
     } cases[] = {
-        {100, MK_RBUTTON, 0},               // orbit
-        {100, MK_RBUTTON | MK_CONTROL, 1},  // pan
-        {576, MK_RBUTTON, 0},               // exactly 0.9 W: not yet zoom
-        {577, MK_RBUTTON | MK_CONTROL, 2},  // right tenth: zoom
+        {100, MK_RBUTTON, 0},              // orbit
+        {100, MK_RBUTTON | MK_CONTROL, 1}, // pan
+        {576, MK_RBUTTON, 0},              // exactly 0.9 W: not yet zoom
+        {577, MK_RBUTTON | MK_CONTROL, 2}, // right tenth: zoom
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x);
@@ -219,11 +220,13 @@ TEST(Modes, TitlesAndChain) {
         State* next;
     } cases[] = {
         {&StateCsVrt::instance(), "Step 1: Sketch vertical profiles", &StateCsHrz::instance()},
-        {&StateCsHrz::instance(), "Step 2: Sketch horizontal profiles", &StateDeleteFace::instance()},
+        {&StateCsHrz::instance(), "Step 2: Sketch horizontal profiles",
+         &StateDeleteFace::instance()},
         {&StateGrain::instance(), "Step 4: Distribute grains", &StateColor::instance()},
         {&StateColor::instance(), "Step 5: Paint colors", &StateBlur::instance()},
         {&StateBlur::instance(), "Step 6: Paint blur values", &StateSynthHrz::instance()},
-        {&StateSynthHrz::instance(), "Step 7: Synthesize random variations", &StateBrowse::instance()},
+        {&StateSynthHrz::instance(), "Step 7: Synthesize random variations",
+         &StateBrowse::instance()},
         {&StateBrowse::instance(), "Browsing mode", nullptr},
         {&StateSalad::instance(), "Salad mode", nullptr},
     };

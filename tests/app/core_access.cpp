@@ -5,12 +5,24 @@
 #include "app/core.h"
 #include "util/noise_textures.h"
 
-void install_state(State* state) { Core::instance().state = state; }
-State* installed_state() { return Core::instance().state; }
-bool core_left_button() { return Core::instance().lButtonDown; }
-bool core_right_button() { return Core::instance().rButtonDown; }
-bool core_middle_button() { return Core::instance().mButtonDown; }
-void set_modal_depth(int depth) { Core::instance().modalDepth = depth; }
+void install_state(State* state) {
+    Core::instance().state = state;
+}
+State* installed_state() {
+    return Core::instance().state;
+}
+bool core_left_button() {
+    return Core::instance().lButtonDown;
+}
+bool core_right_button() {
+    return Core::instance().rButtonDown;
+}
+bool core_middle_button() {
+    return Core::instance().mButtonDown;
+}
+void set_modal_depth(int depth) {
+    Core::instance().modalDepth = depth;
+}
 
 GlStateSnapshot read_gl_state() {
     GlStateSnapshot s{};
@@ -33,11 +45,14 @@ std::vector<unsigned> program_texture_names() {
     return {Tamb::perm_texture(), Tamb::grad_texture()};
 }
 
-bool is_texture(unsigned name) { return glIsTexture(name) == GL_TRUE; }
+bool is_texture(unsigned name) {
+    return glIsTexture(name) == GL_TRUE;
+}
 
 bool noise_program_linked() {
     const GLhandleARB handle = Core::instance().noiseProgram.handle;
-    if (handle == 0) return false;
+    if (handle == 0)
+        return false;
     GLint linked = 0;
     glGetObjectParameterivARB(handle, GL_OBJECT_LINK_STATUS_ARB, &linked);
     return linked != 0;

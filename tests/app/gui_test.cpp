@@ -25,7 +25,7 @@
 namespace {
 
 class Window : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         window = std::make_unique<MainWindow>();
         window->show();
@@ -135,11 +135,16 @@ TEST_F(Window, AcceleratorsNeverReachTheState) {
         Qt::KeyboardModifiers modifiers;
         unsigned vk;
     } consumed[] = {
-        {Qt::Key_C, Qt::ControlModifier, 'C'},      {Qt::Key_S, Qt::ControlModifier, 'S'},
-        {Qt::Key_N, Qt::ControlModifier, 'N'},      {Qt::Key_Z, Qt::ControlModifier, 'Z'},
-        {Qt::Key_V, Qt::ControlModifier, 'V'},      {Qt::Key_Delete, Qt::ShiftModifier, VK_DELETE},
-        {Qt::Key_Insert, Qt::ShiftModifier, VK_INSERT}, {Qt::Key_F6, Qt::NoModifier, VK_F6},
-        {Qt::Key_Q, Qt::AltModifier, 'Q'},          {Qt::Key_F10, Qt::NoModifier, VK_F10},
+        {Qt::Key_C, Qt::ControlModifier, 'C'},
+        {Qt::Key_S, Qt::ControlModifier, 'S'},
+        {Qt::Key_N, Qt::ControlModifier, 'N'},
+        {Qt::Key_Z, Qt::ControlModifier, 'Z'},
+        {Qt::Key_V, Qt::ControlModifier, 'V'},
+        {Qt::Key_Delete, Qt::ShiftModifier, VK_DELETE},
+        {Qt::Key_Insert, Qt::ShiftModifier, VK_INSERT},
+        {Qt::Key_F6, Qt::NoModifier, VK_F6},
+        {Qt::Key_Q, Qt::AltModifier, 'Q'},
+        {Qt::Key_F10, Qt::NoModifier, VK_F10},
     };
     for (const auto& c : consumed) {
         SCOPED_TRACE(c.vk);
@@ -168,8 +173,8 @@ TEST_F(Window, DropsOfOneLocalFileReachTheState) {
 
 TEST_F(Window, WheelReachesNoState) {
     useRecorder();
-    QWheelEvent wheel(QPointF(10, 10), view().mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(10, 10), view().mapToGlobal(QPointF(10, 10)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&view(), &wheel);
     EXPECT_TRUE(log.calls.empty());
 }
@@ -207,7 +212,8 @@ TEST_F(Window, OverlayShowsTheStatesMessageInRed) {
         for (int y = area.top(); y <= area.bottom(); ++y)
             for (int x = area.left(); x <= area.right(); ++x) {
                 const QColor c = image.pixelColor(origin + QPoint(x, y));
-                if (c.red() > 200 && c.green() < 80 && c.blue() < 80) ++count;
+                if (c.red() > 200 && c.green() < 80 && c.blue() < 80)
+                    ++count;
             }
         return count;
     };
@@ -239,7 +245,8 @@ TEST_F(Window, CommandStatesAfterStartAndPerMode) {
 
     window->action(CommandId::ModeModeling)->trigger();
     EXPECT_TRUE(actionChecked(CommandId::ModeModeling));
-    EXPECT_TRUE(view().overlay().text().startsWith(QStringLiteral("Step 1: Sketch vertical profiles")));
+    EXPECT_TRUE(
+        view().overlay().text().startsWith(QStringLiteral("Step 1: Sketch vertical profiles")));
 }
 
 TEST_F(Window, ToolbarStepShowsAndHidesTheToolbar) {
@@ -269,9 +276,11 @@ TEST_F(Window, OpenGLStartupStateAndShutdown) {
     EXPECT_FLOAT_EQ(s.lineWidth, 5.0f);
 
     const std::vector<unsigned> names = program_texture_names();
-    for (unsigned name : names) EXPECT_TRUE(is_texture(name));
+    for (unsigned name : names)
+        EXPECT_TRUE(is_texture(name));
     view_gl_shutdown();
-    for (unsigned name : names) EXPECT_FALSE(is_texture(name));
+    for (unsigned name : names)
+        EXPECT_FALSE(is_texture(name));
 }
 
 } // namespace

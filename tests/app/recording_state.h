@@ -14,19 +14,21 @@ struct CallLog {
     void add(const std::string& call) { calls.push_back(call); }
     bool contains(const std::string& call) const {
         for (const auto& c : calls)
-            if (c == call) return true;
+            if (c == call)
+                return true;
         return false;
     }
     // Index of the first call equal to `call`, or -1.
     int indexOf(const std::string& call) const {
         for (std::size_t i = 0; i < calls.size(); ++i)
-            if (calls[i] == call) return static_cast<int>(i);
+            if (calls[i] == call)
+                return static_cast<int>(i);
         return -1;
     }
 };
 
 class RecordingState final : public State {
-public:
+  public:
     RecordingState(std::string name, CallLog& log) : name_(std::move(name)), log_(log) {}
     ~RecordingState() = default;
 
@@ -58,7 +60,8 @@ public:
     bool has_next() override { return hasNext; }
     void enter() override {
         log("enter");
-        if (onEnter) onEnter();
+        if (onEnter)
+            onEnter();
     }
     void leave() override { log("leave"); }
     void OnKeyDown(unsigned key, unsigned, unsigned) override {
@@ -73,7 +76,7 @@ public:
     void OnMouseWheel(unsigned, short, Point) override { log("Wheel"); }
     void OnLButtonDblClk(unsigned f, Point p) override { button("LDblClk", f, p); }
 
-private:
+  private:
     void log(const std::string& call) { log_.add(name_ + "." + call); }
     void button(const std::string& call, unsigned flags, const Point& p) {
         leftFlagSeen = core_left_button();

@@ -7,14 +7,14 @@
 #include "app/dialogs.h"
 
 class ScriptedDialogs : public Dialogs {
-public:
+  public:
     std::function<void()> whileOpen;
     std::optional<SaveFileChoice> saveAnswer;
     std::optional<Rgb8> colorAnswer;
     bool okAnswer = true;
     int opened = 0;
 
-protected:
+  protected:
     std::optional<SaveFileChoice> run_save_file(const std::string&, const std::string&,
                                                 const std::string&) override {
         open();
@@ -29,9 +29,10 @@ protected:
         return okAnswer;
     }
 
-private:
+  private:
     void open() {
         ++opened;
-        if (whileOpen) whileOpen();
+        if (whileOpen)
+            whileOpen();
     }
 };

@@ -19,7 +19,8 @@ TEST(Random, MatchesClassicRuntimeSequence) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.seed);
         Tamb::srand(c.seed);
-        for (int expected : c.first) EXPECT_EQ(Tamb::rand(), expected);
+        for (int expected : c.first)
+            EXPECT_EQ(Tamb::rand(), expected);
     }
 }
 
@@ -33,7 +34,8 @@ TEST(Random, ReseedingRepeatsAndStaysInRange) {
         first.push_back(r);
     }
     Tamb::srand(20261215);
-    for (int expected : first) ASSERT_EQ(Tamb::rand(), expected);
+    for (int expected : first)
+        ASSERT_EQ(Tamb::rand(), expected);
 }
 
 } // namespace

@@ -13,20 +13,23 @@ using Tamb::Vec3f;
 namespace {
 
 void expectNear(const Vec3d& a, const Vec3d& b, double eps = 1e-12) {
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], eps) << "component " << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(a[i], b[i], eps) << "component " << i;
 }
 
 TEST(Vector, DefaultIsZeroAndLayoutIsPacked) {
     const Vec3d v;
     EXPECT_EQ(v, Vec3d(0, 0, 0));
     const Tamb::Vector<int, 5> w;
-    for (int x : w) EXPECT_EQ(x, 0);
+    for (int x : w)
+        EXPECT_EQ(x, 0);
 
     // An array of vectors must read as an array of tuples (OpenGL, files).
     const Vec3d arr[2] = {{1, 2, 3}, {4, 5, 6}};
     double flat[6];
     std::memcpy(flat, arr, sizeof(arr));
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(flat[i], i + 1);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(flat[i], i + 1);
 }
 
 TEST(Vector, SelfAssignmentKeepsValues) {
@@ -76,9 +79,11 @@ TEST(Vector, NormalizeInPlace) {
 TEST(Vector, FloatDoubleConversions) {
     const Vec3d d(0.1, 1.0 / 3.0, -1e10);
     const Vec3f f = Tamb::toFloat3(d);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(f[i], static_cast<float>(d[i]));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(f[i], static_cast<float>(d[i]));
     const Vec3d back = Tamb::toDouble3(f);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(back[i], static_cast<double>(static_cast<float>(d[i])));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(back[i], static_cast<double>(static_cast<float>(d[i])));
     EXPECT_EQ(Vec3d(f), back);
     EXPECT_EQ((Tamb::vector_cast<Vec3d, Vec3f>(f)), back);
 }
