@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include <malloc.h>
+
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 
@@ -13,6 +15,12 @@
 #include "app/startup.h"
 
 int main(int argc, char** argv) {
+    // Every mesh derivation allocates and frees arrays of tens of megabytes;
+    // handing them back to the system each time makes the page faults cost
+    // more than the geometry. Keep freed memory in the process instead.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+
     current_state(); // constructs Core (and with it Step 1) before anything else
     App::instance();
 

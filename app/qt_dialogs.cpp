@@ -57,6 +57,8 @@ std::optional<Rgb8> QtDialogs::run_choose_color(Rgb8 initial) {
 }
 
 bool QtDialogs::run_ok_cancel(const std::string& text) {
+    // Cancel is the default: the destructive answer is never the Enter key's.
     return QMessageBox::question(parent_, QStringLiteral("Lumivo"), QString::fromStdString(text),
-                                 QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+                                 QMessageBox::Ok | QMessageBox::Cancel,
+                                 QMessageBox::Cancel) == QMessageBox::Ok;
 }

@@ -18,6 +18,7 @@
 #include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
 
 #include "modeling/bounding_box.h"
+#include "modeling/diffusion_solver.h"
 #include "modeling/mesh_points.h"
 #include "util/sparse_matrix.h"
 #include "util/vector.h"
@@ -101,6 +102,18 @@ public:
     bool assign_keep_geometry(const Mesh0& other);
     static Mesh0 from_level_set(class Mesh4& source); // See modeling/level_set_clipping.h.
 
+    // Colour and blur diffusion (modeling/diffusion.cpp). The operator is
+    // L = A^T A, A the averaging matrix over each vertex's ring and its seam
+    // twin's ring. The solves build it first when it is missing or its size is
+    // not the vertex count. A connected part without constraint gets the
+    // no-constraint default (white, blur 0), as does any non-finite value.
+    void build_average_operator();
+    // frontColor from the frontFixed vertices (copied to backColor when
+    // one-sided); when two-sided, backColor from backFixed and the rim averaged.
+    void diffuse_colors();
+    // blur from the frontFixed vertices, not clamped; sets hasBlur.
+    void diffuse_blur();
+
     // Front and back are painted separately.
     bool isTwoSided = false;
     // The surface bounds a hole (hidden in browsing).
@@ -114,4 +127,6 @@ public:
     BoundingBox bbox;
     // Averaging operator of the diffusion; holds no matrix when there is none.
     Tamb::SparseMatrix averageOperator;
+    // Kept analysis of the diffusion system; copies start without one.
+    DiffusionSolver diffusionSolver;
 };

@@ -21,7 +21,9 @@ constexpr double TwoPi = 6.283185307179586;
 enum class Branch { Plain, Walk, Section };
 
 // (x, y) -> (r, theta), theta in [0, 2 pi).
-Vec2d toPolar(const Vec2d& p) { return {Tamb::length(p), Tamb::positiveAtan2(p[1], p[0])}; }
+Vec2d toPolar(const Vec2d& p) {
+    return {Tamb::length(p), Tamb::positiveAtan2(p[1], p[0])};
+}
 
 double signedArea(const std::vector<Vec2d>& points) {
     double twice = 0.0;
@@ -44,8 +46,10 @@ bool usable(const Polyline2d& curve) {
 // reversed, the stored curve untouched.
 std::vector<Vec2d> counterClockwisePolar(const Polyline2d& curve) {
     std::vector<Vec2d> points = curve.points;
-    if (signedArea(points) < 0.0) std::reverse(points.begin(), points.end());
-    for (Vec2d& p : points) p = toPolar(p);
+    if (signedArea(points) < 0.0)
+        std::reverse(points.begin(), points.end());
+    for (Vec2d& p : points)
+        p = toPolar(p);
     return points;
 }
 
@@ -53,7 +57,8 @@ std::vector<Vec2d> counterClockwisePolar(const Polyline2d& curve) {
 int zeroCrossing(const std::vector<Vec2d>& polar) {
     const std::size_t n = polar.size();
     for (std::size_t i = 0; i < n; ++i)
-        if (polar[(i + 1) % n][1] + M_PI < polar[i][1]) return static_cast<int>(i);
+        if (polar[(i + 1) % n][1] + M_PI < polar[i][1])
+            return static_cast<int>(i);
     return -1;
 }
 
@@ -74,19 +79,25 @@ int sectorOf(double theta, const std::vector<double>& foldAngles, double& lo, do
 
 std::string problemOf(const Layer& layer, Branch branch, const std::vector<double>& foldAngles) {
     const auto& curves = layer.horizontalCurves;
-    if (curves.empty()) return "no horizontal curve";
-    if (branch == Branch::Plain) return {};
+    if (curves.empty())
+        return "no horizontal curve";
+    if (branch == Branch::Plain)
+        return {};
     const std::size_t K = foldAngles.size();
-    if (K < 2) return "fewer than two sectors";
+    if (K < 2)
+        return "fewer than two sectors";
     if (branch == Branch::Walk) {
-        if (!usable(curves[0])) return "a horizontal curve of zero length";
+        if (!usable(curves[0]))
+            return "a horizontal curve of zero length";
         if (zeroCrossing(counterClockwisePolar(curves[0])) < 0)
             return "the horizontal curve does not go round the axis";
         return {};
     }
-    if (curves.size() < K) return "fewer horizontal curves than sectors";
+    if (curves.size() < K)
+        return "fewer horizontal curves than sectors";
     for (std::size_t k = 0; k < K; ++k) {
-        if (!usable(curves[k])) return "a horizontal curve of zero length";
+        if (!usable(curves[k]))
+            return "a horizontal curve of zero length";
         double lo = 0.0, hi = 0.0;
         const Vec2d& first = curves[k].points.front();
         if (sectorOf(Tamb::positiveAtan2(first[1], first[0]), foldAngles, lo, hi) < 0)
@@ -96,7 +107,8 @@ std::string problemOf(const Layer& layer, Branch branch, const std::vector<doubl
 }
 
 Branch branchOf(const Layer& layer, bool folded) {
-    if (!folded) return Branch::Plain;
+    if (!folded)
+        return Branch::Plain;
     return layer.type == FOLDED_REVOLUTION ? Branch::Walk : Branch::Section;
 }
 
@@ -105,7 +117,8 @@ void buildPlain(Layer& layer) {
     Polyline2d& profile = layer.polarProfiles[0];
     profile.points = layer.horizontalCurves[0].points;
     profile.closed = layer.horizontalCurves[0].closed;
-    for (Vec2d& p : profile.points) p = toPolar(p);
+    for (Vec2d& p : profile.points)
+        p = toPolar(p);
 }
 
 // (r, t) lists of the sectors -> profiles of one common count m, resampled by
@@ -113,16 +126,19 @@ void buildPlain(Layer& layer) {
 void storeSectorLists(const std::vector<std::vector<Vec2d>>& lists, Layer& layer) {
     const std::size_t K = lists.size();
     std::size_t m = 0;
-    for (const auto& list : lists) m = std::max(m, list.size());
+    for (const auto& list : lists)
+        m = std::max(m, list.size());
     const double wedge = TwoPi / static_cast<double>(K);
     layer.polarProfiles.resize(K);
     for (std::size_t s = 0; s < K; ++s) {
         Polyline2d open;
         for (const Vec2d& rt : lists[s])
-            open.points.push_back({rt[0] * std::cos(wedge * rt[1]), rt[0] * std::sin(wedge * rt[1])});
+            open.points.push_back(
+                {rt[0] * std::cos(wedge * rt[1]), rt[0] * std::sin(wedge * rt[1])});
         Tamb::resamplePolyline(open, static_cast<int>(m));
         // A sector list of zero length (all at the origin) keeps one count too.
-        if (open.points.size() != m) open.points.assign(m, open.points.front());
+        if (open.points.size() != m)
+            open.points.assign(m, open.points.front());
         for (Vec2d& p : open.points) {
             const Vec2d rt = toPolar(p);
             p = {rt[0], rt[1] / wedge};
@@ -136,7 +152,8 @@ void storeSectorLists(const std::vector<std::vector<Vec2d>>& lists, Layer& layer
 void buildSection(Layer& layer, const std::vector<double>& foldAngles) {
     const std::size_t K = foldAngles.size();
     std::size_t m = 0;
-    for (std::size_t k = 0; k < K; ++k) m = std::max(m, layer.horizontalCurves[k].points.size());
+    for (std::size_t k = 0; k < K; ++k)
+        m = std::max(m, layer.horizontalCurves[k].points.size());
     for (std::size_t k = 0; k < K; ++k)
         Tamb::resamplePolyline(layer.horizontalCurves[k], static_cast<int>(m));
 
@@ -158,7 +175,8 @@ void buildSection(Layer& layer, const std::vector<double>& foldAngles) {
         std::size_t shift = 0;
         for (std::size_t c = 0; c < m; ++c) {
             double sum = 0.0;
-            for (std::size_t j = 0; j < m; ++j) sum += Tamb::length(C[k][(c + j) % m] - C[0][j]);
+            for (std::size_t j = 0; j < m; ++j)
+                sum += Tamb::length(C[k][(c + j) % m] - C[0][j]);
             if (sum < best) {
                 best = sum;
                 shift = c;
@@ -245,7 +263,8 @@ std::vector<std::vector<Vec2d>> sector_walk(const Polyline2d& curve,
 std::string polar_profile_problem(const Layer& layer, bool folded,
                                   const std::vector<double>& foldAngles) {
     Branch branch = Branch::Plain;
-    if (folded) branch = layer.type == CLOSED_SECTION ? Branch::Section : Branch::Walk;
+    if (folded)
+        branch = layer.type == CLOSED_SECTION ? Branch::Section : Branch::Walk;
     return problemOf(layer, branch, foldAngles);
 }
 
@@ -263,11 +282,15 @@ void Modeler::build_polar_profiles() {
             continue;
         }
         switch (branch) {
-        case Branch::Plain: buildPlain(layer); break;
+        case Branch::Plain:
+            buildPlain(layer);
+            break;
         case Branch::Walk:
             storeSectorLists(sector_walk(layer.horizontalCurves[0], foldAngles), layer);
             break;
-        case Branch::Section: buildSection(layer, foldAngles); break;
+        case Branch::Section:
+            buildSection(layer, foldAngles);
+            break;
         }
     }
 }

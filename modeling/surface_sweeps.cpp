@@ -16,22 +16,26 @@ using Tamb::Polyline2d;
 using Tamb::Vec2d;
 using Tamb::Vec3d;
 
-// One line on the console, and the empty mesh Step 3 shows nothing for.
-Mesh4 refuse(std::string_view sweep, std::string_view reason) {
+// The sweep then returns its mesh still empty: Step 3 shows nothing for it.
+void report(std::string_view sweep, std::string_view reason) {
     std::cout << sweep << ": " << reason << "; no surface generated" << std::endl;
-    return Mesh4();
 }
 
 bool isFinite(const Polyline2d& polyline) {
     for (const auto& p : polyline.points)
-        if (!std::isfinite(p[0]) || !std::isfinite(p[1])) return false;
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1]))
+            return false;
     return true;
 }
 
 // The point at radius r and height y in the horizontal direction at angle.
-Vec3d atAngle(double r, double y, double angle) { return {r * std::sin(angle), y, r * std::cos(angle)}; }
+Vec3d atAngle(double r, double y, double angle) {
+    return {r * std::sin(angle), y, r * std::cos(angle)};
+}
 
-int addVertex(Mesh4& mesh, const Vec3d& point) { return mesh.add_vertex(toMeshPoint(point)).idx(); }
+int addVertex(Mesh4& mesh, const Vec3d& point) {
+    return mesh.add_vertex(toMeshPoint(point)).idx();
+}
 
 void addTriangle(Mesh4& mesh, int a, int b, int c) {
     mesh.add_face(Mesh4::VertexHandle(a), Mesh4::VertexHandle(b), Mesh4::VertexHandle(c));
@@ -46,6 +50,25 @@ void addRingFaces(Mesh4& mesh, int prevStart, int curStart, int m, bool closed) 
         addTriangle(mesh, prevStart + j, prevStart + k, curStart + j);
         addTriangle(mesh, curStart + j, prevStart + k, curStart + k);
     }
+}
+
+// Closes the ring at ringStart (m vertices) with a fan around apex. The bottom
+// fan runs against the ring order so that both ends face away from the tube.
+void addFan(Mesh4& mesh, int apex, int ringStart, int m, bool closed, bool bottom) {
+    const int nTriangles = closed ? m : m - 1;
+    for (int j = 0; j < nTriangles; ++j) {
+        const int k = (j + 1) % m;
+        if (bottom)
+            addTriangle(mesh, apex, ringStart + k, ringStart + j);
+        else
+            addTriangle(mesh, apex, ringStart + j, ringStart + k);
+    }
+}
+
+// Room for the whole sweep up front: the item arrays of a fine sweep would
+// otherwise be reallocated many times. No sweep has more edges than V + F.
+void reserve(Mesh4& mesh, int nVertices, int nFaces) {
+    mesh.reserve(nVertices, nVertices + nFaces, nFaces);
 }
 
 void computeNormals(Mesh4& mesh) {
@@ -65,7 +88,8 @@ struct RingRange {
 
     explicit RingRange(const std::vector<Vec2d>& vertical) {
         const int nv = static_cast<int>(vertical.size());
-        if (nv == 0) return;
+        if (nv == 0)
+            return;
         apexBottom = vertical.front()[0] == 0.0;
         apexTop = vertical.back()[0] == 0.0;
         i0 = apexBottom ? 1 : 0;
@@ -74,76 +98,107 @@ struct RingRange {
     int nRings() const { return i1 - i0 + 1; }
 };
 
+// The layout fields of a revolution and room for it; ringSize is also the
+// number of quadrilaterals per strip and of triangles per apex fan.
+RingRange startRevolution(Mesh4& mesh, const std::vector<Vec2d>& vertical, int nh, int ringSize) {
+    const RingRange rings(vertical);
+    mesh.ringSize = ringSize;
+    mesh.ringCount = static_cast<int>(vertical.size()) - 1;
+    mesh.apexBottom = rings.apexBottom;
+    mesh.apexTop = rings.apexTop;
+    const int nApexes = rings.apexBottom + rings.apexTop;
+    reserve(mesh, rings.nRings() * nh + nApexes, ((rings.nRings() - 1) * 2 + nApexes) * ringSize);
+    return rings;
+}
+
+// The apexes closing a revolution's ends on the axis, bottom then top, with
+// their fans; a wedge's rings are open and its apexes tagged 1 and 2.
+void addApexes(Mesh4& mesh, const RingRange& rings, const std::vector<Vec2d>& vertical, int nh,
+               bool wedge) {
+    if (rings.apexBottom) {
+        const int apex = addVertex(mesh, {0.0, vertical.front()[1], 0.0});
+        if (wedge)
+            mesh.data(Mesh4::VertexHandle(apex)).tag = 1;
+        addFan(mesh, apex, 0, nh, !wedge, true);
+    }
+    if (rings.apexTop) {
+        const int apex = addVertex(mesh, {0.0, vertical.back()[1], 0.0});
+        if (wedge)
+            mesh.data(Mesh4::VertexHandle(apex)).tag = 2;
+        addFan(mesh, apex, (rings.nRings() - 1) * nh, nh, !wedge, false);
+    }
+}
+
 // Shared checks of the two revolutions; empty when the input can be swept.
-std::string_view revolutionProblem(const Polyline2d& horizontal, const Layer& layer, std::size_t minSamples,
+// Two samples would give rings whose two sides coincide: the fans (and, in a
+// wedge, the seam pairing) then run over edges already used both ways.
+std::string_view revolutionProblem(const Polyline2d& horizontal, const Layer& layer,
                                    std::size_t referenceSample) {
-    if (!isFinite(horizontal) || !isFinite(layer.verticalProfile)) return "profile coordinates are not finite";
-    if (horizontal.points.size() < minSamples)
-        return minSamples == 2 ? "fewer than 2 horizontal samples" : "fewer than 3 horizontal samples";
-    if (RingRange(layer.verticalProfile.points).nRings() < 1) return "the vertical profile gives no ring";
-    if (horizontal.points[referenceSample][0] == 0.0) return "the reference sample has r = 0";
+    if (!isFinite(horizontal) || !isFinite(layer.verticalProfile))
+        return "profile coordinates are not finite";
+    if (horizontal.points.size() < 3)
+        return "fewer than 3 horizontal samples";
+    if (RingRange(layer.verticalProfile.points).nRings() < 1)
+        return "the vertical profile gives no ring";
+    if (horizontal.points[referenceSample][0] == 0.0)
+        return "the reference sample has r = 0";
     return {};
+}
+
+// Reports the problem of a revolution's input, if any; true when refused.
+bool refuseRevolution(std::string_view sweep, const Polyline2d& horizontal, const Layer& layer,
+                      std::size_t referenceSample) {
+    const auto problem = revolutionProblem(horizontal, layer, referenceSample);
+    if (!problem.empty())
+        report(sweep, problem);
+    return !problem.empty();
 }
 
 } // namespace
 
 Mesh4 sweep_profile(const Polyline2d& horizontalProfile, const Layer& layer) {
+    // Every path returns this one object, so it is built in place.
+    Mesh4 mesh;
     constexpr std::string_view name = "sweep_profile";
-    const auto problem = revolutionProblem(horizontalProfile, layer, 2, 0);
-    if (!problem.empty()) return refuse(name, problem);
+    if (refuseRevolution(name, horizontalProfile, layer, 0))
+        return mesh;
 
     const auto& vertical = layer.verticalProfile.points;
     const auto& horizontal = horizontalProfile.points;
-    const int nv = static_cast<int>(vertical.size());
     const int nh = static_cast<int>(horizontal.size());
-    const RingRange rings(vertical);
     const double r0 = horizontal[0][0];
-
-    Mesh4 mesh;
-    mesh.ringSize = nh;
-    mesh.ringCount = nv - 1;
-    mesh.apexBottom = rings.apexBottom;
-    mesh.apexTop = rings.apexTop;
+    const RingRange rings = startRevolution(mesh, vertical, nh, nh);
 
     for (int i = rings.i0; i <= rings.i1; ++i) {
         const double s = vertical[i][0] / r0;
         const int start = static_cast<int>(mesh.n_vertices());
-        for (const auto& sample : horizontal) addVertex(mesh, atAngle(s * sample[0], vertical[i][1], sample[1]));
-        if (i > rings.i0) addRingFaces(mesh, start - nh, start, nh, true);
+        for (const auto& sample : horizontal)
+            addVertex(mesh, atAngle(s * sample[0], vertical[i][1], sample[1]));
+        if (i > rings.i0)
+            addRingFaces(mesh, start - nh, start, nh, true);
     }
-    const int first = 0;
-    const int last = (rings.nRings() - 1) * nh;
-    if (rings.apexBottom) {
-        const int apex = addVertex(mesh, {0.0, vertical.front()[1], 0.0});
-        for (int j = 0; j < nh; ++j) addTriangle(mesh, apex, first + (j + 1) % nh, first + j);
-    }
-    if (rings.apexTop) {
-        const int apex = addVertex(mesh, {0.0, vertical.back()[1], 0.0});
-        for (int j = 0; j < nh; ++j) addTriangle(mesh, apex, last + j, last + (j + 1) % nh);
-    }
+    addApexes(mesh, rings, vertical, nh, false);
     computeNormals(mesh);
     return mesh;
 }
 
-Mesh4 sweep_profile_wedge(const Polyline2d& horizontalProfile, const Layer& layer, double a0, double a1) {
+Mesh4 sweep_profile_wedge(const Polyline2d& horizontalProfile, const Layer& layer, double a0,
+                          double a1) {
+    Mesh4 mesh;
     constexpr std::string_view name = "sweep_profile_wedge";
-    if (!std::isfinite(a0) || !std::isfinite(a1)) return refuse(name, "the wedge angles are not finite");
+    if (!std::isfinite(a0) || !std::isfinite(a1)) {
+        report(name, "the wedge angles are not finite");
+        return mesh;
+    }
     const std::size_t middle = horizontalProfile.points.size() / 2;
-    const auto problem = revolutionProblem(horizontalProfile, layer, 3, middle);
-    if (!problem.empty()) return refuse(name, problem);
+    if (refuseRevolution(name, horizontalProfile, layer, middle))
+        return mesh;
 
     const auto& vertical = layer.verticalProfile.points;
     const auto& horizontal = horizontalProfile.points;
-    const int nv = static_cast<int>(vertical.size());
     const int nh = static_cast<int>(horizontal.size());
-    const RingRange rings(vertical);
     const double rMid = horizontal[middle][0];
-
-    Mesh4 mesh;
-    mesh.ringSize = nh - 1;
-    mesh.ringCount = nv - 1;
-    mesh.apexBottom = rings.apexBottom;
-    mesh.apexTop = rings.apexTop;
+    const RingRange rings = startRevolution(mesh, vertical, nh, nh - 1);
 
     for (int i = rings.i0; i <= rings.i1; ++i) {
         const double s = vertical[i][0] / rMid;
@@ -152,20 +207,10 @@ Mesh4 sweep_profile_wedge(const Polyline2d& horizontalProfile, const Layer& laye
             addVertex(mesh, atAngle(s * sample[0], vertical[i][1], a0 + sample[1] * (a1 - a0)));
         mesh.data(Mesh4::VertexHandle(start)).twin = start + nh - 1;
         mesh.data(Mesh4::VertexHandle(start + nh - 1)).twin = start;
-        if (i > rings.i0) addRingFaces(mesh, start - nh, start, nh, false);
+        if (i > rings.i0)
+            addRingFaces(mesh, start - nh, start, nh, false);
     }
-    const int first = 0;
-    const int last = (rings.nRings() - 1) * nh;
-    if (rings.apexBottom) {
-        const int apex = addVertex(mesh, {0.0, vertical.front()[1], 0.0});
-        mesh.data(Mesh4::VertexHandle(apex)).tag = 1;
-        for (int j = 0; j + 1 < nh; ++j) addTriangle(mesh, apex, first + j + 1, first + j);
-    }
-    if (rings.apexTop) {
-        const int apex = addVertex(mesh, {0.0, vertical.back()[1], 0.0});
-        mesh.data(Mesh4::VertexHandle(apex)).tag = 2;
-        for (int j = 0; j + 1 < nh; ++j) addTriangle(mesh, apex, last + j, last + j + 1);
-    }
+    addApexes(mesh, rings, vertical, nh, true);
     link_twin_edges(mesh);
     computeNormals(mesh);
     return mesh;
@@ -180,32 +225,48 @@ Polyline2d chain(const std::vector<Vec2d>& points, int from, int to, int step) {
     Polyline2d result;
     for (int i = from;; i = (i + step + n) % n) {
         result.points.push_back(points[i]);
-        if (i == to) break;
+        if (i == to)
+            break;
     }
     return result;
 }
 
 } // namespace
 
-Mesh4 sweep_section_wedge(const Polyline2d& horizontalProfile, const Layer& layer, double a0, double a1) {
+Mesh4 sweep_section_wedge(const Polyline2d& horizontalProfile, const Layer& layer, double a0,
+                          double a1) {
+    Mesh4 mesh;
     constexpr std::string_view name = "sweep_section_wedge";
     const auto& section = layer.verticalProfile.points;
     const auto& horizontal = horizontalProfile.points;
     if (!std::isfinite(a0) || !std::isfinite(a1) || !isFinite(horizontalProfile) ||
-        !isFinite(layer.verticalProfile))
-        return refuse(name, "profile coordinates or wedge angles are not finite");
-    if (section.size() < 3) return refuse(name, "the vertical section has fewer than 3 points");
-    if (horizontal.size() < 3) return refuse(name, "fewer than 3 horizontal samples");
+        !isFinite(layer.verticalProfile)) {
+        report(name, "profile coordinates or wedge angles are not finite");
+        return mesh;
+    }
+    if (section.size() < 3) {
+        report(name, "the vertical section has fewer than 3 points");
+        return mesh;
+    }
+    if (horizontal.size() < 3) {
+        report(name, "fewer than 3 horizontal samples");
+        return mesh;
+    }
 
     // Split at the first lowest and the first highest point.
     const int nSection = static_cast<int>(section.size());
     int lo = 0;
     int hi = 0;
     for (int i = 1; i < nSection; ++i) {
-        if (section[i][1] < section[lo][1]) lo = i;
-        if (section[i][1] > section[hi][1]) hi = i;
+        if (section[i][1] < section[lo][1])
+            lo = i;
+        if (section[i][1] > section[hi][1])
+            hi = i;
     }
-    if (lo == hi) return refuse(name, "the vertical section has no height");
+    if (lo == hi) {
+        report(name, "the vertical section has no height");
+        return mesh;
+    }
     Polyline2d forward = chain(section, lo, hi, +1);
     Polyline2d backward = chain(section, lo, hi, -1);
     if (backward.points.size() < forward.points.size())
@@ -217,7 +278,10 @@ Mesh4 sweep_section_wedge(const Polyline2d& horizontalProfile, const Layer& laye
     const int N = static_cast<int>(B.size());
     // Both chains hold lo and hi, so the longer has at least 3 points; only a
     // length that overflows could stop the resampling.
-    if (static_cast<int>(F.size()) != N || N < 3) return refuse(name, "the vertical section cannot be split");
+    if (static_cast<int>(F.size()) != N || N < 3) {
+        report(name, "the vertical section cannot be split");
+        return mesh;
+    }
 
     // Crossings of the wedge middle: the first found and the last.
     const int nh = static_cast<int>(horizontal.size());
@@ -229,13 +293,19 @@ Mesh4 sweep_section_wedge(const Polyline2d& horizontalProfile, const Layer& laye
         const Vec2d& sk = horizontal[(j + 1) % nh];
         const double A = sj[1] - 0.5;
         const double C = sk[1] - 0.5;
-        if (!(A * C < 0.0)) continue;
-        const Vec2d crossing{(sj[0] * std::abs(C) + sk[0] * std::abs(A)) / (std::abs(A) + std::abs(C)), 0.5};
+        if (!(A * C < 0.0))
+            continue;
+        const Vec2d crossing{
+            (sj[0] * std::abs(C) + sk[0] * std::abs(A)) / (std::abs(A) + std::abs(C)), 0.5};
         (nCrossings == 0 ? q1 : q2) = crossing;
         ++nCrossings;
     }
-    if (nCrossings < 2) return refuse(name, "the horizontal section crosses the wedge middle fewer than twice");
-    if (q2[0] < q1[0]) std::swap(q1, q2);
+    if (nCrossings < 2) {
+        report(name, "the horizontal section crosses the wedge middle fewer than twice");
+        return mesh;
+    }
+    if (q2[0] < q1[0])
+        std::swap(q1, q2);
 
     // Section coordinates: the inner crossing at (0, 0), the outer at (1, 0).
     const auto planar = [a0, a1](const Vec2d& sample) {
@@ -245,7 +315,10 @@ Mesh4 sweep_section_wedge(const Polyline2d& horizontalProfile, const Layer& laye
     const Vec2d Q1 = planar(q1);
     const Vec2d Q2 = planar(q2);
     const double R = Tamb::length(Q2 - Q1);
-    if (!(R > 0.0)) return refuse(name, "the horizontal section crosses the wedge middle at one point only");
+    if (!(R > 0.0)) {
+        report(name, "the horizontal section crosses the wedge middle at one point only");
+        return mesh;
+    }
     const Vec2d c = (Q2 - Q1) / R;
     const Vec2d cPerp = Tamb::perp(c);
     std::vector<Vec2d> uv(horizontal.size());
@@ -254,11 +327,11 @@ Mesh4 sweep_section_wedge(const Polyline2d& horizontalProfile, const Layer& laye
         uv[j] = {Tamb::dot(offset, c) / R, Tamb::dot(offset, cPerp) / R};
     }
 
-    Mesh4 mesh;
     mesh.apexBottom = true;
     mesh.apexTop = true;
     mesh.ringSize = nh;
     mesh.ringCount = N - 1;
+    reserve(mesh, (N - 2) * nh + 2, ((N - 3) * 2 + 2) * nh);
 
     const double m = 0.5 * (a0 + a1);
     for (int i = 1; i <= N - 2; ++i) {
@@ -269,18 +342,21 @@ Mesh4 sweep_section_wedge(const Polyline2d& horizontalProfile, const Layer& laye
         const double horizontalLength = std::sqrt(D[0] * D[0] + D[2] * D[2]);
         // A vertical chord has no horizontal normal of its own: take the
         // tangential direction at the middle angle.
-        const Vec3d J = horizontalLength > 0.0 ? lengthD * Vec3d{D[2], 0.0, -D[0]} / horizontalLength
-                                               : lengthD * Vec3d{std::cos(m), 0.0, -std::sin(m)};
+        const Vec3d J = horizontalLength > 0.0
+                            ? lengthD * Vec3d{D[2], 0.0, -D[0]} / horizontalLength
+                            : lengthD * Vec3d{std::cos(m), 0.0, -std::sin(m)};
         const int start = static_cast<int>(mesh.n_vertices());
-        for (const auto& coords : uv) addVertex(mesh, Pc + coords[0] * D + coords[1] * J);
-        if (i > 1) addRingFaces(mesh, start - nh, start, nh, true);
+        for (const auto& coords : uv)
+            addVertex(mesh, Pc + coords[0] * D + coords[1] * J);
+        if (i > 1)
+            addRingFaces(mesh, start - nh, start, nh, true);
     }
     const int first = 0;
     const int last = (N - 3) * nh;
     const int bottom = addVertex(mesh, atAngle(F.front()[0], F.front()[1], m));
-    for (int j = 0; j < nh; ++j) addTriangle(mesh, bottom, first + (j + 1) % nh, first + j);
+    addFan(mesh, bottom, first, nh, true, true);
     const int top = addVertex(mesh, atAngle(F.back()[0], F.back()[1], m));
-    for (int j = 0; j < nh; ++j) addTriangle(mesh, top, last + j, last + (j + 1) % nh);
+    addFan(mesh, top, last, nh, true, false);
     computeNormals(mesh);
     return mesh;
 }

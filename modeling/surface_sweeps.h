@@ -28,7 +28,7 @@
 // The whole surface of revolution: closed rings, scaled by r_i / r_0 with r_0
 // the radius of the first horizontal sample. A vertical profile end with r
 // exactly 0 becomes an apex closing that end. No twins, no tags.
-// Needs at least 2 horizontal samples and one ring.
+// Needs at least 3 horizontal samples and one ring.
 Mesh4 sweep_profile(const Tamb::Polyline2d& horizontalProfile, const Layer& layer);
 
 // One wedge of a folded revolution between the angles a0 < a1: open rings,
@@ -37,7 +37,8 @@ Mesh4 sweep_profile(const Tamb::Polyline2d& horizontalProfile, const Layer& laye
 // seam edges are paired by link_twin_edges. ringSize is n_h - 1 (quads per
 // strip). Needs at least 3 horizontal samples (with 2, a ring edge would be
 // its own twin) and one ring.
-Mesh4 sweep_profile_wedge(const Tamb::Polyline2d& horizontalProfile, const Layer& layer, double a0, double a1);
+Mesh4 sweep_profile_wedge(const Tamb::Polyline2d& horizontalProfile, const Layer& layer, double a0,
+                          double a1);
 
 // The closed tube of a closed vertical section inside the wedge [a0, a1]. The
 // section is split at its first lowest and first highest point into a forward
@@ -48,4 +49,5 @@ Mesh4 sweep_profile_wedge(const Tamb::Polyline2d& horizontalProfile, const Layer
 // highest point; no twins, no tags. Needs a vertical section of at least 3
 // points at two heights and a horizontal one of at least 3 samples that
 // crosses the middle at two different points.
-Mesh4 sweep_section_wedge(const Tamb::Polyline2d& horizontalProfile, const Layer& layer, double a0, double a1);
+Mesh4 sweep_section_wedge(const Tamb::Polyline2d& horizontalProfile, const Layer& layer, double a0,
+                          double a1);

@@ -1,5 +1,133 @@
 #include "app/states/state_color.h"
+
+// GLEW first: it must precede every other GL header.
+#include <GL/glew.h>
+
+#include <GL/freeglut.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <iostream>
+#include <optional>
+#include <utility>
+
+#include "app/core.h"
+#include "app/dialogs.h"
+#include "app/states/mesh_display.h"
+#include "app/states/mesh_numbering.h"
 #include "app/states/state_blur.h"
+#include "app/states/vertex_pick.h"
+#include "modeling/decoded_image.h"
+#include "util/viewer_window.h"
+
+namespace {
+
+static_assert(sizeof(std::array<unsigned char, 3>) == 3, "pickup pixels must be tightly packed");
+
+constexpr double MarkerRadius = 0.0125;
+constexpr int MarkerSlices = 12;
+constexpr int MarkerStacks = 12;
+constexpr double SwatchSize = 100.0;
+
+Mesh0* painted_mesh(unsigned k) { return current_mesh(Core::instance().modeler, k); }
+
+int client_width() {
+    const Tamb::GLViewer& viewer = Core::instance().viewer;
+    return viewer.wnd ? viewer.wnd->clientWidth() : 0;
+}
+int client_height() {
+    const Tamb::GLViewer& viewer = Core::instance().viewer;
+    return viewer.wnd ? viewer.wnd->clientHeight() : 0;
+}
+
+// The vertex normal, or none when the mesh carries no vertex normals.
+std::optional<Tamb::Vec3d> vertex_normal(const Mesh0& mesh, Mesh0::VertexHandle v) {
+    if (!mesh.has_vertex_normals())
+        return std::nullopt;
+    return toVec3d(mesh.normal(v));
+}
+
+// Which sides of vertex v a stroke changes, seen along the ray direction.
+struct Sides {
+    bool front = false;
+    bool back = false;
+};
+
+Sides sides_under(const Mesh0& mesh, Mesh0::VertexHandle v, const Tamb::Vec3d& direction) {
+    if (!mesh.isTwoSided || mesh.data(v).boundary)
+        return {true, true};
+    const std::optional<Tamb::Vec3d> n = vertex_normal(mesh, v);
+    // Facing the viewer means the front; anything else (NaN too) the back.
+    const bool facing = n && Tamb::dot(*n, direction) < 0.0;
+    return {facing, !facing};
+}
+
+void change_sides(Mesh0::VertexData& d, Sides sides, int mode, const Tamb::Vec3d& color) {
+    if (mode == StateColor::Paint) {
+        if (sides.front) {
+            d.frontColor = color;
+            d.frontFixed = true;
+        }
+        if (sides.back) {
+            d.backColor = color;
+            d.backFixed = true;
+        }
+    } else {
+        if (sides.front)
+            d.frontFixed = false;
+        if (sides.back)
+            d.backFixed = false;
+    }
+}
+
+unsigned char to_byte(double c) { return static_cast<unsigned char>(std::clamp(c, 0.0, 1.0) * 255.0); }
+
+// Projection and modelview of the client area in pixels, origin bottom left.
+void push_pixel_matrices() {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, client_width(), 0.0, client_height(), -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+}
+
+void pop_pixel_matrices() {
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+void draw_sphere_at(const Tamb::Vec3d& centre, const Tamb::Vec3d& color) {
+    glColor3d(color[0], color[1], color[2]);
+    glPushMatrix();
+    glTranslated(centre[0], centre[1], centre[2]);
+    glutSolidSphere(MarkerRadius, MarkerSlices, MarkerStacks);
+    glPopMatrix();
+}
+
+// One sphere per constraint; on a two-sided surface off the rim, front and
+// back constraints sit just outside their own side.
+void draw_constraint_markers(const Mesh0& mesh) {
+    for (const auto v : mesh.vertices()) {
+        const auto& d = mesh.data(v);
+        const Tamb::Vec3d p = toVec3d(mesh.point(v));
+        if (mesh.isTwoSided && !d.boundary) {
+            const Tamb::Vec3d n = vertex_normal(mesh, v).value_or(Tamb::Vec3d{});
+            if (d.frontFixed)
+                draw_sphere_at(p + MarkerRadius * n, d.frontColor);
+            if (d.backFixed)
+                draw_sphere_at(p - MarkerRadius * n, d.backColor);
+        } else if (d.frontFixed) {
+            draw_sphere_at(p, d.frontColor);
+        }
+    }
+}
+
+} // namespace
 
 StateColor& StateColor::instance() {
     static StateColor state;
@@ -7,7 +135,8 @@ StateColor& StateColor::instance() {
 }
 
 std::string StateColor::message() {
-    return "Step 5: Paint colors";
+    const char* name = mode == Paint ? "Paint" : mode == Erase ? "Erase" : "Color pickup";
+    return std::string("Step 5: Paint colors\nMode: ") + name;
 }
 
 State* StateColor::next() {
@@ -16,4 +145,250 @@ State* StateColor::next() {
 
 bool StateColor::has_next() {
     return always_has_next();
+}
+
+void StateColor::enter() {
+    Core& core = Core::instance();
+    for (Layer& layer : core.modeler.layers) {
+        layer.surface.build_average_operator();
+        if (layer.hasGrain)
+            layer.grain.surface.build_average_operator();
+    }
+    mode = Paint;
+    currentMesh = 0;
+    core.viewer.makeCurrent();
+    glLineWidth(1.0f);
+    glPointSize(15.0f);
+}
+
+void StateColor::OnLButtonDown(unsigned flags, const Point& point) {
+    OnMouseMove(flags, point);
+}
+
+void StateColor::OnMouseMove(unsigned /*flags*/, const Point& point) {
+    Core& core = Core::instance();
+    cursor = {static_cast<double>(point.x), static_cast<double>(client_height() - point.y)};
+    if (core.lButtonDown) {
+        if (mode == Paint || mode == Erase) {
+            Mesh0* mesh = painted_mesh(currentMesh);
+            Tamb::Vec3d direction;
+            const int v = mesh ? pick_vertex(*mesh, point.x, point.y, &direction) : -1;
+            if (v < 0)
+                return;
+            painted = true;
+            const Mesh0::VertexHandle vh(v);
+            const Sides sides = sides_under(*mesh, vh, direction);
+            change_sides(mesh->data(vh), sides, mode, paintColor);
+            const int twin = mesh->data(vh).twin;
+            if (twin >= 0 && twin < static_cast<int>(mesh->n_vertices()))
+                change_sides(mesh->data(Mesh0::VertexHandle(twin)), sides, mode, paintColor);
+            core.viewer.redraw();
+        } else {
+            if (pickupPixels.empty())
+                return;
+            const auto i = static_cast<long long>(std::floor(cursor[0]));
+            const auto j = static_cast<long long>(std::floor(cursor[1]));
+            if (i < 0 || j < 0 || i >= pickupImage.width || j >= pickupImage.height)
+                return;
+            const std::size_t index = static_cast<std::size_t>(j) * static_cast<std::size_t>(pickupImage.width) +
+                                      static_cast<std::size_t>(i);
+            if (index >= pickupPixels.size())
+                return;
+            const auto& rgb = pickupPixels[index];
+            paintColor = Tamb::Vec3d(rgb[0], rgb[1], rgb[2]) * (1.0 / 255.0);
+            core.viewer.redraw();
+        }
+    } else if (mode == Paint) {
+        // The cursor point follows the mouse.
+        core.viewer.redraw();
+    }
+    core.viewer.mouseMove(point.x, point.y);
+}
+
+void StateColor::OnLButtonUp(unsigned /*flags*/, const Point& /*point*/) {
+    if (!painted)
+        return;
+    painted = false;
+    if (Mesh0* mesh = painted_mesh(currentMesh))
+        mesh->diffuse_colors();
+    Core::instance().viewer.redraw();
+}
+
+void StateColor::OnRButtonDown(unsigned flags, const Point& point) {
+    begin_camera_drag(flags, point);
+}
+
+void StateColor::OnRButtonUp(unsigned /*flags*/, const Point& /*point*/) {
+    end_camera_drag();
+}
+
+void StateColor::OnKeyDown(unsigned nChar, unsigned /*nRepCnt*/, unsigned /*nFlags*/) {
+    Core& core = Core::instance();
+    Mesh0* mesh = painted_mesh(currentMesh);
+    switch (nChar) {
+    case 'Q':
+    case 'W':
+    case 'E':
+        mode = nChar == 'Q' ? Paint : nChar == 'W' ? Erase : ColorPickup;
+        core.viewer.redraw();
+        break;
+    case VK_SPACE:
+        currentMesh = next_mesh(core.modeler, currentMesh);
+        core.viewer.redraw();
+        break;
+    case 'R': {
+        if (!core.dialogs)
+            break;
+        const std::optional<Rgb8> chosen =
+            core.dialogs->choose_color({to_byte(paintColor[0]), to_byte(paintColor[1]), to_byte(paintColor[2])});
+        if (!chosen)
+            break;
+        paintColor = Tamb::Vec3d(chosen->r, chosen->g, chosen->b) * (1.0 / 255.0);
+        core.viewer.redraw();
+        break;
+    }
+    case 'T':
+        toggle_two_sided();
+        break;
+    case 'H':
+        if (!mesh)
+            break;
+        mesh->isHole = !mesh->isHole;
+        std::cout << "isHole: " << (mesh->isHole ? "yes" : "no") << std::endl;
+        break;
+    case 'F':
+        if (!mesh || !mesh->isTwoSided)
+            break;
+        for (const auto v : mesh->vertices()) {
+            auto& d = mesh->data(v);
+            std::swap(d.frontColor, d.backColor);
+            std::swap(d.frontFixed, d.backFixed);
+        }
+        core.viewer.redraw();
+        break;
+    default:
+        break;
+    }
+}
+
+// No redraw and no solve: the colours stay as they are until the next release.
+void StateColor::toggle_two_sided() {
+    Core& core = Core::instance();
+    Mesh0* mesh = painted_mesh(currentMesh);
+    if (!mesh)
+        return;
+    if (mesh->isTwoSided) {
+        if (!core.dialogs || !core.dialogs->ok_cancel("Discard all two-sided colors?"))
+            return;
+        for (const auto v : mesh->vertices()) {
+            auto& d = mesh->data(v);
+            d.backColor = d.frontColor;
+            d.backFixed = d.frontFixed;
+        }
+        mesh->isTwoSided = false;
+    } else {
+        mesh->isTwoSided = true;
+    }
+    std::cout << "isTwoSided: " << (mesh->isTwoSided ? "yes" : "no") << std::endl;
+}
+
+void StateColor::load(const std::string& path, const std::string& ext) {
+    if (ext == "jpg" || ext == "png" || ext == "bmp")
+        load_pickup_image(path);
+}
+
+void StateColor::load_pickup_image(const std::string& path) {
+    DecodedImage image;
+    if (!decodeImage(path, image)) {
+        std::cout << "Couldn't load image file: " << path << std::endl;
+        return;
+    }
+    if (image.channels != 3) {
+        std::cout << "Only RGB images are acceptable.\n" << std::flush;
+        return;
+    }
+    // decodeImage already stores the picture's bottom row first.
+    const std::size_t count = image.width * image.height;
+    pickupPixels.assign(count, {});
+    for (std::size_t k = 0; k < count; ++k)
+        pickupPixels[k] = {image.pixels[3 * k], image.pixels[3 * k + 1], image.pixels[3 * k + 2]};
+
+    Core& core = Core::instance();
+    core.viewer.makeCurrent();
+    if (pickupImage.id == 0)
+        pickupImage.init(GL_TEXTURE_2D, GL_REPEAT, GL_LINEAR);
+    // Rows of 3 * width bytes are not padded to 4.
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    pickupImage.allocate(GL_RGB, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height), GL_RGB,
+                         GL_UNSIGNED_BYTE, pickupPixels.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    core.viewer.redraw();
+}
+
+void StateColor::draw() {
+    glPushAttrib(GL_ENABLE_BIT);
+    if (mode == ColorPickup) {
+        draw_pickup();
+        glPopAttrib();
+        return;
+    }
+    if (const Mesh0* mesh = painted_mesh(currentMesh)) {
+        glEnable(GL_LIGHTING);
+        draw_mesh_colored(*mesh, 1.0);
+        glDisable(GL_LIGHTING);
+        glColor3d(0.0, 0.0, 0.0);
+        draw_mesh_edges(*mesh);
+        glEnable(GL_LIGHTING);
+        draw_constraint_markers(*mesh);
+    }
+    glDisable(GL_LIGHTING);
+    if (mode == Paint) {
+        glDisable(GL_DEPTH_TEST);
+        push_pixel_matrices();
+        glColor3d(paintColor[0], paintColor[1], paintColor[2]);
+        glBegin(GL_POINTS);
+        glVertex2d(cursor[0], cursor[1]);
+        glEnd();
+        pop_pixel_matrices();
+        glEnable(GL_DEPTH_TEST);
+    }
+    glPopAttrib();
+}
+
+// The image at one texel per pixel in the bottom-left corner, and the paint
+// colour's swatch over its corner.
+void StateColor::draw_pickup() {
+    glDisable(GL_DEPTH_TEST);
+    push_pixel_matrices();
+    glViewport(0, 0, client_width(), client_height());
+    glDisable(GL_LIGHTING);
+    if (pickupImage.id != 0) {
+        const double w = pickupImage.width;
+        const double h = pickupImage.height;
+        glEnable(GL_TEXTURE_2D);
+        pickupImage.bind();
+        glBegin(GL_QUADS);
+        glTexCoord2d(0.0, 0.0);
+        glVertex2d(0.0, 0.0);
+        glTexCoord2d(1.0, 0.0);
+        glVertex2d(w, 0.0);
+        glTexCoord2d(1.0, 1.0);
+        glVertex2d(w, h);
+        glTexCoord2d(0.0, 1.0);
+        glVertex2d(0.0, h);
+        glEnd();
+        pickupImage.unbind();
+        glDisable(GL_TEXTURE_2D);
+    }
+    glColor3d(paintColor[0], paintColor[1], paintColor[2]);
+    glBegin(GL_QUADS);
+    glVertex2d(0.0, 0.0);
+    glVertex2d(SwatchSize, 0.0);
+    glVertex2d(SwatchSize, SwatchSize);
+    glVertex2d(0.0, SwatchSize);
+    glEnd();
+    pop_pixel_matrices();
+    glEnable(GL_DEPTH_TEST);
 }

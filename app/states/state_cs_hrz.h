@@ -1,16 +1,55 @@
 #pragma once
+// Step 2: sketching, in a top view, the closed horizontal curve of every
+// layer (one per sector for a closed section) and of every grain, and the
+// sectors of a folded model (their count with Up / Down, their borders by
+// dragging). Next fixes the fold mode and builds the polar profiles.
 
 #include "app/state.h"
+#include "app/states/sketch_tools.h"
 
-// Step 2: sketching the horizontal profiles of the layers.
 class StateCsHrz final : public State {
   public:
+    // The tools, values of sketch.mode.
+    enum Mode : int { BgImg = 0, FoldAngle = 1, Draw = 2, Deform = 3, Smooth = 4 };
+    // CurveId::curve of a grain's horizontal curve; layers' curves use their index.
+    static constexpr int GrainCurve = -1;
+    // No sector border is narrower than this (radians) after a drag.
+    static constexpr double MinSectorWidth = 1e-3;
+
     static StateCsHrz& instance();
 
+    void draw() override;
+    void OnLButtonDown(unsigned flags, const Point& point) override;
+    void OnLButtonUp(unsigned flags, const Point& point) override;
+    void OnRButtonDown(unsigned flags, const Point& point) override;
+    void OnRButtonUp(unsigned flags, const Point& point) override;
+    void OnMouseMove(unsigned flags, const Point& point) override;
     std::string message() override;
     State* next() override;
     bool has_next() override;
+    void enter() override;
+    void OnKeyDown(unsigned nChar, unsigned nRepCnt, unsigned nFlags) override;
+    void load(const std::string& path, const std::string& ext) override;
+
+    SketchTools sketch;
+    // 0 .. L - 1: layer `selected`; L .. 2L - 1: the grain of layer selected - L.
+    int selected = 0;
+    // Index k of the grabbed border, between sectors k - 1 and k; -1 for none.
+    int foldBoundary = -1;
+    // Start angle of sector k - 1 and end angle of sector k of the grabbed border.
+    double foldSectorStart = 0.0;
+    double foldSectorEnd = 0.0;
 
   private:
     StateCsHrz() = default;
+
+    // The grain's horizontal curve when a grain is selected, else every
+    // horizontal curve of the selected layer.
+    SketchCandidates candidates();
+    // The layer of the selected entry, -1 when it names none.
+    int selectedLayer() const;
+    bool grainSelected() const;
+    bool mayStartStroke() const;
+    void finishStroke();
+    void setSectorCount(std::size_t count);
 };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/app.h"
 #include "app/core.h"
 #include "app/states/state_blur.h"
@@ -105,17 +107,17 @@ TEST_F(Commands, ChoosingTheCurrentModeLeavesAndEntersAgain) {
 
 TEST_F(Commands, ModeCommandsSwitchToTheirInstances) {
     const struct {
-        void (App::*command)();
+        std::function<void()> command;
         State* target;
     } cases[] = {
-        {&App::OnModeModeling, &StateCsVrt::instance()},
-        {&App::OnModeBrowsing, &StateBrowse::instance()},
-        {&App::OnModeSalad, &StateSalad::instance()},
+        {[this] { app.OnModeModeling(); }, &StateCsVrt::instance()},
+        {[this] { app.OnModeBrowsing(); }, &StateBrowse::instance()},
+        {[this] { app.OnModeSalad(); }, &StateSalad::instance()},
     };
     for (const auto& c : cases) {
         RecordingState from("from", log);
         core.state = &from;
-        (app.*c.command)();
+        c.command();
         EXPECT_EQ(core.state, c.target);
         EXPECT_TRUE(log.contains("from.leave"));
     }

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include "app/core.h"
+#include "app/gl_startup.h"
 #include "util/noise_textures.h"
 
 void install_state(State* state) {
@@ -40,6 +41,8 @@ GlStateSnapshot read_gl_state() {
     glGetFloatv(GL_LINE_WIDTH, &s.lineWidth);
     return s;
 }
+
+void run_init_gl_state() { init_gl_state(); }
 
 std::vector<unsigned> program_texture_names() {
     return {Tamb::perm_texture(), Tamb::grad_texture()};

@@ -22,6 +22,8 @@ struct GlStateSnapshot {
     float pointSize, lineWidth;
 };
 GlStateSnapshot read_gl_state();
+// The program's fixed-function defaults, applied to the current context.
+void run_init_gl_state();
 
 // Names of the textures the program owns and whether each is still a texture.
 std::vector<unsigned> program_texture_names();

@@ -263,6 +263,9 @@ TEST_F(Window, ToolbarStepShowsAndHidesTheToolbar) {
 TEST_F(Window, OpenGLStartupStateAndShutdown) {
     view().makeCurrent();
     ASSERT_TRUE(noise_program_linked());
+    // The modes' draws change switches on every paint (Step 1 turns lighting
+    // off), so read the defaults right after they are set.
+    run_init_gl_state();
     const GlStateSnapshot s = read_gl_state();
     EXPECT_TRUE(s.lighting);
     EXPECT_TRUE(s.light0);

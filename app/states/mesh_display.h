@@ -1,0 +1,39 @@
+#pragma once
+// The mesh display routines of the interaction modes: one batch per call,
+// emitted from client vertex arrays in the corner order of mesh_batch.h. The
+// caller sets lighting, blending, culling, line width and colour; vertex
+// normals must be current (nothing here recomputes them). The current colour
+// and normal are left as they were.
+//
+// No OpenGL header here: the templates gather on the CPU side and hand the
+// arrays to the GL functions of mesh_display.cpp.
+
+#include "app/states/mesh_batch.h"
+#include "modeling/mesh0.h"
+
+// GL_TRIANGLES / GL_LINES of a gathered batch (its normals and colours when it
+// has them).
+void draw_triangle_batch(const MeshBatch& batch);
+void draw_line_batch(const MeshBatch& batch);
+// The lines with GL_POLYGON_OFFSET_FILL off; the enable state is restored.
+void draw_edge_batch(const MeshBatch& batch);
+
+// Every edge as a line in the current colour.
+template <class Mesh> void draw_mesh_edges(const Mesh& mesh) { draw_edge_batch(gather_edges(mesh)); }
+// Every face as plain triangles, points only.
+template <class Mesh> void draw_mesh_faces(const Mesh& mesh) { draw_triangle_batch(gather_faces(mesh)); }
+// Every face with its vertex normals, in the current colour.
+template <class Mesh> void draw_mesh_shaded(const Mesh& mesh) { draw_triangle_batch(gather_shaded(mesh)); }
+
+// Both sides of a surface: front colours on the side the normals point to,
+// back colours on the other, each with the given alpha.
+MeshBatch gather_mesh_colored(const Mesh0& mesh, double alpha);
+void draw_mesh_colored(const Mesh0& mesh, double alpha);
+
+// The translucent blur display of Step 6. kind 0: the surface itself in grey
+// (0.8, 0.8, 0.8, 0.5); kind 1: the front shell, (frontColor, 0.5) at point +
+// blur * n; kind 2: the back shell, (backColor, 0.5) at point - blur * n. The
+// offset always uses the unflipped normal n (not renormalised); flipNormals
+// only negates the emitted normals. Any other kind gives an empty batch.
+MeshBatch gather_blur_shell(const Mesh0& mesh, int kind, bool flipNormals);
+void draw_blur_shell(const Mesh0& mesh, int kind, bool flipNormals);

@@ -1,0 +1,226 @@
+// Colour and blur diffusion on closed surfaces of revolution (rings of n_h
+// vertices plus two apexes). Five vertices are painted with one colour, so the
+// exact answer is that colour everywhere; max_error is the largest deviation.
+// The two UMFPACK rows solve the same system (L + C) x = b, with default control
+// and with the symmetric strategy, for comparison with the Cholesky path.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include <suitesparse/umfpack.h>
+
+#include "modeling/mesh0.h"
+#include "util/cholmod_common.h"
+
+namespace {
+
+struct Size {
+    int perRing;
+    int rings;
+};
+// 2 002, 10 002, 45 002 and 100 002 vertices.
+constexpr std::array<Size, 4> sizes{{{50, 40}, {100, 100}, {300, 150}, {500, 200}}};
+
+const Tamb::Vec3d frontPaint{0.5, 0.25, 0.75};
+const Tamb::Vec3d backPaint{0.125, 0.875, 0.375};
+constexpr double blurPaint = 0.01;
+
+Mesh0 revolution(Size s) {
+    Mesh0 mesh;
+    for (int j = 0; j < s.rings; ++j) {
+        const double theta = M_PI * (j + 1) / (s.rings + 1);
+        for (int k = 0; k < s.perRing; ++k) {
+            const double phi = 2.0 * M_PI * k / s.perRing;
+            mesh.add_vertex(MeshPoint(std::sin(theta) * std::sin(phi), -std::cos(theta),
+                                      std::sin(theta) * std::cos(phi)));
+        }
+    }
+    const auto bottom = mesh.add_vertex(MeshPoint(0.0, -1.0, 0.0));
+    const auto top = mesh.add_vertex(MeshPoint(0.0, 1.0, 0.0));
+    auto v = [&s](int j, int k) { return Mesh0::VertexHandle(j * s.perRing + k % s.perRing); };
+    for (int j = 0; j + 1 < s.rings; ++j)
+        for (int k = 0; k < s.perRing; ++k) {
+            mesh.add_face(v(j, k), v(j, k + 1), v(j + 1, k));
+            mesh.add_face(v(j + 1, k), v(j, k + 1), v(j + 1, k + 1));
+        }
+    for (int k = 0; k < s.perRing; ++k) {
+        mesh.add_face(bottom, v(0, k + 1), v(0, k));
+        mesh.add_face(top, v(s.rings - 1, k), v(s.rings - 1, k + 1));
+    }
+    mesh.update_boundary();
+    return mesh;
+}
+
+std::vector<int> paintedVertices(const Mesh0& mesh) {
+    const int n = static_cast<int>(mesh.n_vertices());
+    return {0, n / 5, 2 * n / 5, 3 * n / 5, n - 1};
+}
+
+void paint(Mesh0& mesh, bool back) {
+    for (const int i : paintedVertices(mesh)) {
+        auto& d = mesh.data(Mesh0::VertexHandle(i));
+        d.frontColor = frontPaint;
+        d.frontFixed = true;
+        d.blur = blurPaint;
+    }
+    if (!back) return;
+    // Other vertices for the back side.
+    for (const int i : paintedVertices(mesh)) {
+        auto& d = mesh.data(Mesh0::VertexHandle((i + 7) % static_cast<int>(mesh.n_vertices())));
+        d.backColor = backPaint;
+        d.backFixed = true;
+    }
+}
+
+double colourError(const std::vector<Tamb::Vec3d>& values, const Tamb::Vec3d& exact) {
+    double e = 0.0;
+    for (const auto& c : values)
+        for (int k = 0; k < 3; ++k) e = std::max(e, std::abs(c[k] - exact[k]));
+    return e;
+}
+
+double meshError(const Mesh0& mesh) {
+    double e = 0.0;
+    for (const auto vh : mesh.vertices()) {
+        const auto& d = mesh.data(vh);
+        for (int k = 0; k < 3; ++k) {
+            e = std::max(e, std::abs(d.frontColor[k] - frontPaint[k]));
+            if (mesh.isTwoSided) e = std::max(e, std::abs(d.backColor[k] - backPaint[k]));
+        }
+    }
+    return e;
+}
+
+struct Fixture {
+    explicit Fixture(const benchmark::State& state) {
+        Tamb::startCholmod();
+        mesh = revolution(sizes[static_cast<std::size_t>(state.range(0))]);
+        mesh.build_average_operator();
+    }
+    Mesh0 mesh;
+};
+
+void report(benchmark::State& state, const Mesh0& mesh, double error) {
+    state.counters["vertices"] = static_cast<double>(mesh.n_vertices());
+    state.counters["max_error"] = error;
+}
+
+void BM_BuildAverageOperator(benchmark::State& state) {
+    Fixture f(state);
+    for (auto _ : state) f.mesh.build_average_operator();
+    state.counters["nnz"] = f.mesh.averageOperator.nNonZeros();
+    report(state, f.mesh, 0.0);
+}
+
+// A fresh analysis on every release, as on the first solve after Step 5 entry.
+void diffuseColours(benchmark::State& state, bool twoSided, bool keepAnalysis) {
+    Fixture f(state);
+    f.mesh.isTwoSided = twoSided;
+    for (auto _ : state) {
+        state.PauseTiming();
+        paint(f.mesh, twoSided);
+        if (!keepAnalysis) f.mesh.diffusionSolver = DiffusionSolver();
+        state.ResumeTiming();
+        f.mesh.diffuse_colors();
+    }
+    report(state, f.mesh, meshError(f.mesh));
+}
+
+void BM_DiffuseColorsOneSided(benchmark::State& state) { diffuseColours(state, false, false); }
+void BM_DiffuseColorsTwoSided(benchmark::State& state) { diffuseColours(state, true, false); }
+void BM_DiffuseColorsKeptAnalysis(benchmark::State& state) { diffuseColours(state, false, true); }
+
+void BM_DiffuseBlur(benchmark::State& state) {
+    Fixture f(state);
+    for (auto _ : state) {
+        state.PauseTiming();
+        paint(f.mesh, false);
+        f.mesh.diffusionSolver = DiffusionSolver();
+        state.ResumeTiming();
+        f.mesh.diffuse_blur();
+    }
+    double e = 0.0;
+    for (const auto vh : f.mesh.vertices()) e = std::max(e, std::abs(f.mesh.data(vh).blur - blurPaint));
+    report(state, f.mesh, e);
+}
+
+// The system of the front side: S = L + C and b.
+struct System {
+    Tamb::SparseMatrix s;
+    std::vector<Tamb::Vec3d> b;
+};
+
+System frontSystem(Mesh0& mesh) {
+    paint(mesh, false);
+    const int n = static_cast<int>(mesh.n_vertices());
+    std::vector<Tamb::Triplet> c;
+    System system;
+    system.b.assign(mesh.n_vertices(), Tamb::Vec3d{});
+    for (const int i : paintedVertices(mesh)) {
+        c.push_back({i, i, DiffusionSolver::constraintWeight});
+        system.b[static_cast<std::size_t>(i)] = DiffusionSolver::constraintWeight * frontPaint;
+    }
+    system.s = mesh.averageOperator + Tamb::SparseMatrix::fromTriplets(c, n, n);
+    return system;
+}
+
+void BM_UmfpackDefaultControl(benchmark::State& state) {
+    Fixture f(state);
+    const System system = frontSystem(f.mesh);
+    std::vector<Tamb::Vec3d> x;
+    for (auto _ : state) {
+        Tamb::UmfpackSolver solver;
+        solver.symbolic(system.s.getColumnPointers(), system.s.getRowIndices(), system.s.nRows());
+        solver.numeric(system.s.getValues());
+        solve_per_channel(solver, system.b, x);
+    }
+    report(state, f.mesh, colourError(x, frontPaint));
+}
+
+void BM_UmfpackSymmetricStrategy(benchmark::State& state) {
+    Fixture f(state);
+    const System system = frontSystem(f.mesh);
+    const int n = system.s.nRows();
+    const std::vector<int> ap = system.s.getColumnPointers();
+    const std::vector<int> ai = system.s.getRowIndices();
+    const std::vector<double> ax = system.s.getValues();
+    std::array<double, UMFPACK_CONTROL> control{};
+    umfpack_di_defaults(control.data());
+    control[UMFPACK_STRATEGY] = UMFPACK_STRATEGY_SYMMETRIC;
+    std::vector<Tamb::Vec3d> x(static_cast<std::size_t>(n));
+    std::vector<double> rhs(static_cast<std::size_t>(n)), channel(static_cast<std::size_t>(n));
+    for (auto _ : state) {
+        void* symbolic = nullptr;
+        void* numeric = nullptr;
+        umfpack_di_symbolic(n, n, ap.data(), ai.data(), ax.data(), &symbolic, control.data(), nullptr);
+        umfpack_di_numeric(ap.data(), ai.data(), ax.data(), symbolic, &numeric, control.data(), nullptr);
+        for (int c = 0; c < 3; ++c) {
+            for (int i = 0; i < n; ++i) rhs[i] = system.b[i][c];
+            umfpack_di_solve(UMFPACK_A, ap.data(), ai.data(), ax.data(), channel.data(), rhs.data(),
+                             numeric, control.data(), nullptr);
+            for (int i = 0; i < n; ++i) x[i][c] = channel[i];
+        }
+        umfpack_di_free_numeric(&numeric);
+        umfpack_di_free_symbolic(&symbolic);
+    }
+    report(state, f.mesh, colourError(x, frontPaint));
+}
+
+void allSizes(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->DenseRange(0, static_cast<int>(sizes.size()) - 1);
+}
+// The default-control solve takes many seconds at the larger sizes.
+void allSizesOnce(benchmark::internal::Benchmark* b) { allSizes(b->Iterations(1)); }
+
+} // namespace
+
+BENCHMARK(BM_BuildAverageOperator)->Apply(allSizes);
+BENCHMARK(BM_DiffuseColorsOneSided)->Apply(allSizes);
+BENCHMARK(BM_DiffuseColorsTwoSided)->Apply(allSizes);
+BENCHMARK(BM_DiffuseColorsKeptAnalysis)->Apply(allSizes);
+BENCHMARK(BM_DiffuseBlur)->Apply(allSizes);
+BENCHMARK(BM_UmfpackSymmetricStrategy)->Apply(allSizesOnce);
+BENCHMARK(BM_UmfpackDefaultControl)->Apply(allSizesOnce);

@@ -1,0 +1,43 @@
+#include "modeling/diffusion_solver.h"
+
+#include <cstddef>
+
+namespace {
+
+template <class Solver>
+void solveChannels(Solver& solver, int n, const std::vector<Tamb::Vec3d>& b,
+                   std::vector<Tamb::Vec3d>& x) {
+    const std::size_t count = static_cast<std::size_t>(n);
+    x.resize(count);
+    std::vector<double> rhs(b.size());
+    std::vector<double> channel;
+    for (int c = 0; c < 3; ++c) {
+        for (std::size_t i = 0; i < b.size(); ++i) rhs[i] = b[i][c];
+        solver.solve(rhs, channel);
+        for (std::size_t i = 0; i < count; ++i) x[i][c] = channel[i];
+    }
+}
+
+} // namespace
+
+bool DiffusionSolver::factorize(const Tamb::SparseMatrix& averageOperator,
+                                const std::vector<int>& constrained) {
+    std::vector<Tamb::Triplet> diagonal;
+    diagonal.reserve(constrained.size());
+    for (const int i : constrained) diagonal.push_back({i, i, constraintWeight});
+    const int n = averageOperator.nRows();
+    const Tamb::SparseMatrix system =
+        averageOperator + Tamb::SparseMatrix::fromTriplets(diagonal, n, n);
+    if (!solver.samePattern(system)) solver.analyze(system);
+    return solver.factorize(system);
+}
+
+void solve_per_channel(const Tamb::CholeskySolver& solver, const std::vector<Tamb::Vec3d>& b,
+                       std::vector<Tamb::Vec3d>& x) {
+    solveChannels(solver, solver.dimension(), b, x);
+}
+
+void solve_per_channel(Tamb::UmfpackSolver& solver, const std::vector<Tamb::Vec3d>& b,
+                       std::vector<Tamb::Vec3d>& x) {
+    solveChannels(solver, solver.dimension(), b, x);
+}

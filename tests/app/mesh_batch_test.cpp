@@ -1,0 +1,140 @@
+// The corner order, colours, normals and offsets of the display batches.
+
+#include <gtest/gtest.h>
+
+#include "app/states/mesh_display.h"
+#include "mesh_fixtures_app.h"
+
+namespace {
+
+using app_fixtures::make_mesh;
+using Tamb::Vec3d;
+
+// One triangle at z = 0, normal +z; distinct colours and blur per vertex.
+Mesh0 coloured_triangle() {
+    Mesh0 mesh = make_mesh<Mesh0>({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    for (int i = 0; i < 3; ++i) {
+        auto& d = mesh.data(Mesh0::VertexHandle(i));
+        d.frontColor = {0.25 * i, 0.5, 1.0};
+        d.backColor = {1.0, 0.5, 0.25 * i};
+        d.blur = 0.5 * (i + 1);
+    }
+    return mesh;
+}
+
+Vec3d position(const MeshBatch& b, std::size_t corner) {
+    return {b.positions[3 * corner], b.positions[3 * corner + 1], b.positions[3 * corner + 2]};
+}
+Vec3d normal(const MeshBatch& b, std::size_t corner) {
+    return {b.normals[3 * corner], b.normals[3 * corner + 1], b.normals[3 * corner + 2]};
+}
+std::array<double, 4> color(const MeshBatch& b, std::size_t corner) {
+    return {b.colors[4 * corner], b.colors[4 * corner + 1], b.colors[4 * corner + 2], b.colors[4 * corner + 3]};
+}
+
+const Vec3d corner0(0, 0, 0), corner1(1, 0, 0), corner2(0, 1, 0);
+
+TEST(MeshBatch, EmptyMeshGivesEmptyBatches) {
+    const Mesh0 empty;
+    EXPECT_EQ(gather_faces(empty).cornerCount(), 0u);
+    EXPECT_EQ(gather_edges(empty).cornerCount(), 0u);
+    EXPECT_EQ(gather_mesh_colored(empty, 1.0).cornerCount(), 0u);
+    EXPECT_EQ(gather_blur_shell(empty, 1, false).cornerCount(), 0u);
+}
+
+// Front pass in loop order with +n, back pass in reverse order with -n.
+TEST(MeshBatch, ColoredHasBothPasses) {
+    const Mesh0 mesh = coloured_triangle();
+    const MeshBatch b = gather_mesh_colored(mesh, 0.75);
+    ASSERT_EQ(b.cornerCount(), 6u);
+    const std::array<Vec3d, 6> expectedPositions = {corner0, corner1, corner2, corner0, corner2, corner1};
+    const std::array<int, 6> vertexOf = {0, 1, 2, 0, 2, 1};
+    for (std::size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(position(b, i), expectedPositions[i]);
+        const bool front = i < 3;
+        EXPECT_EQ(normal(b, i), front ? Vec3d(0, 0, 1) : Vec3d(0, 0, -1));
+        const auto& d = mesh.data(Mesh0::VertexHandle(vertexOf[i]));
+        const Vec3d rgb = front ? d.frontColor : d.backColor;
+        EXPECT_EQ(color(b, i), (std::array<double, 4>{rgb[0], rgb[1], rgb[2], 0.75}));
+    }
+}
+
+TEST(MeshBatch, FacesShadedAndEdges) {
+    const Mesh0 mesh = coloured_triangle();
+    const MeshBatch faces = gather_faces(mesh);
+    ASSERT_EQ(faces.cornerCount(), 3u);
+    EXPECT_TRUE(faces.normals.empty());
+    EXPECT_TRUE(faces.colors.empty());
+    EXPECT_EQ(position(faces, 1), corner1);
+
+    const MeshBatch shaded = gather_shaded(mesh);
+    ASSERT_EQ(shaded.cornerCount(), 3u);
+    EXPECT_EQ(normal(shaded, 2), Vec3d(0, 0, 1));
+    EXPECT_TRUE(shaded.colors.empty());
+
+    // Every edge contributes both of its ends, boundary edges included.
+    const MeshBatch edges = gather_edges(mesh);
+    ASSERT_EQ(edges.cornerCount(), 6u);
+    for (std::size_t e = 0; e < 3; ++e) {
+        SCOPED_TRACE(e);
+        const auto h = mesh.halfedge_handle(Mesh0::EdgeHandle(static_cast<int>(e)), 0);
+        EXPECT_EQ(position(edges, 2 * e), toVec3d(mesh.point(mesh.to_vertex_handle(h))));
+        EXPECT_EQ(position(edges, 2 * e + 1), toVec3d(mesh.point(mesh.from_vertex_handle(h))));
+    }
+}
+
+// The one-sided batch of a cut face: loop order, the vertex normal, one pass.
+TEST(MeshBatch, OneSidedHasOnePass) {
+    const Mesh0 mesh = coloured_triangle();
+    const MeshBatch b =
+        gather_one_sided(mesh, 0.25, [&mesh](Mesh0::VertexHandle v) { return mesh.data(v).frontColor; });
+    ASSERT_EQ(b.cornerCount(), 3u);
+    const std::array<Vec3d, 3> expected = {corner0, corner1, corner2};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(position(b, i), expected[i]);
+        EXPECT_EQ(normal(b, i), Vec3d(0, 0, 1));
+        const Vec3d rgb = mesh.data(Mesh0::VertexHandle(static_cast<int>(i))).frontColor;
+        EXPECT_EQ(color(b, i), (std::array<double, 4>{rgb[0], rgb[1], rgb[2], 0.25}));
+    }
+}
+
+// The shells move along the unflipped normal whatever flipNormals says.
+TEST(MeshBatch, BlurShellOffsetsAlongUnflippedNormal) {
+    const Mesh0 mesh = coloured_triangle();
+    const std::array<Vec3d, 3> points = {corner0, corner1, corner2};
+    for (const bool flip : {false, true})
+        for (int kind = 0; kind <= 2; ++kind) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << " flip " << flip);
+            const MeshBatch b = gather_blur_shell(mesh, kind, flip);
+            ASSERT_EQ(b.cornerCount(), 3u);
+            for (std::size_t i = 0; i < 3; ++i) {
+                const auto& d = mesh.data(Mesh0::VertexHandle(static_cast<int>(i)));
+                const double side = kind == 0 ? 0.0 : (kind == 1 ? 1.0 : -1.0);
+                EXPECT_EQ(position(b, i), points[i] + Vec3d(0, 0, side * d.blur));
+                EXPECT_EQ(normal(b, i), Vec3d(0, 0, flip ? -1 : 1));
+                const Vec3d rgb = kind == 0 ? Vec3d(0.8, 0.8, 0.8) : (kind == 1 ? d.frontColor : d.backColor);
+                const auto c = color(b, i);
+                EXPECT_FLOAT_EQ(c[0], static_cast<float>(rgb[0]));
+                EXPECT_FLOAT_EQ(c[1], static_cast<float>(rgb[1]));
+                EXPECT_FLOAT_EQ(c[2], static_cast<float>(rgb[2]));
+                EXPECT_FLOAT_EQ(c[3], 0.5f);
+            }
+        }
+    EXPECT_EQ(gather_blur_shell(mesh, 3, false).cornerCount(), 0u);
+}
+
+// A mesh without vertex normals is drawn with zero normals, not read out of range.
+TEST(MeshBatch, MeshWithoutNormals) {
+    Mesh0 mesh;
+    mesh.add_vertex({0, 0, 0});
+    mesh.add_vertex({1, 0, 0});
+    mesh.add_vertex({0, 1, 0});
+    mesh.add_face(Mesh0::VertexHandle(0), Mesh0::VertexHandle(1), Mesh0::VertexHandle(2));
+    const MeshBatch b = gather_shaded(mesh);
+    ASSERT_EQ(b.cornerCount(), 3u);
+    EXPECT_EQ(normal(b, 0), Vec3d(0, 0, 0));
+}
+
+} // namespace

@@ -1,0 +1,138 @@
+#include "util/cholesky_solver.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <new>
+#include <utility>
+
+#include <suitesparse/cholmod.h>
+
+#include "util/cholmod_common.h"
+
+namespace Tamb {
+namespace {
+
+// The pattern arrays of a square matrix, row indices cut to the entries in use.
+struct Pattern {
+    std::vector<int> Ap;
+    std::vector<int> Ai;
+    std::vector<double> Ax;
+};
+
+Pattern arraysOf(const SparseMatrix& a, bool withValues) {
+    if (!a.hasMatrix() || a.nRows() != a.nCols()) throw "Illegal argument.";
+    Pattern p;
+    p.Ap = a.getColumnPointers();
+    p.Ai = a.getRowIndices();
+    p.Ai.resize(static_cast<std::size_t>(p.Ap.back()));
+    if (withValues) {
+        p.Ax = a.getValues();
+        p.Ax.resize(p.Ai.size());
+    }
+    return p;
+}
+
+// A CHOLMOD header over the arrays; symmetric, upper triangle read.
+cholmod_sparse viewOf(Pattern& p, int n) {
+    cholmod_sparse view{};
+    view.nrow = static_cast<std::size_t>(n);
+    view.ncol = static_cast<std::size_t>(n);
+    view.nzmax = p.Ai.size();
+    view.p = p.Ap.data();
+    view.i = p.Ai.data();
+    view.nz = nullptr;
+    view.x = p.Ax.empty() ? nullptr : p.Ax.data();
+    view.z = nullptr;
+    view.stype = 1;
+    view.itype = CHOLMOD_INT;
+    view.xtype = p.Ax.empty() ? CHOLMOD_PATTERN : CHOLMOD_REAL;
+    view.dtype = CHOLMOD_DOUBLE;
+    view.sorted = 0;
+    view.packed = 1;
+    return view;
+}
+
+} // namespace
+
+CholeskySolver::CholeskySolver(CholeskySolver&& other) noexcept
+    : n(std::exchange(other.n, 0)), factor(std::exchange(other.factor, nullptr)),
+      factorized(std::exchange(other.factorized, false)), Ap(std::move(other.Ap)),
+      Ai(std::move(other.Ai)) {}
+
+CholeskySolver& CholeskySolver::operator=(CholeskySolver&& other) noexcept {
+    if (this != &other) {
+        release();
+        n = std::exchange(other.n, 0);
+        factor = std::exchange(other.factor, nullptr);
+        factorized = std::exchange(other.factorized, false);
+        Ap = std::move(other.Ap);
+        Ai = std::move(other.Ai);
+    }
+    return *this;
+}
+
+CholeskySolver::~CholeskySolver() { release(); }
+
+void CholeskySolver::release() {
+    if (factor != nullptr) cholmod_free_factor(&factor, cholmodCommonForRelease());
+    factorized = false;
+}
+
+void CholeskySolver::analyze(const SparseMatrix& a) {
+    Pattern p = arraysOf(a, false);
+    const int order = a.nRows();
+    release();
+    cholmod_sparse view = viewOf(p, order);
+    // Simplicial LDL^T: with the platform's reference BLAS the supernodal
+    // factors of mesh operators were 10 to 25 times slower (2k to 45k unknowns).
+    cholmod_common* common = cholmodCommon();
+    const int previous = common->supernodal;
+    common->supernodal = CHOLMOD_SIMPLICIAL;
+    factor = cholmod_analyze(&view, common);
+    common->supernodal = previous;
+    if (factor == nullptr) throw std::bad_alloc();
+    n = order;
+    Ap = std::move(p.Ap);
+    Ai = std::move(p.Ai);
+}
+
+bool CholeskySolver::samePattern(const SparseMatrix& a) const {
+    if (factor == nullptr || !a.hasMatrix() || a.nRows() != n || a.nCols() != n) return false;
+    if (a.getColumnPointers() != Ap) return false;
+    const std::vector<int> rows = a.getRowIndices();
+    return std::equal(Ai.begin(), Ai.end(), rows.begin());
+}
+
+bool CholeskySolver::factorize(const SparseMatrix& a) {
+    if (!samePattern(a)) throw "Illegal argument.";
+    Pattern p = arraysOf(a, true);
+    cholmod_sparse view = viewOf(p, n);
+    cholmod_common* common = cholmodCommon();
+    const int ok = cholmod_factorize(&view, factor, common);
+    factorized = ok != 0 && common->status == CHOLMOD_OK &&
+                 factor->minor == static_cast<std::size_t>(n);
+    return factorized;
+}
+
+void CholeskySolver::solve(const std::vector<double>& b, std::vector<double>& x) const {
+    if (!factorized || b.size() != static_cast<std::size_t>(n)) throw "Illegal argument.";
+    x.resize(static_cast<std::size_t>(n));
+    if (n == 0) return;
+    cholmod_dense rhs{};
+    rhs.nrow = static_cast<std::size_t>(n);
+    rhs.ncol = 1;
+    rhs.nzmax = rhs.nrow;
+    rhs.d = rhs.nrow;
+    rhs.x = const_cast<double*>(b.data());
+    rhs.z = nullptr;
+    rhs.xtype = CHOLMOD_REAL;
+    rhs.dtype = CHOLMOD_DOUBLE;
+    cholmod_common* common = cholmodCommon();
+    cholmod_dense* solution = cholmod_solve(CHOLMOD_A, factor, &rhs, common);
+    if (solution == nullptr) throw std::bad_alloc();
+    const double* values = static_cast<const double*>(solution->x);
+    std::copy(values, values + n, x.begin());
+    cholmod_free_dense(&solution, common);
+}
+
+} // namespace Tamb
