@@ -7,10 +7,12 @@
 // order and no destructor makes an OpenGL call, so it may outlive the
 // context; the background textures are released by gl_deinit.
 
+#include <iosfwd>
 #include <vector>
 
 #include "modeling/background_image.h"
 #include "modeling/layer.h"
+#include "modeling/step_files.h"
 #include "util/pca.h"
 
 class Modeler {
@@ -32,6 +34,26 @@ public:
     // in polar_profiles.h) prints one line and is left without profiles.
     // Defined in polar_profiles.cpp.
     void build_polar_profiles();
+
+    // Step files (formats and checks in step_files.h). Writers write the
+    // whole body from the model as it is; the caller opens the stream and
+    // checks it afterwards. Readers return true when the file was read and
+    // applied, false (model unchanged) when it is damaged or does not fit.
+    // The Step 1 and Step 2 readers hand a non-empty image name to loadImage
+    // and then set the file's corners.
+    void save_CsVrt(std::ostream& out) const;
+    bool load_CsVrt(std::istream& in, const BackgroundImageLoader& loadImage);
+    void save_CsHrz(std::ostream& out) const;
+    bool load_CsHrz(std::istream& in, const BackgroundImageLoader& loadImage);
+    // Applying rebuilds every layer and grain surface from its level set.
+    void save_DeleteFace(std::ostream& out) const;
+    bool load_DeleteFace(std::istream& in);
+    void save_Grain(std::ostream& out) const;
+    bool load_Grain(std::istream& in);
+    void save_Color(std::ostream& out) const;
+    bool load_Color(std::istream& in);
+    void save_Blur(std::ostream& out) const;
+    bool load_Blur(std::istream& in);
 
     // 0 plain model, every layer swept all round; 1 folded, in sectors.
     int foldMode = 0;

@@ -83,13 +83,7 @@ void CholeskySolver::analyze(const SparseMatrix& a) {
     const int order = a.nRows();
     release();
     cholmod_sparse view = viewOf(p, order);
-    // Simplicial LDL^T: with the platform's reference BLAS the supernodal
-    // factors of mesh operators were 10 to 25 times slower (2k to 45k unknowns).
-    cholmod_common* common = cholmodCommon();
-    const int previous = common->supernodal;
-    common->supernodal = CHOLMOD_SIMPLICIAL;
-    factor = cholmod_analyze(&view, common);
-    common->supernodal = previous;
+    factor = cholmod_analyze(&view, cholmodCommon());
     if (factor == nullptr) throw std::bad_alloc();
     n = order;
     Ap = std::move(p.Ap);

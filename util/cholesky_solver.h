@@ -8,8 +8,9 @@
 // upper triangle is read. The solver keeps a copy of the analysed pattern, so
 // samePattern() can tell whether the analysis still serves a matrix.
 //
-// The factors are simplicial LDL^T (fill-reducing ordering by CHOLMOD's
-// defaults); the common block's own settings are left as they were.
+// Ordering and the choice between simplicial and supernodal factors are
+// CHOLMOD's defaults (supernodal for mesh operators of a few thousand
+// vertices and more).
 //
 // Argument errors are programming errors and are thrown as plain strings; a
 // matrix that is not positive definite makes factorize() return false.

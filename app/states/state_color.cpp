@@ -16,6 +16,7 @@
 #include "app/dialogs.h"
 #include "app/states/mesh_display.h"
 #include "app/states/mesh_numbering.h"
+#include "app/states/step_file_commands.h"
 #include "app/states/state_blur.h"
 #include "app/states/vertex_pick.h"
 #include "modeling/decoded_image.h"
@@ -250,6 +251,9 @@ void StateColor::OnKeyDown(unsigned nChar, unsigned /*nRepCnt*/, unsigned /*nFla
     case 'T':
         toggle_two_sided();
         break;
+    case 'S':
+        save_step_file(5);
+        break;
     case 'H':
         if (!mesh)
             break;
@@ -293,6 +297,11 @@ void StateColor::toggle_two_sided() {
 }
 
 void StateColor::load(const std::string& path, const std::string& ext) {
+    if (ext == "step5") {
+        if (load_step_file(5, path))
+            Core::instance().viewer.redraw();
+        return;
+    }
     if (ext == "jpg" || ext == "png" || ext == "bmp")
         load_pickup_image(path);
 }

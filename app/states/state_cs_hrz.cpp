@@ -8,6 +8,7 @@
 #include "app/states/sketch_drawing.h"
 #include "app/states/sketch_input.h"
 #include "app/states/state_delete_face.h"
+#include "app/states/step_file_commands.h"
 #include "modeling/polar_profiles.h"
 #include "util/geometry_queries.h"
 
@@ -331,6 +332,9 @@ void StateCsHrz::OnKeyDown(unsigned nChar, unsigned /*nRepCnt*/, unsigned /*nFla
         redraw();
         break;
     }
+    case 'S':
+        save_step_file(2);
+        break;
     default:
         // The tuning keys print only; nothing drawn depends on them here.
         sketch_tuning_key(nChar);
@@ -339,6 +343,15 @@ void StateCsHrz::OnKeyDown(unsigned nChar, unsigned /*nRepCnt*/, unsigned /*nFla
 }
 
 void StateCsHrz::load(const std::string& path, const std::string& ext) {
+    if (ext == "step2") {
+        if (load_step_file(2, path)) {
+            // The fold angles and curves were replaced: nothing stays grabbed.
+            sketch.drop_grab();
+            foldBoundary = -1;
+            redraw();
+        }
+        return;
+    }
     if (sketch_image_drop(model().bgHrz, path, ext))
         redraw();
 }

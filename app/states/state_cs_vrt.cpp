@@ -8,6 +8,7 @@
 #include "app/states/sketch_drawing.h"
 #include "app/states/sketch_input.h"
 #include "app/states/state_cs_hrz.h"
+#include "app/states/step_file_commands.h"
 
 using Tamb::Polyline2d;
 using Tamb::Vec2d;
@@ -289,6 +290,9 @@ void StateCsVrt::OnKeyDown(unsigned nChar, unsigned /*nRepCnt*/, unsigned /*nFla
         }
         redraw();
         break;
+    case 'S':
+        save_step_file(1);
+        break;
     default:
         // F4 and F5 change which ends are marked as snapping.
         if (sketch_tuning_key(nChar) && (nChar == VK_F4 || nChar == VK_F5))
@@ -298,6 +302,14 @@ void StateCsVrt::OnKeyDown(unsigned nChar, unsigned /*nRepCnt*/, unsigned /*nFla
 }
 
 void StateCsVrt::load(const std::string& path, const std::string& ext) {
+    if (ext == "step1") {
+        if (load_step_file(1, path)) {
+            // The grabbed curve may belong to a layer that is gone.
+            sketch.drop_grab();
+            redraw();
+        }
+        return;
+    }
     if (sketch_image_drop(model().bgVrt, path, ext))
         redraw();
 }

@@ -13,6 +13,7 @@
 #include "app/states/mesh_numbering.h"
 #include "app/states/state_color.h"
 #include "app/states/state_grain.h"
+#include "app/states/step_file_commands.h"
 #include "app/states/stroke_spline.h"
 #include "modeling/level_set_clipping.h"
 #include "modeling/surface_sweeps.h"
@@ -217,11 +218,21 @@ void StateDeleteFace::OnRButtonUp(unsigned /*flags*/, const Point& /*point*/) {
 }
 
 void StateDeleteFace::OnKeyDown(unsigned nChar, unsigned /*nRepCnt*/, unsigned /*nFlags*/) {
+    if (nChar == 'S') {
+        save_step_file(3);
+        return;
+    }
     if (nChar == VK_SPACE) {
         Core& core = Core::instance();
         currentMesh = static_cast<int>(next_mesh(core.modeler, static_cast<unsigned>(std::max(currentMesh, 0))));
         core.viewer.redraw();
     }
+}
+
+// The new surfaces show at the next redraw.
+void StateDeleteFace::load(const std::string& path, const std::string& ext) {
+    if (ext == "step3")
+        load_step_file(3, path);
 }
 
 void StateDeleteFace::draw() {

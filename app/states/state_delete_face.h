@@ -26,6 +26,8 @@ class StateDeleteFace final : public State {
     bool has_next() override;
     void enter() override;
     void OnKeyDown(unsigned nChar, unsigned nRepCnt, unsigned nFlags) override;
+    // ".step3": the level-set values; the surfaces are rebuilt, not redrawn.
+    void load(const std::string& path, const std::string& ext) override;
 
     // 0 to L - 1: layer currentMesh; L to 2L - 1: the grain of layer currentMesh - L.
     int currentMesh = 0;

@@ -155,7 +155,11 @@ TEST_F(PaintColors, SideRuleFollowsTheViewAndTheRim) {
         if (c.nanNormal)
             mesh.set_normal(Mesh0::VertexHandle(c.vertex), MeshPoint(std::numeric_limits<double>::quiet_NaN(), 0, 0));
         const int repaints = window->repaints;
-        press(pixel_of(c.vertex));
+        // The rim vertex lies on the grid's edge: aim just inside it.
+        Point p = pixel_of(c.vertex);
+        if (c.vertex == Border)
+            p.y -= 2;
+        press(p);
         EXPECT_TRUE(state.painted);
         EXPECT_GT(window->repaints, repaints);
         const auto& d = vertex(mesh, c.vertex);
@@ -298,9 +302,10 @@ TEST_F(PaintColors, ModeKeysMessagesAndMeshStepping) {
 }
 
 TEST_F(PaintColors, EnterBuildsEveryOperatorAndResetsTheMode) {
-    Layer& plain = core.modeler.layers.emplace_back();
+    core.modeler.layers.resize(2);
+    Layer& plain = core.modeler.layers[0];
     plain.surface = app_fixtures::make_grid<Mesh0>(3);
-    Layer& grained = core.modeler.layers.emplace_back();
+    Layer& grained = core.modeler.layers[1];
     grained.surface = app_fixtures::make_grid<Mesh0>(4);
     grained.hasGrain = true;
     grained.grain.surface = app_fixtures::make_grid<Mesh0>(2);

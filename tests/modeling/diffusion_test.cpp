@@ -294,6 +294,16 @@ TEST(DiffuseColors, IsolatedVerticesAreWhiteUnlessPainted) {
     expectNear(vertex(mesh, 4).frontColor, {0.0, 100.0 / 101.0, 0.0}, 1e-12);
 }
 
+TEST(DiffuseColors, EmptyMeshBuildsAnEmptyOperatorAndSolvesNothing) {
+    Mesh0 mesh;
+    mesh.build_average_operator();
+    EXPECT_EQ(mesh.averageOperator.nRows(), 0);
+    mesh.isTwoSided = true;
+    mesh.diffuse_colors();
+    mesh.diffuse_blur();
+    EXPECT_FALSE(mesh.hasBlur);
+}
+
 TEST(DiffuseColors, MissingOrStaleOperatorIsBuiltAgain) {
     Mesh0 missing = fixtures::tetrahedron();
     vertex(missing, 3).frontColor = red;

@@ -1,0 +1,87 @@
+#include "app/states/step_file_commands.h"
+
+#include <fstream>
+#include <iostream>
+
+#include "app/core.h"
+#include "app/dialogs.h"
+#include "util/atomic_file.h"
+
+namespace {
+
+struct StepFile {
+    const char* ext;
+    const char* initialName;
+    const char* filter;
+    const char* readerName;
+    void (Modeler::*save)(std::ostream&) const;
+};
+
+const StepFile* step_file(int step) {
+    static const StepFile files[] = {
+        {"step1", "*.step1", "Step1 files|*.step1||", "load_CsVrt", &Modeler::save_CsVrt},
+        {"step2", "*.step2", "Step2 files|*.step2||", "load_CsHrz", &Modeler::save_CsHrz},
+        {"step3", "*.step3", "Step3 files|*.step3||", "load_DeleteFace", &Modeler::save_DeleteFace},
+        {"step4", "*.step4", "Step4 files|*.step4||", "load_Grain", &Modeler::save_Grain},
+        {"step5", "*.step5", "Step5 files|*.step5||", "load_Color", &Modeler::save_Color},
+        {"step6", "*.step6", "Step6 files|*.step6||", "load_Blur", &Modeler::save_Blur},
+    };
+    if (step < 1 || step > 6)
+        return nullptr;
+    return &files[step - 1];
+}
+
+bool read_step(int step, std::istream& in) {
+    Core& core = Core::instance();
+    Modeler& modeler = core.modeler;
+    const BackgroundImageLoader loadImage = [&core](BackgroundImage& image) { image.load(core.viewer); };
+    switch (step) {
+    case 1:
+        return modeler.load_CsVrt(in, loadImage);
+    case 2:
+        return modeler.load_CsHrz(in, loadImage);
+    case 3:
+        return modeler.load_DeleteFace(in);
+    case 4:
+        return modeler.load_Grain(in);
+    case 5:
+        return modeler.load_Color(in);
+    default:
+        return modeler.load_Blur(in);
+    }
+}
+
+} // namespace
+
+void save_step_file(int step) {
+    const StepFile* file = step_file(step);
+    Core& core = Core::instance();
+    if (!file || !core.dialogs)
+        return;
+    const auto choice = core.dialogs->save_file(file->ext, file->initialName, file->filter);
+    if (!choice)
+        return;
+    const Modeler& modeler = core.modeler;
+    const auto result = Tamb::write_file_atomically(
+        choice->path, [&](std::ostream& out) { (modeler.*(file->save))(out); });
+    if (result == Tamb::FileWriteResult::OpenFailed)
+        std::cout << "Couldn't open file: " << choice->path << std::endl;
+    else if (result == Tamb::FileWriteResult::WriteFailed)
+        std::cout << "Couldn't write file: " << choice->path << std::endl;
+}
+
+bool load_step_file(int step, const std::string& path) {
+    const StepFile* file = step_file(step);
+    if (!file)
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::cout << "Couldn't open file: " << path << std::endl;
+        return false;
+    }
+    if (!read_step(step, in)) {
+        std::cout << "Error occurred in Modeler::" << file->readerName << "()" << std::endl;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Bounds-checked reading of the little-endian step-file fields from a buffer
+// that holds the whole file. Every read checks the bytes left and fails
+// instead of reading past the end; a failed read leaves its output alone.
+// Counts are checked against the bytes left before anything is allocated.
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/vector.h"
+
+class ByteReader {
+  public:
+    explicit ByteReader(std::string_view bytes) : bytes_(bytes) {}
+
+    std::size_t remaining() const { return bytes_.size() - offset_; }
+
+    bool read_i32(std::int32_t& value);
+    // IEEE 754 binary64; any bit pattern, non-finite ones included.
+    bool read_f64(double& value);
+    // One byte that must be 0 (false) or 1 (true).
+    bool read_flag(bool& value);
+    bool read_vec2(Tamb::Vec2d& value);
+    bool read_vec3(Tamb::Vec3d& value);
+    // An int32 count of records of at least minRecordBytes each (> 0): fails
+    // when negative or when that many records cannot fit in the bytes left.
+    bool read_count(std::size_t& count, std::size_t minRecordBytes);
+    // An int32 byte count (0 to the bytes left) and that many bytes; the
+    // result is the text up to the first zero byte.
+    bool read_string(std::string& text);
+    // count points; fails before allocating when they cannot fit.
+    bool read_points(std::size_t count, std::vector<Tamb::Vec2d>& points);
+    bool read_doubles(std::size_t count, std::vector<double>& values);
+
+  private:
+    bool take(std::size_t n, const unsigned char*& at);
+
+    std::string_view bytes_;
+    std::size_t offset_ = 0;
+};
+
+// The whole rest of the stream; false on a read error (not on end of file).
+bool read_stream_bytes(std::istream& in, std::string& bytes);

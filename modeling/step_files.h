@@ -1,0 +1,35 @@
+#pragma once
+// The step files of Steps 1 to 6: raw little-endian bodies without header,
+// int32 counts and layer types, doubles, one-byte flags (0 or 1), strings as
+// an int32 byte count and the bytes; layers in model order, vertices and
+// faces in index order. The Modeler's save_* / load_* operations (defined in
+// step_files.cpp) write and read them:
+//   .step1  N; N x {n; n x (r, y); closed; type; a; b; a x Vec2d; b x Vec2d};
+//           bgVrt name; 4 corners
+//   .step2  N; K; K fold angles; N x {c; c x (n; n x Vec2d); grain flag;
+//           [n; n x Vec2d of the grain's horizontal curve]}; bgHrz name; 4 corners
+//   .step3  N; N x {v; v level-set values; grain flag; [g; g values]}
+//   .step4  N; N x {grain flag; [spacing; f; f face marks; g; g template points]}
+//   .step5  N; N x {colour block; grain flag; [colour block]}, a colour block
+//           being isTwoSided; isHole; v; v x {front; back; frontFixed; backFixed}
+//   .step6  no count; per layer {blur block; grain flag; [blur block]}, a blur
+//           block being hasBlur; [v; v x {blur; frontFixed}]
+//
+// Loading is two-phase: the whole file is read and checked against the model
+// first, and only a file that passes every check is applied, so a false
+// result leaves the model exactly as it was. Besides the fit with the model,
+// a file is refused when it is short, has a negative count or one that
+// cannot fit in the bytes left, a flag byte other than 0 or 1, a layer type
+// outside 0..2, or values the program never writes and later steps cannot
+// work with (see step_files.cpp). Bytes after the body are ignored, except in
+// .step6, which has no layer count: there they mean the file was written for
+// another model. Readers print nothing themselves, apart from what the image
+// loader prints.
+
+#include <functional>
+
+#include "modeling/background_image.h"
+
+// Loads a background image whose fileName a step-file reader has just set
+// (BackgroundImage::load with the view's viewer in the program).
+using BackgroundImageLoader = std::function<void(BackgroundImage&)>;

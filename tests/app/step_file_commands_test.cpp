@@ -1,0 +1,229 @@
+// Step files from the States: the S key's save dialog (its arguments, the
+// file written, no redraw), drops of ".step1", ".step2", ".step3" and ".step5" with their redraw
+// rules and console lines, and the save/load commands of every step that
+// Steps 4 to 6 call.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/states/state_color.h"
+#include "app/states/state_cs_hrz.h"
+#include "app/states/state_cs_vrt.h"
+#include "app/states/state_delete_face.h"
+#include "app/states/step_file_commands.h"
+#include "scripted_dialogs.h"
+#include "sketch_fixture.h"
+#include "tests/modeling/step_file_fixtures.h"
+#include "tests/support/console_capture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Tamb::testing::ConsoleCapture;
+
+class RecordingDialogs : public ScriptedDialogs {
+  public:
+    std::string defaultExt, initialName, filter;
+
+  protected:
+    std::optional<SaveFileChoice> run_save_file(const std::string& ext, const std::string& name,
+                                                const std::string& f) override {
+        defaultExt = ext;
+        initialName = name;
+        filter = f;
+        return ScriptedDialogs::run_save_file(ext, name, f);
+    }
+};
+
+class StepFileCommands : public SketchStepTest {
+  protected:
+    void SetUp() override {
+        SketchStepTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        dir = fs::temp_directory_path() / ("lumivo_step_files_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        core.dialogs = &dialogs;
+    }
+    void TearDown() override {
+        core.dialogs = nullptr;
+        core.modeler.bgVrt.fileName.clear();
+        core.modeler.bgHrz.fileName.clear();
+        fs::remove_all(dir);
+        SketchStepTest::TearDown();
+    }
+
+    // The model's data without its textures, which the GL start-up owns.
+    void install(const Modeler& m) {
+        model.layers = m.layers;
+        model.foldMode = m.foldMode;
+        model.foldAngles = m.foldAngles;
+        model.bgVrt.fileName = m.bgVrt.fileName;
+        model.bgVrt.corners = m.bgVrt.corners;
+        model.bgHrz.fileName = m.bgHrz.fileName;
+        model.bgHrz.corners = m.bgHrz.corners;
+    }
+    static std::string contents(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void put(const fs::path& p, const std::string& bytes) {
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
+    void answer(const fs::path& p) { dialogs.saveAnswer = SaveFileChoice{p.string(), p.extension().string()}; }
+
+    RecordingDialogs dialogs;
+    fs::path dir;
+};
+
+struct SketchStep {
+    State& state;
+    int step;
+    const char* reader;
+    bool redrawsOnLoad;
+};
+
+TEST_F(StepFileCommands, SKeyOfSteps1To3And5SavesThroughTheDialogWithoutRedraw) {
+    const SketchStep steps[] = {{StateCsVrt::instance(), 1, "", true},
+                                {StateCsHrz::instance(), 2, "", true},
+                                {StateDeleteFace::instance(), 3, "", false},
+                                {StateColor::instance(), 5, "", true}};
+    const auto formats = step_fixtures::formats();
+    install(step_fixtures::model());
+    for (const SketchStep& s : steps) {
+        const std::string n = std::to_string(s.step);
+        SCOPED_TRACE("step " + n);
+        const fs::path file = dir / ("saved.step" + n);
+        put(file, "previous");
+        answer(file);
+        const int before = repaints();
+        key(s.state, 'S');
+        EXPECT_EQ(dialogs.defaultExt, "step" + n);
+        EXPECT_EQ(dialogs.initialName, "*.step" + n);
+        EXPECT_EQ(dialogs.filter, "Step" + n + " files|*.step" + n + "||");
+        EXPECT_EQ(contents(file), step_fixtures::bytes_of(formats[s.step - 1], model));
+        EXPECT_EQ(repaints(), before);
+
+        // Cancelled: nothing written.
+        fs::remove(file);
+        dialogs.saveAnswer.reset();
+        key(s.state, 'S');
+        EXPECT_FALSE(fs::exists(file));
+    }
+}
+
+TEST_F(StepFileCommands, DropsOfSteps1To3And5) {
+    const SketchStep steps[] = {{StateCsVrt::instance(), 1, "load_CsVrt", true},
+                                {StateCsHrz::instance(), 2, "load_CsHrz", true},
+                                {StateDeleteFace::instance(), 3, "load_DeleteFace", false},
+                                {StateColor::instance(), 5, "load_Color", true}};
+    const auto formats = step_fixtures::formats();
+    for (const SketchStep& s : steps) {
+        const std::string n = std::to_string(s.step);
+        SCOPED_TRACE("step " + n);
+        const step_fixtures::Format& format = formats[s.step - 1];
+        Modeler source = step_fixtures::model();
+        source.bgHrz.fileName.clear();
+        const std::string bytes = step_fixtures::bytes_of(format, source);
+        const fs::path good = dir / ("good.step" + n);
+        const fs::path damaged = dir / ("damaged.step" + n);
+        put(good, bytes);
+        put(damaged, bytes.substr(0, bytes.size() - 1));
+
+        install(step_fixtures::other_model());
+        const std::string before = step_fixtures::snapshot(model);
+        ConsoleCapture console;
+        int repainted = repaints();
+        s.state.load(damaged.string(), "step" + n);
+        EXPECT_EQ(console.out(), "Error occurred in Modeler::" + std::string(s.reader) + "()\n");
+        EXPECT_EQ(step_fixtures::snapshot(model), before);
+        EXPECT_EQ(repaints(), repainted);
+
+        console.clear();
+        s.state.load((dir / "missing").string(), "step" + n);
+        EXPECT_EQ(console.out(), "Couldn't open file: " + (dir / "missing").string() + "\n");
+
+        console.clear();
+        s.state.load(good.string(), "step" + n);
+        EXPECT_EQ(repaints(), repainted + (s.redrawsOnLoad ? 1 : 0));
+        if (s.step == 1) {
+            // The named image is not there: reported, name emptied, corners from the file.
+            EXPECT_EQ(console.out(), "Couldn't load image file: side.png\n");
+            EXPECT_EQ(model.bgVrt.fileName, "");
+            EXPECT_EQ(model.bgVrt.corners, source.bgVrt.corners);
+            model.bgVrt.fileName = source.bgVrt.fileName;
+        } else {
+            EXPECT_EQ(console.out(), "");
+        }
+        EXPECT_EQ(step_fixtures::bytes_of(format, model), bytes);
+
+        // Another step's file is not this step's business.
+        repainted = repaints();
+        const std::string now = step_fixtures::snapshot(model);
+        s.state.load(good.string(), s.step == 1 ? "step2" : "step1");
+        EXPECT_EQ(step_fixtures::snapshot(model), now);
+        EXPECT_EQ(repaints(), repainted);
+    }
+}
+
+TEST_F(StepFileCommands, EveryStepSavesAndLoadsThroughTheCommands) {
+    const char* readers[] = {"load_CsVrt", "load_CsHrz", "load_DeleteFace", "load_Grain", "load_Color", "load_Blur"};
+    const auto formats = step_fixtures::formats();
+    for (int step = 1; step <= 6; ++step) {
+        const std::string n = std::to_string(step);
+        SCOPED_TRACE("step " + n);
+        install(step_fixtures::model());
+        model.bgVrt.fileName.clear();
+        model.bgHrz.fileName.clear();
+        const std::string expected = step_fixtures::bytes_of(formats[step - 1], model);
+        const fs::path file = dir / ("round.step" + n);
+        answer(file);
+        save_step_file(step);
+        EXPECT_EQ(dialogs.filter, "Step" + n + " files|*.step" + n + "||");
+        ASSERT_EQ(contents(file), expected);
+
+        install(step_fixtures::other_model());
+        EXPECT_TRUE(load_step_file(step, file.string()));
+        EXPECT_EQ(step_fixtures::bytes_of(formats[step - 1], model), expected);
+
+        ConsoleCapture console;
+        put(file, expected.substr(0, expected.size() - 1));
+        install(step_fixtures::other_model());
+        const std::string before = step_fixtures::snapshot(model);
+        EXPECT_FALSE(load_step_file(step, file.string()));
+        EXPECT_EQ(console.out(), "Error occurred in Modeler::" + std::string(readers[step - 1]) + "()\n");
+        EXPECT_EQ(step_fixtures::snapshot(model), before);
+    }
+}
+
+TEST_F(StepFileCommands, SaveFailuresAreReported) {
+    install(step_fixtures::model());
+    put(dir / "plain", "x");
+    const fs::path unreachable = dir / "plain" / "a.step5";
+    ConsoleCapture console;
+    answer(unreachable);
+    save_step_file(5);
+    EXPECT_EQ(console.out(), "Couldn't open file: " + unreachable.string() + "\n");
+
+    // A directory where the file should go: the final step fails.
+    console.clear();
+    const fs::path taken = dir / "taken.step5";
+    fs::create_directories(taken / "inside");
+    answer(taken);
+    save_step_file(5);
+    EXPECT_EQ(console.out(), "Couldn't write file: " + taken.string() + "\n");
+    EXPECT_TRUE(fs::is_directory(taken / "inside"));
+
+    // Without dialogs every dialog counts as cancelled.
+    console.clear();
+    core.dialogs = nullptr;
+    save_step_file(5);
+    EXPECT_EQ(console.out(), "");
+}
+
+} // namespace
