@@ -46,4 +46,11 @@ struct Layer {
     LayerGrain grain;
     // The copies of the grain template placed on the layer.
     std::vector<Mesh0> grainInstances;
+
+    // Rebuilds grain.levelSet from curveA, curveB and horizontalCurve, in the
+    // grain's own frame: origin at the attachment point on curveA, x the
+    // right-hand normal of curveA there, y along curveA, z the cross-section
+    // direction. Curves of different or too small counts, a horizontal curve
+    // without width or non-finite numbers print one line and leave it empty.
+    void build_grain_mesh();
 };

@@ -2,12 +2,12 @@
 
 #include <cmath>
 #include <cstddef>
-#include <iostream>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "modeling/seam_twins.h"
+#include "modeling/sweep_building.h"
 #include "util/vector.h"
 
 namespace {
@@ -16,66 +16,9 @@ using Tamb::Polyline2d;
 using Tamb::Vec2d;
 using Tamb::Vec3d;
 
-// The sweep then returns its mesh still empty: Step 3 shows nothing for it.
-void report(std::string_view sweep, std::string_view reason) {
-    std::cout << sweep << ": " << reason << "; no surface generated" << std::endl;
-}
-
-bool isFinite(const Polyline2d& polyline) {
-    for (const auto& p : polyline.points)
-        if (!std::isfinite(p[0]) || !std::isfinite(p[1]))
-            return false;
-    return true;
-}
-
 // The point at radius r and height y in the horizontal direction at angle.
 Vec3d atAngle(double r, double y, double angle) {
     return {r * std::sin(angle), y, r * std::cos(angle)};
-}
-
-int addVertex(Mesh4& mesh, const Vec3d& point) {
-    return mesh.add_vertex(toMeshPoint(point)).idx();
-}
-
-void addTriangle(Mesh4& mesh, int a, int b, int c) {
-    mesh.add_face(Mesh4::VertexHandle(a), Mesh4::VertexHandle(b), Mesh4::VertexHandle(c));
-}
-
-// Connects ring p (starting at vertex prevStart) to ring c (at curStart), both
-// of m vertices; an open ring has no pair wrapping from position m - 1 to 0.
-void addRingFaces(Mesh4& mesh, int prevStart, int curStart, int m, bool closed) {
-    const int nPairs = closed ? m : m - 1;
-    for (int j = 0; j < nPairs; ++j) {
-        const int k = (j + 1) % m;
-        addTriangle(mesh, prevStart + j, prevStart + k, curStart + j);
-        addTriangle(mesh, curStart + j, prevStart + k, curStart + k);
-    }
-}
-
-// Closes the ring at ringStart (m vertices) with a fan around apex. The bottom
-// fan runs against the ring order so that both ends face away from the tube.
-void addFan(Mesh4& mesh, int apex, int ringStart, int m, bool closed, bool bottom) {
-    const int nTriangles = closed ? m : m - 1;
-    for (int j = 0; j < nTriangles; ++j) {
-        const int k = (j + 1) % m;
-        if (bottom)
-            addTriangle(mesh, apex, ringStart + k, ringStart + j);
-        else
-            addTriangle(mesh, apex, ringStart + j, ringStart + k);
-    }
-}
-
-// Room for the whole sweep up front: the item arrays of a fine sweep would
-// otherwise be reallocated many times. No sweep has more edges than V + F.
-void reserve(Mesh4& mesh, int nVertices, int nFaces) {
-    mesh.reserve(nVertices, nVertices + nFaces, nFaces);
-}
-
-void computeNormals(Mesh4& mesh) {
-    mesh.request_face_normals();
-    mesh.request_vertex_normals();
-    mesh.update_face_normals();
-    mesh.update_vertex_normals();
 }
 
 // The rings of a revolution: vertical points i0 .. i1, an end with r exactly
@@ -107,7 +50,8 @@ RingRange startRevolution(Mesh4& mesh, const std::vector<Vec2d>& vertical, int n
     mesh.apexBottom = rings.apexBottom;
     mesh.apexTop = rings.apexTop;
     const int nApexes = rings.apexBottom + rings.apexTop;
-    reserve(mesh, rings.nRings() * nh + nApexes, ((rings.nRings() - 1) * 2 + nApexes) * ringSize);
+    reserve_sweep(mesh, rings.nRings() * nh + nApexes,
+                  ((rings.nRings() - 1) * 2 + nApexes) * ringSize);
     return rings;
 }
 
@@ -116,16 +60,16 @@ RingRange startRevolution(Mesh4& mesh, const std::vector<Vec2d>& vertical, int n
 void addApexes(Mesh4& mesh, const RingRange& rings, const std::vector<Vec2d>& vertical, int nh,
                bool wedge) {
     if (rings.apexBottom) {
-        const int apex = addVertex(mesh, {0.0, vertical.front()[1], 0.0});
+        const int apex = add_sweep_vertex(mesh, {0.0, vertical.front()[1], 0.0});
         if (wedge)
             mesh.data(Mesh4::VertexHandle(apex)).tag = 1;
-        addFan(mesh, apex, 0, nh, !wedge, true);
+        add_apex_fan(mesh, apex, 0, nh, !wedge, true);
     }
     if (rings.apexTop) {
-        const int apex = addVertex(mesh, {0.0, vertical.back()[1], 0.0});
+        const int apex = add_sweep_vertex(mesh, {0.0, vertical.back()[1], 0.0});
         if (wedge)
             mesh.data(Mesh4::VertexHandle(apex)).tag = 2;
-        addFan(mesh, apex, (rings.nRings() - 1) * nh, nh, !wedge, false);
+        add_apex_fan(mesh, apex, (rings.nRings() - 1) * nh, nh, !wedge, false);
     }
 }
 
@@ -134,7 +78,7 @@ void addApexes(Mesh4& mesh, const RingRange& rings, const std::vector<Vec2d>& ve
 // wedge, the seam pairing) then run over edges already used both ways.
 std::string_view revolutionProblem(const Polyline2d& horizontal, const Layer& layer,
                                    std::size_t referenceSample) {
-    if (!isFinite(horizontal) || !isFinite(layer.verticalProfile))
+    if (!all_finite(horizontal) || !all_finite(layer.verticalProfile))
         return "profile coordinates are not finite";
     if (horizontal.points.size() < 3)
         return "fewer than 3 horizontal samples";
@@ -150,7 +94,7 @@ bool refuseRevolution(std::string_view sweep, const Polyline2d& horizontal, cons
                       std::size_t referenceSample) {
     const auto problem = revolutionProblem(horizontal, layer, referenceSample);
     if (!problem.empty())
-        report(sweep, problem);
+        report_no_surface(sweep, problem);
     return !problem.empty();
 }
 
@@ -173,12 +117,12 @@ Mesh4 sweep_profile(const Polyline2d& horizontalProfile, const Layer& layer) {
         const double s = vertical[i][0] / r0;
         const int start = static_cast<int>(mesh.n_vertices());
         for (const auto& sample : horizontal)
-            addVertex(mesh, atAngle(s * sample[0], vertical[i][1], sample[1]));
+            add_sweep_vertex(mesh, atAngle(s * sample[0], vertical[i][1], sample[1]));
         if (i > rings.i0)
-            addRingFaces(mesh, start - nh, start, nh, true);
+            add_ring_faces(mesh, start - nh, start, nh, true);
     }
     addApexes(mesh, rings, vertical, nh, false);
-    computeNormals(mesh);
+    compute_sweep_normals(mesh);
     return mesh;
 }
 
@@ -187,7 +131,7 @@ Mesh4 sweep_profile_wedge(const Polyline2d& horizontalProfile, const Layer& laye
     Mesh4 mesh;
     constexpr std::string_view name = "sweep_profile_wedge";
     if (!std::isfinite(a0) || !std::isfinite(a1)) {
-        report(name, "the wedge angles are not finite");
+        report_no_surface(name, "the wedge angles are not finite");
         return mesh;
     }
     const std::size_t middle = horizontalProfile.points.size() / 2;
@@ -204,15 +148,16 @@ Mesh4 sweep_profile_wedge(const Polyline2d& horizontalProfile, const Layer& laye
         const double s = vertical[i][0] / rMid;
         const int start = static_cast<int>(mesh.n_vertices());
         for (const auto& sample : horizontal)
-            addVertex(mesh, atAngle(s * sample[0], vertical[i][1], a0 + sample[1] * (a1 - a0)));
+            add_sweep_vertex(mesh,
+                             atAngle(s * sample[0], vertical[i][1], a0 + sample[1] * (a1 - a0)));
         mesh.data(Mesh4::VertexHandle(start)).twin = start + nh - 1;
         mesh.data(Mesh4::VertexHandle(start + nh - 1)).twin = start;
         if (i > rings.i0)
-            addRingFaces(mesh, start - nh, start, nh, false);
+            add_ring_faces(mesh, start - nh, start, nh, false);
     }
     addApexes(mesh, rings, vertical, nh, true);
     link_twin_edges(mesh);
-    computeNormals(mesh);
+    compute_sweep_normals(mesh);
     return mesh;
 }
 
@@ -239,17 +184,17 @@ Mesh4 sweep_section_wedge(const Polyline2d& horizontalProfile, const Layer& laye
     constexpr std::string_view name = "sweep_section_wedge";
     const auto& section = layer.verticalProfile.points;
     const auto& horizontal = horizontalProfile.points;
-    if (!std::isfinite(a0) || !std::isfinite(a1) || !isFinite(horizontalProfile) ||
-        !isFinite(layer.verticalProfile)) {
-        report(name, "profile coordinates or wedge angles are not finite");
+    if (!std::isfinite(a0) || !std::isfinite(a1) || !all_finite(horizontalProfile) ||
+        !all_finite(layer.verticalProfile)) {
+        report_no_surface(name, "profile coordinates or wedge angles are not finite");
         return mesh;
     }
     if (section.size() < 3) {
-        report(name, "the vertical section has fewer than 3 points");
+        report_no_surface(name, "the vertical section has fewer than 3 points");
         return mesh;
     }
     if (horizontal.size() < 3) {
-        report(name, "fewer than 3 horizontal samples");
+        report_no_surface(name, "fewer than 3 horizontal samples");
         return mesh;
     }
 
@@ -264,7 +209,7 @@ Mesh4 sweep_section_wedge(const Polyline2d& horizontalProfile, const Layer& laye
             hi = i;
     }
     if (lo == hi) {
-        report(name, "the vertical section has no height");
+        report_no_surface(name, "the vertical section has no height");
         return mesh;
     }
     Polyline2d forward = chain(section, lo, hi, +1);
@@ -279,7 +224,7 @@ Mesh4 sweep_section_wedge(const Polyline2d& horizontalProfile, const Layer& laye
     // Both chains hold lo and hi, so the longer has at least 3 points; only a
     // length that overflows could stop the resampling.
     if (static_cast<int>(F.size()) != N || N < 3) {
-        report(name, "the vertical section cannot be split");
+        report_no_surface(name, "the vertical section cannot be split");
         return mesh;
     }
 
@@ -301,7 +246,7 @@ Mesh4 sweep_section_wedge(const Polyline2d& horizontalProfile, const Layer& laye
         ++nCrossings;
     }
     if (nCrossings < 2) {
-        report(name, "the horizontal section crosses the wedge middle fewer than twice");
+        report_no_surface(name, "the horizontal section crosses the wedge middle fewer than twice");
         return mesh;
     }
     if (q2[0] < q1[0])
@@ -316,7 +261,8 @@ Mesh4 sweep_section_wedge(const Polyline2d& horizontalProfile, const Layer& laye
     const Vec2d Q2 = planar(q2);
     const double R = Tamb::length(Q2 - Q1);
     if (!(R > 0.0)) {
-        report(name, "the horizontal section crosses the wedge middle at one point only");
+        report_no_surface(name,
+                          "the horizontal section crosses the wedge middle at one point only");
         return mesh;
     }
     const Vec2d c = (Q2 - Q1) / R;
@@ -331,7 +277,7 @@ Mesh4 sweep_section_wedge(const Polyline2d& horizontalProfile, const Layer& laye
     mesh.apexTop = true;
     mesh.ringSize = nh;
     mesh.ringCount = N - 1;
-    reserve(mesh, (N - 2) * nh + 2, ((N - 3) * 2 + 2) * nh);
+    reserve_sweep(mesh, (N - 2) * nh + 2, ((N - 3) * 2 + 2) * nh);
 
     const double m = 0.5 * (a0 + a1);
     for (int i = 1; i <= N - 2; ++i) {
@@ -347,16 +293,16 @@ Mesh4 sweep_section_wedge(const Polyline2d& horizontalProfile, const Layer& laye
                             : lengthD * Vec3d{std::cos(m), 0.0, -std::sin(m)};
         const int start = static_cast<int>(mesh.n_vertices());
         for (const auto& coords : uv)
-            addVertex(mesh, Pc + coords[0] * D + coords[1] * J);
+            add_sweep_vertex(mesh, Pc + coords[0] * D + coords[1] * J);
         if (i > 1)
-            addRingFaces(mesh, start - nh, start, nh, true);
+            add_ring_faces(mesh, start - nh, start, nh, true);
     }
     const int first = 0;
     const int last = (N - 3) * nh;
-    const int bottom = addVertex(mesh, atAngle(F.front()[0], F.front()[1], m));
-    addFan(mesh, bottom, first, nh, true, true);
-    const int top = addVertex(mesh, atAngle(F.back()[0], F.back()[1], m));
-    addFan(mesh, top, last, nh, true, false);
-    computeNormals(mesh);
+    const int bottom = add_sweep_vertex(mesh, atAngle(F.front()[0], F.front()[1], m));
+    add_apex_fan(mesh, bottom, first, nh, true, true);
+    const int top = add_sweep_vertex(mesh, atAngle(F.back()[0], F.back()[1], m));
+    add_apex_fan(mesh, top, last, nh, true, false);
+    compute_sweep_normals(mesh);
     return mesh;
 }

@@ -56,6 +56,25 @@ void draw_mesh_colored(const Mesh0& mesh, double alpha) {
     draw_triangle_batch(gather_mesh_colored(mesh, alpha));
 }
 
+MeshBatch gather_mesh3_colored(const Mesh3& mesh, double alpha) {
+    return gather_two_sided(
+        mesh, alpha, [&mesh](Mesh3::VertexHandle v) { return mesh.data(v).frontColor; },
+        [&mesh](Mesh3::VertexHandle v) { return mesh.data(v).backColor; });
+}
+
+void draw_mesh3_colored(const Mesh3& mesh, double alpha) {
+    draw_triangle_batch(gather_mesh3_colored(mesh, alpha));
+}
+
+MeshBatch gather_cut_face_colored(const Mesh2& mesh, double alpha) {
+    return gather_one_sided(mesh, alpha,
+                            [&mesh](Mesh2::VertexHandle v) { return mesh.data(v).color; });
+}
+
+void draw_cut_face_colored(const Mesh2& mesh, double alpha) {
+    draw_triangle_batch(gather_cut_face_colored(mesh, alpha));
+}
+
 MeshBatch gather_blur_shell(const Mesh0& mesh, int kind, bool flipNormals) {
     MeshBatch batch;
     if (kind < 0 || kind > 2)

@@ -9,6 +9,8 @@
 // arrays to the GL functions of mesh_display.cpp.
 
 #include "app/states/mesh_batch.h"
+#include "browsing/mesh2.h"
+#include "browsing/mesh3.h"
 #include "modeling/mesh0.h"
 
 // GL_TRIANGLES / GL_LINES of a gathered batch (its normals and colours when it
@@ -29,6 +31,14 @@ template <class Mesh> void draw_mesh_shaded(const Mesh& mesh) { draw_triangle_ba
 // back colours on the other, each with the given alpha.
 MeshBatch gather_mesh_colored(const Mesh0& mesh, double alpha);
 void draw_mesh_colored(const Mesh0& mesh, double alpha);
+// The same for a two-colour surface.
+MeshBatch gather_mesh3_colored(const Mesh3& mesh, double alpha);
+void draw_mesh3_colored(const Mesh3& mesh, double alpha);
+
+// The one side of a cut face: loop corners with (vertex colour, alpha), the
+// vertex normal and the point.
+MeshBatch gather_cut_face_colored(const Mesh2& mesh, double alpha);
+void draw_cut_face_colored(const Mesh2& mesh, double alpha);
 
 // The translucent blur display of Step 6. kind 0: the surface itself in grey
 // (0.8, 0.8, 0.8, 0.5); kind 1: the front shell, (frontColor, 0.5) at point +

@@ -154,6 +154,10 @@ void StateDeleteFace::enter() {
     for (Layer& layer : modeler.layers) {
         layer.levelSet = sweep_layer(modeler, layer);
         layer.surface = Mesh0::from_level_set(layer.levelSet);
+        if (layer.hasGrain) {
+            layer.build_grain_mesh();
+            layer.grain.surface = Mesh0::from_level_set(layer.grain.levelSet);
+        }
     }
     currentMesh = 0;
     // A stroke left over from an earlier visit belongs to meshes rebuilt just now.

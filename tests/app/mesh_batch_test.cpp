@@ -100,6 +100,54 @@ TEST(MeshBatch, OneSidedHasOnePass) {
     }
 }
 
+// Two triangles of the unit square at z = 0, normals +z, so the batches show
+// that each face has its own passes in face order.
+template <class Mesh> Mesh unit_square() {
+    return make_mesh<Mesh>({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}});
+}
+
+// A Mesh3 as a Mesh0: per face the loop corners with front colours and +n,
+// then the reverse corners with back colours and -n.
+TEST(MeshBatch, Mesh3ColoredHasBothPassesPerFace) {
+    Mesh3 mesh = unit_square<Mesh3>();
+    for (const auto v : mesh.vertices()) {
+        mesh.data(v).frontColor = {0.25 * v.idx(), 0.5, 1.0};
+        mesh.data(v).backColor = {1.0, 0.125 * v.idx(), 0.0};
+    }
+    const MeshBatch b = gather_mesh3_colored(mesh, 0.5);
+    const std::array<int, 12> vertexOf = {0, 1, 2, 0, 2, 1, 0, 2, 3, 0, 3, 2};
+    ASSERT_EQ(b.cornerCount(), vertexOf.size());
+    for (std::size_t i = 0; i < vertexOf.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Mesh3::VertexHandle v(vertexOf[i]);
+        EXPECT_EQ(position(b, i), toVec3d(mesh.point(v)));
+        const bool front = i % 6 < 3;
+        EXPECT_EQ(normal(b, i), front ? Vec3d(0, 0, 1) : Vec3d(0, 0, -1));
+        const Vec3d rgb = front ? mesh.data(v).frontColor : mesh.data(v).backColor;
+        EXPECT_EQ(color(b, i), (std::array<double, 4>{rgb[0], rgb[1], rgb[2], 0.5}));
+    }
+    EXPECT_EQ(gather_mesh3_colored(Mesh3(), 1.0).cornerCount(), 0u);
+}
+
+// The cut face: one pass, loop order, the vertex colour and normal.
+TEST(MeshBatch, CutFaceColoredHasOnePass) {
+    Mesh2 mesh = unit_square<Mesh2>();
+    for (const auto v : mesh.vertices())
+        mesh.data(v).color = {0.5, 0.25 * v.idx(), 0.125};
+    const MeshBatch b = gather_cut_face_colored(mesh, 0.75);
+    const std::array<int, 6> vertexOf = {0, 1, 2, 0, 2, 3};
+    ASSERT_EQ(b.cornerCount(), vertexOf.size());
+    for (std::size_t i = 0; i < vertexOf.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Mesh2::VertexHandle v(vertexOf[i]);
+        EXPECT_EQ(position(b, i), toVec3d(mesh.point(v)));
+        EXPECT_EQ(normal(b, i), Vec3d(0, 0, 1));
+        const Vec3d rgb = mesh.data(v).color;
+        EXPECT_EQ(color(b, i), (std::array<double, 4>{rgb[0], rgb[1], rgb[2], 0.75}));
+    }
+    EXPECT_EQ(gather_cut_face_colored(Mesh2(), 1.0).cornerCount(), 0u);
+}
+
 // The shells move along the unflipped normal whatever flipNormals says.
 TEST(MeshBatch, BlurShellOffsetsAlongUnflippedNormal) {
     const Mesh0 mesh = coloured_triangle();

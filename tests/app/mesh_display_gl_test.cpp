@@ -74,6 +74,42 @@ TEST_F(MeshDisplayGL, EachSideShowsItsColour) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// The two-colour surface shows its front colour from the normal side and its
+// back colour from behind; the one-sided cut face is culled from behind.
+TEST_F(MeshDisplayGL, Mesh3AndCutFaceSides) {
+    ASSERT_NE(context, nullptr);
+    const std::vector<Tamb::Vec3d> points = {{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}};
+    Mesh3 surface = app_fixtures::make_mesh<Mesh3>(points, {{0, 1, 2}});
+    Mesh2 cutFace = app_fixtures::make_mesh<Mesh2>(points, {{0, 1, 2}});
+    for (const auto v : surface.vertices()) {
+        surface.data(v).frontColor = {1, 0, 0};
+        surface.data(v).backColor = {0, 0, 1};
+        cutFace.data(Mesh2::VertexHandle(v.idx())).color = {0, 1, 0};
+    }
+    struct Case {
+        const char* name;
+        bool cut;
+        double eyeZ;
+        std::array<unsigned char, 3> expected;
+    };
+    for (const Case& c : {Case{"surface front", false, 5.0, {255, 0, 0}},
+                          Case{"surface back", false, -5.0, {0, 0, 255}},
+                          Case{"cut face front", true, 5.0, {0, 255, 0}},
+                          Case{"cut face back", true, -5.0, {255, 255, 255}}}) {
+        SCOPED_TRACE(c.name);
+        lookFrom(c.eyeZ);
+        if (c.cut)
+            draw_cut_face_colored(cutFace, 1.0);
+        else
+            draw_mesh3_colored(surface, 1.0);
+        const auto pixel = centrePixel();
+        EXPECT_EQ(pixel[0], c.expected[0]);
+        EXPECT_EQ(pixel[1], c.expected[1]);
+        EXPECT_EQ(pixel[2], c.expected[2]);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 // Faces and edges draw in the caller's colour; the edges leave polygon
 // offset as it was, and no routine changes the current colour.
 TEST_F(MeshDisplayGL, CallerStateIsKept) {
