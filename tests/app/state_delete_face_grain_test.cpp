@@ -14,6 +14,7 @@
 #include "app/core.h"
 #include "app/states/mesh_numbering.h"
 #include "app/states/state_delete_face.h"
+#include "delete_face_fixture.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/test_viewer_window.h"
@@ -22,28 +23,8 @@ namespace {
 
 using Tamb::Vec2d;
 
-class DeleteFaceGrain : public Tamb::testing::GLContextTest {
+class DeleteFaceGrain : public DeleteFaceStepTest {
   protected:
-    void SetUp() override {
-        GLContextTest::SetUp();
-        ASSERT_NE(context, nullptr);
-        window = std::make_unique<Tamb::testing::TestViewerWindow>(800, 600, context);
-        core.viewer.wnd = window.get();
-        core.viewer.camera = Tamb::Camera{};
-        core.viewer.resize(800, 600);
-        core.modeler.layers.clear();
-        core.modeler.foldMode = 0;
-        core.modeler.foldAngles.clear();
-        state.currentMesh = 0;
-        state.stroke.points.clear();
-        state.strokeFar.clear();
-    }
-    void TearDown() override {
-        core.viewer.wnd = nullptr;
-        core.lButtonDown = false;
-        core.modeler.layers.clear();
-    }
-
     // A plain revolution layer; with a grain 1 unit tall standing on the
     // frame origin, 0.5 wide and 0.5 thick.
     Layer& add_layer(bool withGrain) {
@@ -66,19 +47,6 @@ class DeleteFaceGrain : public Tamb::testing::GLContextTest {
         grain.horizontalCurve.closed = true;
         return layer;
     }
-
-    void drag(const std::vector<Point>& points) {
-        core.lButtonDown = true;
-        state.OnLButtonDown(MK_LBUTTON, points.front());
-        for (std::size_t i = 1; i < points.size(); ++i)
-            state.OnMouseMove(MK_LBUTTON, points[i]);
-        core.lButtonDown = false;
-        state.OnLButtonUp(0, points.back());
-    }
-
-    Core& core = Core::instance();
-    StateDeleteFace& state = StateDeleteFace::instance();
-    std::unique_ptr<Tamb::testing::TestViewerWindow> window;
 };
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "app/states/state_delete_face.h"
 #include "app/states/state_grain.h"
 #include "app/states/vertex_pick.h"
+#include "delete_face_fixture.h"
 #include "mesh_fixtures_app.h"
 #include "modeling/surface_sweeps.h"
 #include "tests/support/gl_test_context.h"
@@ -27,30 +28,8 @@ using Tamb::Vec2d;
 
 constexpr int GridSize = 21; // vertices 0.1 apart over [-1, 1]^2
 
-class DeleteFace : public Tamb::testing::GLContextTest {
+class DeleteFace : public DeleteFaceStepTest {
   protected:
-    void SetUp() override {
-        GLContextTest::SetUp();
-        ASSERT_NE(context, nullptr);
-        window = std::make_unique<Tamb::testing::TestViewerWindow>(800, 600, context);
-        core.viewer.wnd = window.get();
-        core.viewer.camera = Tamb::Camera{};
-        core.viewer.resize(800, 600);
-        core.modeler.layers.clear();
-        core.modeler.foldMode = 0;
-        core.modeler.foldAngles.clear();
-        state.currentMesh = 0;
-        state.stroke.points.clear();
-        state.strokeFar.clear();
-    }
-    void TearDown() override {
-        core.viewer.wnd = nullptr;
-        core.lButtonDown = false;
-        core.modeler.layers.clear();
-        core.modeler.foldMode = 0;
-        core.modeler.foldAngles.clear();
-    }
-
     // A layer whose level set is the grid (its surface clipped from it).
     Layer& add_grid_layer(int type = REVOLUTION, bool flipped = false) {
         Layer& layer = core.modeler.layers.emplace_back();
@@ -60,15 +39,6 @@ class DeleteFace : public Tamb::testing::GLContextTest {
         return layer;
     }
 
-    // Press, move through the points, release, as the view would deliver it.
-    void drag(const std::vector<Point>& points) {
-        core.lButtonDown = true;
-        state.OnLButtonDown(MK_LBUTTON, points.front());
-        for (std::size_t i = 1; i < points.size(); ++i)
-            state.OnMouseMove(MK_LBUTTON, points[i]);
-        core.lButtonDown = false;
-        state.OnLButtonUp(0, points.back());
-    }
     // n points evenly from a to b.
     static std::vector<Point> line(Point a, Point b, int n = 13) {
         std::vector<Point> points;
@@ -83,10 +53,6 @@ class DeleteFace : public Tamb::testing::GLContextTest {
         return result;
     }
     static double y_of(const Mesh4& mesh, Mesh4::VertexHandle v) { return mesh.point(v)[1]; }
-
-    Core& core = Core::instance();
-    StateDeleteFace& state = StateDeleteFace::instance();
-    std::unique_ptr<Tamb::testing::TestViewerWindow> window;
 };
 
 // Across the middle of the view (world y = 0), over the whole grid width.
