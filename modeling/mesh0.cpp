@@ -3,17 +3,21 @@
 #include <iostream>
 #include <utility>
 
-Mesh0& Mesh0::operator=(const Mesh0& other) {
-    if (this == &other) return *this;
-    // Copy first: a failing copy leaves the own operator in place.
-    Tamb::SparseMatrix op(other.averageOperator);
-    Base::operator=(other);
+void Mesh0::copy_mesh_fields(const Mesh0& other) {
     isTwoSided = other.isTwoSided;
     isHole = other.isHole;
     closed = other.closed;
     isOutermost = other.isOutermost;
     hasBlur = other.hasBlur;
     bbox = other.bbox;
+}
+
+Mesh0& Mesh0::operator=(const Mesh0& other) {
+    if (this == &other) return *this;
+    // Copy first: a failing copy leaves the own operator in place.
+    Tamb::SparseMatrix op(other.averageOperator);
+    Base::operator=(other);
+    copy_mesh_fields(other);
     averageOperator = std::move(op);
     return *this;
 }
@@ -31,12 +35,7 @@ Mesh0::Mesh0(Mesh0&& other) noexcept
 Mesh0& Mesh0::operator=(Mesh0&& other) noexcept {
     if (this == &other) return *this;
     Base::operator=(other);
-    isTwoSided = other.isTwoSided;
-    isHole = other.isHole;
-    closed = other.closed;
-    isOutermost = other.isOutermost;
-    hasBlur = other.hasBlur;
-    bbox = other.bbox;
+    copy_mesh_fields(other);
     // The own operator goes with `taken`; other is left without one.
     Tamb::SparseMatrix taken(std::move(other.averageOperator));
     std::swap(averageOperator, taken);

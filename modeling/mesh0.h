@@ -129,4 +129,8 @@ public:
     Tamb::SparseMatrix averageOperator;
     // Kept analysis of the diffusion system; copies start without one.
     DiffusionSolver diffusionSolver;
+
+  private:
+    // The per-mesh flags and box (not the operator, not the solver).
+    void copy_mesh_fields(const Mesh0& other);
 };

@@ -19,30 +19,19 @@
 #include "app/message_overlay.h"
 #include "app/view.h"
 #include "core_access.h"
+#include "main_window_fixture.h"
 #include "recording_state.h"
 #include "scripted_dialogs.h"
 
 namespace {
 
-class Window : public ::testing::Test {
+class Window : public MainWindowTest {
   protected:
-    void SetUp() override {
-        window = std::make_unique<MainWindow>();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        // Window shortcuts only match in the active window; under a busy X
-        // server without a window manager activation may lag, so set it.
-        window->activateWindow();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        view().setFocus();
-        QApplication::processEvents();
-    }
+    void SetUp() override { showWindow(); }
     void TearDown() override {
         install_state(startState);
         window.reset();
     }
-    View& view() { return window->view(); }
     void useRecorder() {
         install_state(&recorder);
         log.calls.clear();
@@ -59,7 +48,6 @@ class Window : public ::testing::Test {
     bool actionChecked(CommandId id) { return window->action(id)->isChecked(); }
 
     State* startState = installed_state();
-    std::unique_ptr<MainWindow> window;
     CallLog log;
     RecordingState recorder{"rec", log};
 };

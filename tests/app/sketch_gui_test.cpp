@@ -14,36 +14,28 @@
 #include "app/main_window.h"
 #include "app/view.h"
 #include "core_access.h"
+#include "main_window_fixture.h"
 #include "sketch_model_access.h"
 
 namespace {
 
-class SketchWindow : public ::testing::Test {
+class SketchWindow : public MainWindowTest {
   protected:
     void SetUp() override {
-        window = std::make_unique<MainWindow>();
-        window->resize(900, 700);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->activateWindow();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        view().setFocus();
-        QApplication::processEvents();
+        showWindow(QSize(900, 700));
+        if (HasFatalFailure()) return;
         App::instance().OnModeModeling(); // Step 1 with a new, empty model
     }
     void TearDown() override {
         App::instance().OnModeModeling();
         window.reset();
     }
-    View& view() { return window->view(); }
     void stroke(const std::vector<QPoint>& points) {
         QTest::mousePress(&view(), Qt::LeftButton, Qt::NoModifier, points.front());
         for (std::size_t i = 1; i < points.size(); ++i)
             QTest::mouseMove(&view(), points[i]);
         QTest::mouseRelease(&view(), Qt::LeftButton, Qt::NoModifier, points.back());
     }
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(SketchWindow, DrawsAClosedAndAnOpenLayerAndGoesOnToStepTwo) {
