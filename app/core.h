@@ -4,6 +4,9 @@
 // knows the shell's window objects, which record themselves here. Members
 // are constructed in declaration order and destroyed in reverse.
 
+#include "app/states/mesh_buffer_cache.h"
+#include "browsing/cut_context.h"
+#include "browsing/scene.h"
 #include "modeling/modeler.h"
 #include "util/gl_viewer.h"
 #include "util/program_object.h"
@@ -32,8 +35,14 @@ class Core {
     bool mButtonDown = false;
     // The current interaction mode; changed only by the switching sequence.
     State* state = nullptr;
+    // The cut machinery of Browsing mode and the cut driver.
+    CutContext cut;
+    // The coloured surfaces Step 7 makes and Browsing mode cuts.
+    Scene scene;
     // Linked at OpenGL start-up; its GL object goes with the context.
     Tamb::ProgramObject noiseProgram;
+    // The kept GL buffers of the drawn surfaces; released at OpenGL shut-down.
+    MeshBufferCache meshBuffers;
     // The model the seven modelling steps edit.
     Modeler modeler;
 

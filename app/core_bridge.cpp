@@ -32,11 +32,24 @@ State& current_state() {
     return *Core::instance().state;
 }
 
-void record_mouse_buttons(bool left, bool right, bool middle) {
+MouseButtonFlags recorded_mouse_buttons() {
+    const Core& core = Core::instance();
+    return {core.lButtonDown, core.rButtonDown, core.mButtonDown};
+}
+
+void record_mouse_buttons(MouseButtonFlags flags) {
     Core& core = Core::instance();
-    core.lButtonDown = left;
-    core.rButtonDown = right;
-    core.mButtonDown = middle;
+    core.lButtonDown = flags.left;
+    core.rButtonDown = flags.right;
+    core.mButtonDown = flags.middle;
+}
+
+bool viewer_dragging() {
+    return Core::instance().viewer.dragging;
+}
+
+void cancel_viewer_drag() {
+    Core::instance().viewer.cancelDrag();
 }
 
 bool input_blocked() {
@@ -52,6 +65,7 @@ bool view_gl_startup(Tamb::ViewerWindow* window) {
     if (!gl_startup())
         return false;
     init_gl_state();
+    restore_state_gl_settings();
     return true;
 }
 
@@ -60,6 +74,10 @@ void view_gl_paint() {
     core.viewer.beginDraw();
     core.state->draw();
     glFinish();
+}
+
+void view_gl_first_frame_shown() {
+    ensure_noise_program();
 }
 
 void view_gl_resize(int width, int height) {

@@ -22,7 +22,18 @@ Dialogs* registered_dialogs();
 State& current_state();
 
 // Core's three button flags, written before a State is called.
-void record_mouse_buttons(bool left, bool right, bool middle);
+struct MouseButtonFlags {
+    bool left = false;
+    bool right = false;
+    bool middle = false;
+};
+MouseButtonFlags recorded_mouse_buttons();
+void record_mouse_buttons(MouseButtonFlags flags);
+
+// The viewer's camera drag: whether one is under way, and ending it (with the
+// capture) when the input that would end it can no longer arrive.
+bool viewer_dragging();
+void cancel_viewer_drag();
 
 // True while a State runs a modal dialog: view input and mode commands are
 // then ignored (painting goes on).
@@ -35,6 +46,10 @@ bool view_gl_startup(Tamb::ViewerWindow* window);
 
 // The paint sequence up to the buffer swap, which the toolkit does.
 void view_gl_paint();
+
+// The rest of the OpenGL start-up (ensure_noise_program), with the view's
+// context current, once the first frame is on screen.
+void view_gl_first_frame_shown();
 
 // Viewport and projection, then the off-screen buffers of the renderers.
 void view_gl_resize(int width, int height);

@@ -4,10 +4,20 @@
 
 namespace {
 
-// Raises Core::modalDepth for the lifetime of one dialog.
+// Raises Core::modalDepth for the lifetime of one dialog. The dialog takes
+// every mouse event while it runs, the releases too, so no drag or button
+// held before it may outlive it.
 class ModalScope {
   public:
-    ModalScope() { ++Core::instance().modalDepth; }
+    ModalScope() {
+        Core& core = Core::instance();
+        if (core.modalDepth++ == 0) {
+            core.viewer.cancelDrag();
+            core.lButtonDown = false;
+            core.rButtonDown = false;
+            core.mButtonDown = false;
+        }
+    }
     ~ModalScope() { --Core::instance().modalDepth; }
     ModalScope(const ModalScope&) = delete;
     ModalScope& operator=(const ModalScope&) = delete;

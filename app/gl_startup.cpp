@@ -41,7 +41,29 @@ void link_noise_program(Tamb::ProgramObject& program) {
     vertex.deinit();
 }
 
+// The first start-up of the process enters the current State; later ones
+// (a context the toolkit re-created) only restore its OpenGL settings.
+bool stateEntered = false;
+bool enteredByLastStartup = false;
+
+// The noise library and program are made for the current context.
+bool& noise_ready() {
+    static bool ready = false;
+    return ready;
+}
+
 } // namespace
+
+bool ensure_noise_program() {
+    if (noise_ready())
+        return true;
+    if (glGetString(GL_VERSION) == nullptr || glCreateProgramObjectARB == nullptr)
+        return false;
+    Tamb::create_noise_shader_library();
+    link_noise_program(Core::instance().noiseProgram);
+    noise_ready() = true;
+    return true;
+}
 
 bool gl_startup() {
     Core& core = Core::instance();
@@ -50,19 +72,25 @@ bool gl_startup() {
         return false;
     }
     initGlutOnce();
-    Tamb::create_noise_shader_library();
-    link_noise_program(core.noiseProgram);
+    noise_ready() = false;
     core.modeler.bgVrt.texture.init(GL_TEXTURE_2D, GL_REPEAT, GL_LINEAR);
     core.modeler.bgHrz.texture.init(GL_TEXTURE_2D, GL_REPEAT, GL_LINEAR);
     glEnable(GL_CULL_FACE);
 
     // A re-created context must not start a new model behind the user's back.
-    static bool entered = false;
-    if (!entered) {
-        entered = true;
+    enteredByLastStartup = !stateEntered;
+    if (enteredByLastStartup) {
+        stateEntered = true;
         core.state->enter();
     }
     return true;
+}
+
+void restore_state_gl_settings() {
+    // The first start-up's enter set them already, and the defaults after it
+    // leave them as the mode wants.
+    if (!enteredByLastStartup)
+        Core::instance().state->restore_gl_settings();
 }
 
 void init_gl_state() {
@@ -82,6 +110,8 @@ void init_gl_state() {
 }
 
 void gl_shutdown() {
+    Core::instance().meshBuffers.release();
+    noise_ready() = false;
     Tamb::delete_noise_textures();
     Core::instance().modeler.gl_deinit();
     // The noise program and the library's shaders go with the context; forget

@@ -2,14 +2,28 @@
 // The program's OpenGL start-up and shut-down, run with the view's context
 // current: when the view's GL context is created and before it is destroyed.
 
-// GLEW, the noise library and its lookup textures, the noise program, back-face
-// culling, then (on the first start-up of the process only) the current
-// State's enter. False when no usable context exists (nothing else runs then).
+// GLEW, back-face culling, then (on the first start-up of the process only)
+// the current State's enter. False when no usable context exists (nothing
+// else runs then). The noise library, its lookup textures and the noise
+// program, which the first frame does not need, are made by
+// ensure_noise_program.
 bool gl_startup();
+
+// Makes the noise library, its two lookup textures and the noise program
+// (linked from "Noise.frag" and "Noise.vert") in the current context, once per
+// context. The program runs it right after the first frame is on screen, before
+// any input is handled, so that the compiles do not delay that frame; code
+// that draws with the noise program calls it first, which costs nothing once
+// done. False when no usable context is current.
+bool ensure_noise_program();
 
 // The fixed-function defaults, right after gl_startup: they replace the point
 // size, line width, lighting and culling that the first enter set.
 void init_gl_state();
+
+// After init_gl_state on a re-created context: the current State's own OpenGL
+// settings (its enter ran in an earlier context). Nothing on the first start-up.
+void restore_state_gl_settings();
 
 // Releases the OpenGL objects the program owns. The noise program and the
 // shader objects go with the context.

@@ -4,23 +4,17 @@
 
 #include <cstdlib>
 
-#include <malloc.h>
-
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 
 #include "app/app.h"
 #include "app/core_bridge.h"
+#include "app/first_frame.h"
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "app/startup_probe.h"
 
 int main(int argc, char** argv) {
-    // Every mesh derivation allocates and frees arrays of tens of megabytes;
-    // handing them back to the system each time makes the page faults cost
-    // more than the geometry. Keep freed memory in the process instead.
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
-
     current_state(); // constructs Core (and with it Step 1) before anything else
     App::instance();
 
@@ -28,6 +22,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
 
     MainWindow window;
+    install_startup_probe(window);
+    finish_gl_startup_after_first_frame(window);
     window.show();
     // Scripted start-to-exit runs close the window after the given time, the
     // same way the Exit command does.

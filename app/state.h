@@ -28,6 +28,9 @@ class State {
     // Whether the Next command is enabled.
     virtual bool has_next() { return false; }
     virtual void enter() {}
+    // The OpenGL switches enter sets for this mode; run again when a new
+    // OpenGL context replaces the one enter ran in, without starting over.
+    virtual void restore_gl_settings() {}
     virtual void leave() {}
     virtual void OnKeyDown(unsigned /*nChar*/, unsigned /*nRepCnt*/, unsigned /*nFlags*/) {}
     // A dropped file: its full path and its extension, already lower-cased.

@@ -1,7 +1,5 @@
 #include "app/view.h"
 
-#include <utility>
-
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
@@ -15,11 +13,6 @@
 #include "app/view_input.h"
 
 namespace {
-
-Point pointOf(const QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
-    return {p.x(), p.y()};
-}
 
 State& currentState() {
     return current_state();
@@ -44,20 +37,48 @@ View::~View() {
     register_view(nullptr);
 }
 
+Point View::devicePointOf(const QMouseEvent* event) const {
+    // The toolkit reports logical pixels; the client size, the viewport and
+    // every point the modes handle are device pixels.
+    const QPointF p = event->position() * devicePixelRatioF();
+    return {qRound(p.x()), qRound(p.y())};
+}
+
+void View::setCapture() {
+    captured_ = true;
+    if (isVisible())
+        grabMouse();
+}
+
+void View::releaseCapture() {
+    captured_ = false;
+    if (QWidget::mouseGrabber() == this)
+        releaseMouse();
+}
+
 void View::makeCurrent() {
     QOpenGLWidget::makeCurrent();
 }
 
 void View::repaintNow() {
-    // A child OpenGL widget's repaint() only schedules the composition, but the
-    // modes rely on the frame being drawn before the request returns: draw it
-    // now into the widget's framebuffer and let the toolkit show it.
-    if (glReady_ && isVisible()) {
+    // The modes rely on the frame being drawn before the request returns. The
+    // toolkit's synchronous repaint runs paintGL inside its own paint call, so
+    // the frame drawn is also the one the window composes.
+    if (!glReady_ || !isVisible()) {
+        update();
+        return;
+    }
+    const unsigned long paintedBefore = framesPainted_;
+    repaint();
+    if (framesPainted_ == paintedBefore) {
+        // Not painted now (not exposed yet): draw for the caller anyway and let
+        // the toolkit paint again when it can.
         QOpenGLWidget::makeCurrent();
         renderFrame();
-        frameIsFresh_ = true;
+        update();
     }
-    update();
+    // The caller goes on with the view's context current, as after a paint.
+    QOpenGLWidget::makeCurrent();
 }
 
 void View::renderFrame() {
@@ -99,9 +120,7 @@ void View::resizeGL(int w, int h) {
 }
 
 void View::paintGL() {
-    // The frame drawn by repaintNow is still in the framebuffer.
-    if (std::exchange(frameIsFresh_, false))
-        return;
+    ++framesPainted_;
     if (glReady_) {
         renderFrame();
     } else {
@@ -118,12 +137,17 @@ bool View::acceptsInput() const {
     return !input_blocked();
 }
 
-void View::recordButtons(const QMouseEvent* event) const {
-    // From the buttons the event reports, so a release swallowed elsewhere
-    // (a modal dialog) cannot leave a flag stuck.
+void View::recordButtons(const QMouseEvent* event, Qt::MouseButton pressed) const {
+    // A flag is raised only by its own button's press (a double-click is not
+    // one) and dropped by any event that finds the button up, so a release
+    // swallowed elsewhere (a modal dialog) cannot leave a flag stuck.
     const Qt::MouseButtons held = event->buttons();
-    record_mouse_buttons(held.testFlag(Qt::LeftButton), held.testFlag(Qt::RightButton),
-                         held.testFlag(Qt::MiddleButton));
+    const auto keep = [&](bool flag, Qt::MouseButton button) {
+        return (flag || pressed == button) && held.testFlag(button);
+    };
+    const MouseButtonFlags before = recorded_mouse_buttons();
+    record_mouse_buttons({keep(before.left, Qt::LeftButton), keep(before.right, Qt::RightButton),
+                          keep(before.middle, Qt::MiddleButton)});
 }
 
 void View::mousePressEvent(QMouseEvent* event) {
@@ -135,11 +159,12 @@ void View::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void View::dispatchButton(QMouseEvent* event, bool down) {
-    recordButtons(event);
+    recordButtons(event, down ? event->button() : Qt::NoButton);
     if (!acceptsInput())
         return;
     const unsigned flags = qt_mouse_flags(event->buttons(), event->modifiers());
-    const Point p = pointOf(event);
+    const Point p = devicePointOf(event);
+    const bool wasDragging = viewer_dragging();
     makeCurrent();
     State& state = currentState();
     switch (event->button()) {
@@ -155,6 +180,15 @@ void View::dispatchButton(QMouseEvent* event, bool down) {
     default:
         return;
     }
+    if (down && !wasDragging && viewer_dragging())
+        dragButton_ = event->button();
+    if (!viewer_dragging()) {
+        dragButton_ = Qt::NoButton;
+        // A capture no drag needs any more would keep every mouse event,
+        // the menus' too.
+        if (captured_ && event->buttons() == Qt::NoButton)
+            releaseCapture();
+    }
     emit stateEventHandled();
 }
 
@@ -165,22 +199,27 @@ void View::mouseDoubleClickEvent(QMouseEvent* event) {
         mousePressEvent(event);
         return;
     }
-    recordButtons(event);
+    recordButtons(event, Qt::NoButton);
     if (!acceptsInput())
         return;
     makeCurrent();
     currentState().OnLButtonDblClk(qt_mouse_flags(event->buttons(), event->modifiers()),
-                                   pointOf(event));
+                                   devicePointOf(event));
     emit stateEventHandled();
 }
 
 void View::mouseMoveEvent(QMouseEvent* event) {
-    recordButtons(event);
+    recordButtons(event, Qt::NoButton);
     if (!acceptsInput())
         return;
+    // The release of the drag's button went elsewhere: the drag is over.
+    if (dragButton_ != Qt::NoButton && !event->buttons().testFlag(dragButton_)) {
+        dragButton_ = Qt::NoButton;
+        cancel_viewer_drag();
+    }
     makeCurrent();
     currentState().OnMouseMove(qt_mouse_flags(event->buttons(), event->modifiers()),
-                               pointOf(event));
+                               devicePointOf(event));
     emit stateEventHandled();
 }
 

@@ -9,6 +9,7 @@
 
 #include <QtOpenGLWidgets/QOpenGLWidget>
 
+#include "app/win_codes.h"
 #include "util/viewer_window.h"
 
 class MessageOverlay;
@@ -25,8 +26,10 @@ class View : public QOpenGLWidget, public Tamb::ViewerWindow {
     int clientWidth() const override;
     int clientHeight() const override;
     bool hasCapture() const override { return captured_; }
-    void setCapture() override { captured_ = true; }
-    void releaseCapture() override { captured_ = false; }
+    // The capture is the toolkit's mouse grab: moves keep arriving outside
+    // the view while a drag holds it.
+    void setCapture() override;
+    void releaseCapture() override;
     unsigned defaultFramebuffer() const override;
 
     const MessageOverlay& overlay() const { return *overlay_; }
@@ -56,7 +59,10 @@ class View : public QOpenGLWidget, public Tamb::ViewerWindow {
   private:
     // False while a State's modal dialog runs: input then goes nowhere.
     bool acceptsInput() const;
-    void recordButtons(const QMouseEvent* event) const;
+    // Core's button flags after an event; pressed is the button this event
+    // presses (NoButton for moves, releases and double-clicks).
+    void recordButtons(const QMouseEvent* event, Qt::MouseButton pressed) const;
+    Point devicePointOf(const QMouseEvent* event) const;
     // A button press (down) or release handed to the current State.
     void dispatchButton(QMouseEvent* event, bool down);
     void shutdownGL();
@@ -69,6 +75,9 @@ class View : public QOpenGLWidget, public Tamb::ViewerWindow {
 
     MessageOverlay* overlay_;
     bool captured_ = false;
+    // The button whose press started the viewer's drag under way.
+    Qt::MouseButton dragButton_ = Qt::NoButton;
     bool glReady_ = false;
-    bool frameIsFresh_ = false;
+    // Counts paintGL calls, so repaintNow knows whether the toolkit painted.
+    unsigned long framesPainted_ = 0;
 };

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include <suitesparse/cholmod.h>
 #include <suitesparse/umfpack.h>
 
 #include "modeling/mesh0.h"
@@ -133,6 +134,27 @@ void BM_DiffuseColorsOneSided(benchmark::State& state) { diffuseColours(state, f
 void BM_DiffuseColorsTwoSided(benchmark::State& state) { diffuseColours(state, true, false); }
 void BM_DiffuseColorsKeptAnalysis(benchmark::State& state) { diffuseColours(state, false, true); }
 
+// The factor kind of the analysis: range(1) 0 CHOLMOD's choice, 1 simplicial,
+// 2 supernodal; a fresh analysis on every release. CHOLMOD's supernodal
+// numeric factorization runs OpenMP loops of up to 4 threads: compare with
+// OMP_THREAD_LIMIT=1 in the environment, and on a loaded machine. One solve
+// per repetition, so the repetitions show the spread (max / median).
+void BM_DiffuseColorsFactorKind(benchmark::State& state) {
+    Fixture f(state);
+    cholmod_common* common = Tamb::cholmodCommon();
+    const int saved = common->supernodal;
+    common->supernodal = state.range(1) == 0 ? saved : state.range(1) == 1 ? CHOLMOD_SIMPLICIAL : CHOLMOD_SUPERNODAL;
+    for (auto _ : state) {
+        state.PauseTiming();
+        paint(f.mesh, false);
+        f.mesh.diffusionSolver = DiffusionSolver();
+        state.ResumeTiming();
+        f.mesh.diffuse_colors();
+    }
+    common->supernodal = saved;
+    report(state, f.mesh, meshError(f.mesh));
+}
+
 void BM_DiffuseBlur(benchmark::State& state) {
     Fixture f(state);
     for (auto _ : state) {
@@ -222,5 +244,10 @@ BENCHMARK(BM_DiffuseColorsOneSided)->Apply(allSizes);
 BENCHMARK(BM_DiffuseColorsTwoSided)->Apply(allSizes);
 BENCHMARK(BM_DiffuseColorsKeptAnalysis)->Apply(allSizes);
 BENCHMARK(BM_DiffuseBlur)->Apply(allSizes);
+BENCHMARK(BM_DiffuseColorsFactorKind)
+    ->Unit(benchmark::kMillisecond)
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})
+    ->Iterations(1)
+    ->Repetitions(11);
 BENCHMARK(BM_UmfpackSymmetricStrategy)->Apply(allSizesOnce);
 BENCHMARK(BM_UmfpackDefaultControl)->Apply(allSizesOnce);

@@ -1,8 +1,10 @@
 #include "modeling/byte_reader.h"
 
 #include <bit>
+#include <cmath>
+#include <exception>
 #include <istream>
-#include <iterator>
+#include <streambuf>
 
 bool ByteReader::take(std::size_t n, const unsigned char*& at) {
     if (n > remaining())
@@ -41,20 +43,39 @@ bool ByteReader::read_flag(bool& value) {
     return true;
 }
 
-bool ByteReader::read_vec2(Tamb::Vec2d& value) {
-    if (remaining() < 16)
+bool ByteReader::read_finite(double& value) {
+    if (remaining() < 8)
         return false;
-    read_f64(value[0]);
-    read_f64(value[1]);
+    const std::size_t at = offset_;
+    double v = 0.0;
+    read_f64(v);
+    if (!std::isfinite(v)) {
+        offset_ = at;
+        return false;
+    }
+    value = v;
+    return true;
+}
+
+bool ByteReader::read_vec2(Tamb::Vec2d& value) {
+    const std::size_t at = offset_;
+    Tamb::Vec2d v;
+    if (!read_finite(v[0]) || !read_finite(v[1])) {
+        offset_ = at;
+        return false;
+    }
+    value = v;
     return true;
 }
 
 bool ByteReader::read_vec3(Tamb::Vec3d& value) {
-    if (remaining() < 24)
+    const std::size_t at = offset_;
+    Tamb::Vec3d v;
+    if (!read_finite(v[0]) || !read_finite(v[1]) || !read_finite(v[2])) {
+        offset_ = at;
         return false;
-    read_f64(value[0]);
-    read_f64(value[1]);
-    read_f64(value[2]);
+    }
+    value = v;
     return true;
 }
 
@@ -78,12 +99,18 @@ bool ByteReader::read_string(std::string& text) {
     return true;
 }
 
-bool ByteReader::read_points(std::size_t count, std::vector<Tamb::Vec2d>& points) {
+bool ByteReader::append_points(std::size_t count, std::vector<Tamb::Vec2d>& points) {
     if (count > remaining() / 16)
         return false;
-    points.resize(count);
-    for (Tamb::Vec2d& p : points)
-        read_vec2(p);
+    const std::size_t at = offset_;
+    const std::size_t size = points.size();
+    points.resize(size + count);
+    for (std::size_t i = size; i < points.size(); ++i)
+        if (!read_vec2(points[i])) {
+            points.resize(size);
+            offset_ = at;
+            return false;
+        }
     return true;
 }
 
@@ -96,7 +123,59 @@ bool ByteReader::read_doubles(std::size_t count, std::vector<double>& values) {
     return true;
 }
 
+namespace {
+
+constexpr std::size_t ReadChunk = std::size_t(1) << 16;
+
+// Appends up to ReadChunk bytes; returns how many came. Throws what the
+// stream buffer throws.
+std::size_t read_chunk(std::streambuf& buf, std::string& bytes) {
+    const std::size_t at = bytes.size();
+    bytes.resize(at + ReadChunk);
+    const std::streamsize got = buf.sgetn(bytes.data() + at, static_cast<std::streamsize>(ReadChunk));
+    const std::size_t n = got > 0 ? static_cast<std::size_t>(got) : 0;
+    bytes.resize(at + n);
+    return n;
+}
+
+// The bytes from the current position to the end, 0 when the stream cannot
+// tell; false when the position could not be restored.
+bool bytes_left(std::streambuf& buf, std::size_t& left) {
+    left = 0;
+    const std::streampos at = buf.pubseekoff(0, std::ios::cur, std::ios::in);
+    if (at == std::streampos(-1))
+        return true;
+    const std::streampos end = buf.pubseekoff(0, std::ios::end, std::ios::in);
+    if (buf.pubseekpos(at, std::ios::in) != at)
+        return false;
+    if (end != std::streampos(-1) && end > at)
+        left = static_cast<std::size_t>(end - at);
+    return true;
+}
+
+} // namespace
+
 bool read_stream_bytes(std::istream& in, std::string& bytes) {
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    std::streambuf* buf = in.rdbuf();
+    if (!buf || !in.good())
+        return false;
+    std::string read;
+    try {
+        // The size is asked only once a first chunk came: a directory opened
+        // as a file fails that read, and reports nonsense sizes.
+        if (read_chunk(*buf, read) == ReadChunk) {
+            std::size_t left = 0;
+            if (!bytes_left(*buf, left))
+                return false;
+            // One more chunk of room, for the last read that finds the end.
+            if (left > 0 && left < read.max_size() - 2 * ReadChunk)
+                read.reserve(read.size() + left + ReadChunk);
+            while (read_chunk(*buf, read) == ReadChunk) {
+            }
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    bytes = std::move(read);
+    return true;
 }

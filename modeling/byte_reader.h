@@ -3,6 +3,8 @@
 // that holds the whole file. Every read checks the bytes left and fails
 // instead of reading past the end; a failed read leaves its output alone.
 // Counts are checked against the bytes left before anything is allocated.
+// Points, corners and colours are geometry that later steps compute with, so
+// the vector reads refuse components that are not finite.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,12 +20,17 @@ class ByteReader {
     explicit ByteReader(std::string_view bytes) : bytes_(bytes) {}
 
     std::size_t remaining() const { return bytes_.size() - offset_; }
+    // The body is the whole file: a reader that is done checks this.
+    bool at_end() const { return remaining() == 0; }
 
     bool read_i32(std::int32_t& value);
     // IEEE 754 binary64; any bit pattern, non-finite ones included.
     bool read_f64(double& value);
+    // A double that must be finite.
+    bool read_finite(double& value);
     // One byte that must be 0 (false) or 1 (true).
     bool read_flag(bool& value);
+    // Two or three finite doubles.
     bool read_vec2(Tamb::Vec2d& value);
     bool read_vec3(Tamb::Vec3d& value);
     // An int32 count of records of at least minRecordBytes each (> 0): fails
@@ -32,8 +39,11 @@ class ByteReader {
     // An int32 byte count (0 to the bytes left) and that many bytes; the
     // result is the text up to the first zero byte.
     bool read_string(std::string& text);
-    // count points; fails before allocating when they cannot fit.
-    bool read_points(std::size_t count, std::vector<Tamb::Vec2d>& points);
+    // count points (finite, as read_vec2) appended to points; fails before
+    // allocating when they cannot fit.
+    bool append_points(std::size_t count, std::vector<Tamb::Vec2d>& points);
+    // count doubles, any bit pattern; fails before allocating when they
+    // cannot fit.
     bool read_doubles(std::size_t count, std::vector<double>& values);
 
   private:
@@ -43,5 +53,9 @@ class ByteReader {
     std::size_t offset_ = 0;
 };
 
-// The whole rest of the stream; false on a read error (not on end of file).
+// The whole rest of the stream. False, with bytes untouched, when the stream
+// is not good to start with or reading it fails (a directory opened as a
+// file, for one); nothing it throws gets out. Reads the stream buffer
+// directly, so the stream's exception mask plays no part; a seekable stream
+// is read into one allocation of its size.
 bool read_stream_bytes(std::istream& in, std::string& bytes);

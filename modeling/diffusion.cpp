@@ -123,6 +123,7 @@ void Mesh0::build_average_operator() {
 }
 
 void Mesh0::diffuse_colors() {
+    displayRevision.bump();
     const std::size_t n = n_vertices();
     const Tamb::Vec3d white{1.0, 1.0, 1.0};
     std::vector<char> fixed(n);
@@ -156,6 +157,7 @@ void Mesh0::diffuse_colors() {
 }
 
 void Mesh0::diffuse_blur() {
+    displayRevision.bump();
     const std::size_t n = n_vertices();
     std::vector<char> fixed(n);
     std::vector<double> painted(n);

@@ -1,6 +1,7 @@
 #include "modeling/diffusion_solver.h"
 
 #include <cstddef>
+#include <utility>
 
 namespace {
 
@@ -28,8 +29,16 @@ bool DiffusionSolver::factorize(const Tamb::SparseMatrix& averageOperator,
     const int n = averageOperator.nRows();
     const Tamb::SparseMatrix system =
         averageOperator + Tamb::SparseMatrix::fromTriplets(diagonal, n, n);
-    if (!solver.samePattern(system)) solver.analyze(system);
-    return solver.factorize(system);
+    const bool samePattern = solver.samePattern(system);
+    std::vector<double> values = system.getValues();
+    if (samePattern && solver.isFactorized() && !factoredValues.empty() && values == factoredValues)
+        return true;
+    factoredValues.clear();
+    if (!samePattern) solver.analyze(system);
+    ++factorizationCount;
+    if (!solver.factorize(system)) return false;
+    factoredValues = std::move(values);
+    return true;
 }
 
 void solve_per_channel(const Tamb::CholeskySolver& solver, const std::vector<Tamb::Vec3d>& b,

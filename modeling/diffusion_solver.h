@@ -11,7 +11,10 @@
 //
 // The ordering and symbolic analysis depend on the pattern only, and C touches
 // only the diagonal that L always holds, so the analysis is kept between solves
-// on the same operator and redone when the pattern changes.
+// on the same operator and redone when the pattern changes. The factors
+// themselves are kept too and reused while the system stays exactly the same
+// (same operator values, same constrained vertices): a blur drag in Step 6
+// changes only the right-hand side, so each of its moves costs a solve.
 
 #include <vector>
 
@@ -30,6 +33,8 @@ public:
     DiffusionSolver(const DiffusionSolver&) {}
     DiffusionSolver& operator=(const DiffusionSolver&) {
         solver = Tamb::CholeskySolver();
+        factoredValues.clear();
+        factorizationCount = 0;
         return *this;
     }
     DiffusionSolver(DiffusionSolver&&) noexcept = default;
@@ -38,8 +43,12 @@ public:
 
     // Factorizes averageOperator + C, C = constraintWeight at each listed vertex
     // index. False when the system is not positive definite (a connected part
-    // without any constraint); solve() must not be used then.
+    // without any constraint); solve() must not be used then. When the system
+    // equals the one last factorized, the factors are kept as they are.
     bool factorize(const Tamb::SparseMatrix& averageOperator, const std::vector<int>& constrained);
+
+    // Numeric factorizations made so far (kept factors not counted).
+    int factorizations() const { return factorizationCount; }
 
     // Solves with the last factorization; x gets one value per vertex.
     void solve(const std::vector<double>& b, std::vector<double>& x) const { solver.solve(b, x); }
@@ -48,6 +57,10 @@ public:
 
 private:
     Tamb::CholeskySolver solver;
+    // Values of the system the factors belong to (its pattern is the
+    // solver's); empty when there are no usable factors.
+    std::vector<double> factoredValues;
+    int factorizationCount = 0;
 };
 
 // Solves a factorized system once per channel (x, y, z: red, green, blue) with

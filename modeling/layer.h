@@ -53,4 +53,24 @@ struct Layer {
     // direction. Curves of different or too small counts, a horizontal curve
     // without width or non-finite numbers print one line and leave it empty.
     void build_grain_mesh();
+
+    // Replaces grainInstances with copies of grain.surface on the faces of mesh
+    // whose grainMark is set, at least grain.spacing apart (poisson_disk_sample),
+    // each standing at its point with its x axis along the interpolated vertex
+    // normal (grain_placement.h). mesh needs current vertex normals. An empty
+    // template, or a spacing that poisson_disk_sample refuses, prints one line
+    // and leaves no grains. Defined in grain_placement.cpp.
+    void distribute_grains(const Mesh0& mesh);
+
+    // Random variation synthesis of a plain model (variation_synthesis.cpp).
+    // The pyramid of polarProfiles[0] as (r, angle step) pairs, a step below
+    // -pi taken + 2 pi. A clockwise profile (steps adding up to less than pi)
+    // takes its steps above pi - 2 pi instead, so that it turns once the other
+    // way; a profile that still turns less than pi round the axis prints one
+    // line and keeps its own profile in every variation.
+    void build_pyramid();
+    // sweepProfiles := one profile recomposed from pyramid: angles from 0,
+    // growing by the recomposed steps scaled to a full turn (2 pi, or -2 pi for
+    // a clockwise profile); polarProfiles[0] itself when it does not turn round.
+    void synthesize_profile();
 };

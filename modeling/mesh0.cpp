@@ -19,6 +19,7 @@ Mesh0& Mesh0::operator=(const Mesh0& other) {
     Base::operator=(other);
     copy_mesh_fields(other);
     averageOperator = std::move(op);
+    displayRevision.bump();
     return *this;
 }
 
@@ -39,6 +40,7 @@ Mesh0& Mesh0::operator=(Mesh0&& other) noexcept {
     // The own operator goes with `taken`; other is left without one.
     Tamb::SparseMatrix taken(std::move(other.averageOperator));
     std::swap(averageOperator, taken);
+    displayRevision.bump();
     return *this;
 }
 

@@ -20,6 +20,7 @@
 #include "modeling/bounding_box.h"
 #include "modeling/diffusion_solver.h"
 #include "modeling/mesh_points.h"
+#include "util/display_revision.h"
 #include "util/sparse_matrix.h"
 #include "util/vector.h"
 
@@ -129,6 +130,10 @@ public:
     Tamb::SparseMatrix averageOperator;
     // Kept analysis of the diffusion system; copies start without one.
     DiffusionSolver diffusionSolver;
+    // Names the drawn state (points, normals, connectivity, colours, flags,
+    // isTwoSided) for the display's kept GL buffers. Assignment and the solves
+    // bump it; every other in-place change of drawn data must call bump().
+    Tamb::DisplayRevision displayRevision;
 
   private:
     // The per-mesh flags and box (not the operator, not the solver).

@@ -55,6 +55,33 @@ public:
     void save_Blur(std::ostream& out) const;
     bool load_Blur(std::istream& in);
 
+    // Random variations (Step 7). Each synthesis empties meshes and appends,
+    // layer by layer in list order, the layer's new surface(s): one for a plain
+    // or FOLDED_REVOLUTION layer (the wedges joined), one per wedge for a
+    // CLOSED_SECTION layer, each followed by the copies of the layer's grain
+    // placed on it (Layer::distribute_grains, which also rewrites the layer's
+    // grainInstances). Every surface has the layer surface's records on its
+    // own points and normals; a layer whose new mesh does not fit its surface
+    // prints one line and gives none. Draws come from Tamb::rand in this
+    // order: plain, per layer the detail lists of the pyramid in index order,
+    // then its grain placement; folded, n wedge-width draws, then one PCA
+    // sample per wedge, then the grain placements in mesh order.
+    // (variation_synthesis.cpp, folded_synthesis.cpp)
+    void build_pyramids();
+    void synthesize(std::vector<Mesh0>& meshes);
+    // pca from the K sector profiles of every layer (d = 2 x the sum of the
+    // point counts). Layers without K profiles of one count print one line and
+    // leave pca empty, and folded synthesis then gives no meshes.
+    void build_pca();
+    // repeatAngles := n fold angles drawn with rand() mod K, scaled to add up
+    // to 2 pi; empty without fold angles.
+    void randomize_repeat_angles(int n);
+    // n (r, t) wedge profiles per layer from one PCA sample (window 0.2 .. 0.8)
+    // per wedge, then the seam blend of the radii for layers not CLOSED_SECTION.
+    void sample_wedge_profiles(int n);
+    // n < 1 prints one line and gives no meshes.
+    void synthesize_folded(std::vector<Mesh0>& meshes, int n);
+
     // 0 plain model, every layer swept all round; 1 folded, in sectors.
     int foldMode = 0;
     // Background image of Step 1.

@@ -1,22 +1,28 @@
 // The six step-file writers and readers of the Modeler. Each reader parses
 // the whole file into a staging record, checking it as it goes, and applies
-// the record only when everything passed.
+// the record only when everything passed and no byte is left over. Staging
+// takes memory as it is filled, about what the staged fields took in the
+// file, never what a damaged count announces.
 //
 // Beyond the fit with the model, readers refuse values that the program
 // never writes and that later steps cannot survive: vertical profiles under 3
 // points; grain outline curves of 1 or 2 points, or a curve B without a curve
 // A; horizontal curves under 3 points and grain horizontal curves of 1 or 2
-// (an empty one is an undrawn curve); fold angles that are not finite, not
-// positive or do not add up to 2 pi; a grain spacing that is not finite or
-// not positive. Level-set values may be anything, NaN included: the program
-// can write them.
+// (an empty one is an undrawn curve); points, corners, template points,
+// colours and blur values that are not finite; fold angles that are not
+// finite, not positive or do not add up to 2 pi; a grain spacing that is not
+// finite or not positive; infinite level-set values, whose clipping would
+// interpolate NaN points. A NaN level-set value is accepted: the program can
+// write one, and the clipping counts it as outside.
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <istream>
 #include <numbers>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "modeling/byte_reader.h"
@@ -30,10 +36,11 @@ using Tamb::Vec3d;
 
 namespace {
 
-// Smallest sizes of the repeated records, for the count checks.
-constexpr std::size_t Step1LayerBytes = 4 + 1 + 4 + 4 + 4;
-constexpr std::size_t CurveBytes = 4;
 constexpr std::size_t PointBytes = 16;
+// Smallest sizes of the repeated records, for the count checks: a layer of a
+// .step1 file has a profile of 3 points at least, a horizontal curve too.
+constexpr std::size_t Step1LayerBytes = 4 + 3 * PointBytes + 1 + 4 + 4 + 4;
+constexpr std::size_t CurveBytes = 4 + 3 * PointBytes;
 constexpr std::size_t ValueBytes = 8;
 constexpr std::size_t Point3Bytes = 24;
 constexpr std::size_t ColorRecordBytes = 50;
@@ -73,21 +80,64 @@ void apply_image(BackgroundImage& image, const StagedImage& staged, const Backgr
     image.corners = staged.corners;
 }
 
-// A point count and the points; fewer than minPoints points are refused,
-// except an empty curve where emptyAllowed.
-bool read_curve(ByteReader& r, std::vector<Vec2d>& points, std::size_t minPoints, bool emptyAllowed) {
-    std::size_t n = 0;
-    if (!r.read_count(n, PointBytes))
-        return false;
-    if (n < minPoints && !(n == 0 && emptyAllowed))
-        return false;
-    return r.read_points(n, points);
+// The curves of a file being read, their points in one array in reading
+// order with the point count of each curve (an int32 in the file). Both
+// arrays have room for what the file can hold (maxCurves counts, maxPoints
+// points), taken from the system only as it is filled: a damaged count costs
+// nothing, and a staged curve costs about the bytes it took in the file.
+class StagedCurves {
+  public:
+    StagedCurves(std::size_t maxCurves, std::size_t maxPoints) {
+        counts_.reserve(maxCurves);
+        points_.reserve(maxPoints);
+    }
+
+    // One more curve of n points, n read from an int32 count.
+    bool append(ByteReader& r, std::size_t n) {
+        if (!r.append_points(n, points_))
+            return false;
+        counts_.push_back(static_cast<std::uint32_t>(n));
+        return true;
+    }
+
+    // A point count and the points; fewer than minPoints points are refused,
+    // except an empty curve where emptyAllowed.
+    bool read(ByteReader& r, std::size_t minPoints, bool emptyAllowed) {
+        std::size_t n = 0;
+        if (!r.read_count(n, PointBytes) || (n < minPoints && !(n == 0 && emptyAllowed)))
+            return false;
+        return append(r, n);
+    }
+
+    // The next curve in reading order.
+    std::vector<Vec2d> take() {
+        const auto first = points_.begin() + static_cast<std::ptrdiff_t>(taken_);
+        const std::size_t n = counts_[curve_++];
+        taken_ += n;
+        return {first, first + static_cast<std::ptrdiff_t>(n)};
+    }
+
+  private:
+    std::vector<Vec2d> points_;
+    std::vector<std::uint32_t> counts_;
+    std::size_t curve_ = 0, taken_ = 0;
+};
+
+// Gives the file's bytes back before the staged record is applied.
+void release(std::string& bytes) {
+    std::string().swap(bytes);
 }
 
-// Values of one level set, its vertex count taken from the file.
+// Values of one level set, its vertex count taken from the file. An
+// infinite value would make the clipping interpolate NaN points.
 bool read_values(ByteReader& r, const Mesh4& mesh, std::vector<double>& values) {
     std::size_t n = 0;
-    return r.read_count(n, ValueBytes) && n == mesh.n_vertices() && r.read_doubles(n, values);
+    if (!r.read_count(n, ValueBytes) || n != mesh.n_vertices() || !r.read_doubles(n, values))
+        return false;
+    for (double v : values)
+        if (std::isinf(v))
+            return false;
+    return true;
 }
 
 void save_values(ByteWriter& w, const Mesh4& mesh) {
@@ -194,7 +244,7 @@ bool load_mesh_blur(ByteReader& r, const Mesh0& mesh, BlurBlock& block) {
         return false;
     block.vertices.resize(n);
     for (BlurRecord& b : block.vertices)
-        if (!r.read_f64(b.blur) || !r.read_flag(b.fixed))
+        if (!r.read_finite(b.blur) || !r.read_flag(b.fixed))
             return false;
     return true;
 }
@@ -275,9 +325,8 @@ void Modeler::save_CsVrt(std::ostream& out) const {
 
 bool Modeler::load_CsVrt(std::istream& in, const BackgroundImageLoader& loadImage) {
     struct Staged {
-        Polyline2d profile;
         int type = REVOLUTION;
-        std::vector<Vec2d> curveA, curveB;
+        bool closed = false;
     };
     std::string bytes;
     if (!read_stream_bytes(in, bytes))
@@ -286,15 +335,19 @@ bool Modeler::load_CsVrt(std::istream& in, const BackgroundImageLoader& loadImag
     std::size_t n = 0;
     if (!r.read_count(n, Step1LayerBytes))
         return false;
-    std::vector<Staged> staged(n);
-    for (Staged& s : staged) {
+    // The profile, curve A and curve B of every layer, in this order.
+    StagedCurves curves(3 * n, r.remaining() / PointBytes);
+    std::vector<Staged> staged;
+    staged.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        Staged& s = staged.emplace_back();
         std::int32_t type = 0;
         std::size_t a = 0, b = 0;
-        if (!read_curve(r, s.profile.points, 3, false) || !r.read_flag(s.profile.closed) || !r.read_i32(type))
+        if (!curves.read(r, 3, false) || !r.read_flag(s.closed) || !r.read_i32(type))
             return false;
         if (type < REVOLUTION || type > CLOSED_SECTION)
             return false;
-        if ((s.profile.closed && type == REVOLUTION) || (!s.profile.closed && type == CLOSED_SECTION))
+        if ((s.closed && type == REVOLUTION) || (!s.closed && type == CLOSED_SECTION))
             return false;
         s.type = type;
         if (!r.read_count(a, PointBytes) || !r.read_count(b, PointBytes))
@@ -302,20 +355,22 @@ bool Modeler::load_CsVrt(std::istream& in, const BackgroundImageLoader& loadImag
         // Strokes have at least 3 points, and curve B is drawn after curve A.
         if (a == 1 || a == 2 || b == 1 || b == 2 || (b > 0 && a == 0))
             return false;
-        if (!r.read_points(a, s.curveA) || !r.read_points(b, s.curveB))
+        if (!curves.append(r, a) || !curves.append(r, b))
             return false;
     }
     StagedImage image;
-    if (!read_image(r, image))
+    if (!read_image(r, image) || !r.at_end())
         return false;
+    release(bytes);
 
     layers.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         Layer& layer = layers[i];
-        layer.verticalProfile = std::move(staged[i].profile);
+        layer.verticalProfile.points = curves.take();
+        layer.verticalProfile.closed = staged[i].closed;
         layer.type = staged[i].type;
-        layer.grain.curveA.points = std::move(staged[i].curveA);
-        layer.grain.curveB.points = std::move(staged[i].curveB);
+        layer.grain.curveA.points = curves.take();
+        layer.grain.curveB.points = curves.take();
     }
     apply_image(bgVrt, image, loadImage);
     return true;
@@ -341,10 +396,6 @@ void Modeler::save_CsHrz(std::ostream& out) const {
 }
 
 bool Modeler::load_CsHrz(std::istream& in, const BackgroundImageLoader& loadImage) {
-    struct Staged {
-        std::vector<std::vector<Vec2d>> curves;
-        std::vector<Vec2d> grainCurve;
-    };
     std::string bytes;
     if (!read_stream_bytes(in, bytes))
         return false;
@@ -357,36 +408,37 @@ bool Modeler::load_CsHrz(std::istream& in, const BackgroundImageLoader& loadImag
     std::vector<double> angles;
     if (!r.read_doubles(k, angles) || !fold_angles_usable(angles))
         return false;
-    std::vector<Staged> staged(layers.size());
+    // Per layer its horizontal curves, then its grain's curve when it has a
+    // grain (4 bytes at least, an empty one).
+    StagedCurves curves(r.remaining() / CurveBytes + layers.size(), r.remaining() / PointBytes);
+    std::vector<std::size_t> curveCounts(layers.size());
     for (std::size_t i = 0; i < layers.size(); ++i) {
-        Staged& s = staged[i];
-        std::size_t c = 0;
-        if (!r.read_count(c, CurveBytes))
+        if (!r.read_count(curveCounts[i], CurveBytes))
             return false;
-        s.curves.resize(c);
-        for (std::vector<Vec2d>& curve : s.curves)
-            if (!read_curve(r, curve, 3, false))
+        for (std::size_t j = 0; j < curveCounts[i]; ++j)
+            if (!curves.read(r, 3, false))
                 return false;
         if (!read_grain_flag(r, layers[i]))
             return false;
-        if (layers[i].hasGrain && !read_curve(r, s.grainCurve, 3, true))
+        if (layers[i].hasGrain && !curves.read(r, 3, true))
             return false;
     }
     StagedImage image;
-    if (!read_image(r, image))
+    if (!read_image(r, image) || !r.at_end())
         return false;
+    release(bytes);
 
     foldAngles = std::move(angles);
     for (std::size_t i = 0; i < layers.size(); ++i) {
         Layer& layer = layers[i];
         layer.horizontalCurves.clear();
-        for (std::vector<Vec2d>& points : staged[i].curves) {
+        for (std::size_t j = 0; j < curveCounts[i]; ++j) {
             Polyline2d& curve = layer.horizontalCurves.emplace_back();
-            curve.points = std::move(points);
+            curve.points = curves.take();
             curve.closed = true;
         }
         if (layer.hasGrain) {
-            layer.grain.horizontalCurve.points = std::move(staged[i].grainCurve);
+            layer.grain.horizontalCurve.points = curves.take();
             layer.grain.horizontalCurve.closed = true;
         }
     }
@@ -413,7 +465,7 @@ bool Modeler::load_DeleteFace(std::istream& in) {
     const auto read = [](ByteReader& br, const Layer& layer, bool ofGrain, std::vector<double>& values) {
         return read_values(br, ofGrain ? layer.grain.levelSet : layer.levelSet, values);
     };
-    if (!read_layer_count(r, layers.size()) || !read_layer_blocks(r, layers, staged, read))
+    if (!read_layer_count(r, layers.size()) || !read_layer_blocks(r, layers, staged, read) || !r.at_end())
         return false;
     apply_layer_blocks(layers, staged, [](Layer& layer, bool ofGrain, const std::vector<double>& values) {
         if (ofGrain)
@@ -484,6 +536,8 @@ bool Modeler::load_Grain(std::istream& in) {
             if (!r.read_vec3(p))
                 return false;
     }
+    if (!r.at_end())
+        return false;
 
     for (std::size_t i = 0; i < layers.size(); ++i) {
         Layer& layer = layers[i];
@@ -518,7 +572,7 @@ bool Modeler::load_Color(std::istream& in) {
     const auto read = [](ByteReader& br, const Layer& layer, bool ofGrain, ColorBlock& block) {
         return load_mesh_colors(br, ofGrain ? layer.grain.surface : layer.surface, block);
     };
-    if (!read_layer_count(r, layers.size()) || !read_layer_blocks(r, layers, staged, read))
+    if (!read_layer_count(r, layers.size()) || !read_layer_blocks(r, layers, staged, read) || !r.at_end())
         return false;
     apply_layer_blocks(layers, staged, [](Layer& layer, bool ofGrain, const ColorBlock& block) {
         apply_mesh_colors(ofGrain ? layer.grain.surface : layer.surface, block);
@@ -544,11 +598,9 @@ bool Modeler::load_Blur(std::istream& in) {
     const auto read = [](ByteReader& br, const Layer& layer, bool ofGrain, BlurBlock& block) {
         return load_mesh_blur(br, ofGrain ? layer.grain.surface : layer.surface, block);
     };
-    if (!read_layer_blocks(r, layers, staged, read))
-        return false;
-    // Without a layer count, left-over bytes are the only sign of a file
+    // Without a layer count, left-over bytes are also the only sign of a file
     // written for a model with more layers.
-    if (r.remaining() != 0)
+    if (!read_layer_blocks(r, layers, staged, read) || !r.at_end())
         return false;
     apply_layer_blocks(layers, staged, [](Layer& layer, bool ofGrain, const BlurBlock& block) {
         apply_mesh_blur(ofGrain ? layer.grain.surface : layer.surface, block);

@@ -18,13 +18,13 @@
 // Loading is two-phase: the whole file is read and checked against the model
 // first, and only a file that passes every check is applied, so a false
 // result leaves the model exactly as it was. Besides the fit with the model,
-// a file is refused when it is short, has a negative count or one that
-// cannot fit in the bytes left, a flag byte other than 0 or 1, a layer type
-// outside 0..2, or values the program never writes and later steps cannot
-// work with (see step_files.cpp). Bytes after the body are ignored, except in
-// .step6, which has no layer count: there they mean the file was written for
-// another model. Readers print nothing themselves, apart from what the image
-// loader prints.
+// a file is refused when the stream cannot be read (a directory opened as a
+// file), when it is short or has bytes after the body (the body is the whole
+// file), a negative count or one that cannot fit in the bytes left, a flag
+// byte other than 0 or 1, a layer type outside 0..2, or values the program
+// never writes and later steps cannot work with, non-finite numbers among
+// them (see step_files.cpp). A stream error is a false result, never an
+// exception. Readers print nothing, apart from what the image loader prints.
 
 #include <functional>
 

@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include <omp.h>
 #include <suitesparse/cholmod.h>
 
 #include "util/cholmod_common.h"
@@ -51,6 +52,23 @@ cholmod_sparse viewOf(Pattern& p, int n) {
     view.packed = 1;
     return view;
 }
+
+// CHOLMOD's supernodal factorization runs OpenMP loops of 4 threads, whose
+// waiting threads spin: on a loaded machine the same solve took 14 ms to 2.2 s.
+// One thread is steady and, at the sizes of Step 5, as fast (figures in
+// bench/diffusion_bench.cpp). With no active level allowed, every parallel
+// region the calling thread meets runs on that thread alone; the setting is
+// the calling thread's own and is restored afterwards.
+class SingleThreadedRegions {
+  public:
+    SingleThreadedRegions() : saved(omp_get_max_active_levels()) { omp_set_max_active_levels(0); }
+    ~SingleThreadedRegions() { omp_set_max_active_levels(saved); }
+    SingleThreadedRegions(const SingleThreadedRegions&) = delete;
+    SingleThreadedRegions& operator=(const SingleThreadedRegions&) = delete;
+
+  private:
+    int saved;
+};
 
 } // namespace
 
@@ -102,6 +120,7 @@ bool CholeskySolver::factorize(const SparseMatrix& a) {
     Pattern p = arraysOf(a, true);
     cholmod_sparse view = viewOf(p, n);
     cholmod_common* common = cholmodCommon();
+    const SingleThreadedRegions singleThreaded;
     const int ok = cholmod_factorize(&view, factor, common);
     factorized = ok != 0 && common->status == CHOLMOD_OK &&
                  factor->minor == static_cast<std::size_t>(n);

@@ -10,7 +10,10 @@
 //
 // Ordering and the choice between simplicial and supernodal factors are
 // CHOLMOD's defaults (supernodal for mesh operators of a few thousand
-// vertices and more).
+// vertices and more): supernodal is twice as fast as simplicial at 45k
+// vertices. The factorization runs on the calling thread only: CHOLMOD's
+// OpenMP threads made solve times vary by two orders of magnitude on a
+// loaded machine (bench/diffusion_bench.cpp, BM_DiffuseColorsFactorKind).
 //
 // Argument errors are programming errors and are thrown as plain strings; a
 // matrix that is not positive definite makes factorize() return false.

@@ -190,6 +190,12 @@ void GLViewer::mouseDown2D(int x, int y) {
     startDrag(x, y, false, true);
 }
 
+void GLViewer::cancelDrag() {
+    dragging = false;
+    if (wnd && wnd->hasCapture())
+        wnd->releaseCapture();
+}
+
 void GLViewer::mouseMove(int x, int y) {
     makeCurrent();
     if (!dragging || !wnd || !wnd->hasCapture())

@@ -66,6 +66,10 @@ class GLViewer {
     // One incremental drag step to the window point, while the drag is under
     // way and this viewer's window holds the capture; then redraws.
     void mouseMove(int x, int y);
+    // Ends any drag under way and gives up the capture, for input that can no
+    // longer end it itself (a modal dialog took the release, the button that
+    // started the drag is no longer held).
+    void cancelDrag();
 
     std::array<float, 4> clearColor{1.0f, 1.0f, 1.0f, 1.0f};
     double fovy = 30.0; // degrees, vertical

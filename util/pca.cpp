@@ -15,6 +15,8 @@ namespace {
 constexpr double minimumEigenvalue = 1e-10;
 // Draws of the rejection loop before sampling the accepted shell directly.
 constexpr long maxRejectionDraws = 1000000;
+// Below this chance per draw the accepted shell is sampled directly at once.
+constexpr double minimumAcceptance = 1e-4;
 
 // Uniform in (0, 1) from two 15-bit draws.
 double uniform01() {
@@ -44,6 +46,18 @@ std::vector<double> drawInShell(std::size_t k, double rMin, double rMax) {
     const double scale = r / std::sqrt(norm2);
     for (double& xi : x) xi *= scale;
     return x;
+}
+
+// An upper bound of the chance that one draw of the cube [-2, 2]^k lands in
+// the shell rMin < |x| < rMax: the shell's volume over the cube's (exact when
+// rMax <= 2, the shell then lying inside the cube).
+double shellAcceptance(std::size_t k, double rMin, double rMax) {
+    if (!(rMin < rMax)) return 0.0;
+    if (!std::isfinite(rMax)) return 1.0;
+    const double dims = static_cast<double>(k);
+    const double logBall = 0.5 * dims * std::log(3.141592653589793) - std::lgamma(0.5 * dims + 1.0);
+    const double logShell = dims * std::log(rMax) + std::log1p(-std::pow(rMin / rMax, dims));
+    return std::exp(logBall + logShell - dims * std::log(4.0));
 }
 
 } // namespace
@@ -115,9 +129,17 @@ std::vector<double> Pca::sample(double low, double high) const {
     const double hi = std::min(high, 1.0);
     if (!(lo < hi)) return result;
 
+    // low < exp(-r^2 / 2) < high  <=>  sqrt(-2 ln high) < r < sqrt(-2 ln low).
+    const double rMin = std::sqrt(-2.0 * std::log(hi));
+    const double rLow = lo > 0.0 ? std::sqrt(-2.0 * std::log(lo)) : INFINITY;
+    // With many components the rejection loop would run for 10^5 draws or
+    // more (24 components: to its cap, 60 ms per sample); the direct draw of
+    // the same shell then comes at once.
+    const bool rejection = shellAcceptance(k, rMin, rLow) >= minimumAcceptance;
+
     std::vector<double> x(k);
     bool accepted = false;
-    for (long draw = 0; draw < maxRejectionDraws && !accepted; ++draw) {
+    for (long draw = 0; rejection && draw < maxRejectionDraws && !accepted; ++draw) {
         double s = 0.0;
         for (double& xi : x) {
             xi = Tamb::rand() * 4.0 / 32767.0 - 2.0;
@@ -127,11 +149,9 @@ std::vector<double> Pca::sample(double low, double high) const {
         accepted = low < b && b < high;
     }
     if (!accepted) {
-        // low < exp(-r^2 / 2) < high  <=>  sqrt(-2 ln high) < r < sqrt(-2 ln low).
-        const double rMin = std::sqrt(-2.0 * std::log(hi));
         // No draw leaves the cube [-2, 2]^k.
         const double corner = 2.0 * std::sqrt(static_cast<double>(k));
-        const double rMax = lo > 0.0 ? std::min(std::sqrt(-2.0 * std::log(lo)), corner) : corner;
+        const double rMax = std::min(rLow, corner);
         if (!(rMin < rMax)) return result;
         x = drawInShell(k, rMin, rMax);
     }

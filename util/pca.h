@@ -22,9 +22,10 @@ struct Pca {
     // mean + sum of x_i * variances[i] * components[i] (the variance itself, not
     // its square root), for x with components in [-2, 2] drawn with Tamb::rand
     // until low < exp(-|x|^2 / 2) < high. Where that rejection practically never
-    // succeeds (many components) the same shell is sampled directly after a
-    // bounded number of draws. No components, or a window that admits nothing,
-    // give mean. Throws "Incompatible size." for a component not as long as mean.
+    // succeeds (many components) the same shell is sampled directly: at once
+    // when one draw's chance of landing in it is below 1e-4 (computed from the
+    // shell's volume), otherwise after a bounded number of draws. No
+    // components, or a window that admits nothing, give mean (no draw taken). Throws "Incompatible size." for a component not as long as mean.
     std::vector<double> sample(double low, double high) const;
 };
 

@@ -1,5 +1,6 @@
 #include "util/thin_plate_spline.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -15,15 +16,33 @@ double kernel(double m) { return m == 0.0 ? 0.0 : m * std::log(std::sqrt(m)); }
 
 } // namespace
 
+Vec2d ThinPlateSpline2D::normalized(const Vec2d& p) const {
+    return (p - frameOrigin) / frameScale;
+}
+
 void ThinPlateSpline2D::fit(const std::vector<Vec2d>& points) {
     centrePoints = points;
     const int n = static_cast<int>(points.size());
+
+    // Centroid and radius of the centres; a set without extent keeps the scale 1
+    // (it is singular anyway).
+    Vec2d sum(0.0, 0.0);
+    for (const Vec2d& p : points) sum += p;
+    frameOrigin = n > 0 ? sum / static_cast<double>(n) : Vec2d(0.0, 0.0);
+    double radius = 0.0;
+    for (const Vec2d& p : points) radius = std::max(radius, length(p - frameOrigin));
+    frameScale = radius > 0.0 && std::isfinite(radius) ? radius : 1.0;
+    frameCentres.clear();
+    frameCentres.reserve(points.size());
+    for (const Vec2d& p : points) frameCentres.push_back(normalized(p));
+
+    const std::vector<Vec2d>& q = frameCentres;
     lu = DenseMatrix(n + 3, n + 3);
     for (int d = 0; d < n; ++d) {
         for (int e = d + 1; e < n; ++e)
-            lu(d, e) = lu(e, d) = kernel(lengthSquared(points[d] - points[e]));
-        lu(n, d) = lu(d, n) = points[d][0];
-        lu(n + 1, d) = lu(d, n + 1) = points[d][1];
+            lu(d, e) = lu(e, d) = kernel(lengthSquared(q[d] - q[e]));
+        lu(n, d) = lu(d, n) = q[d][0];
+        lu(n + 1, d) = lu(d, n + 1) = q[d][1];
         lu(n + 2, d) = lu(d, n + 2) = 1.0;
     }
 
@@ -58,6 +77,7 @@ bool ThinPlateSpline2D::solve(const std::vector<double>& values) {
     solved = false;
     if (!regular) {
         coefficients.assign(n + 3, 0.0);
+        frameCoefficients.assign(n + 3, 0.0);
         return false;
     }
     const char trans = 'T';
@@ -72,20 +92,37 @@ bool ThinPlateSpline2D::solve(const std::vector<double>& values) {
         if (!std::isfinite(x)) status = -1;
     if (status != 0) {
         coefficients.assign(n + 3, 0.0);
+        frameCoefficients.assign(n + 3, 0.0);
         return false;
     }
-    coefficients = std::move(w);
+
+    // Back to the caller's coordinates, q = (p - origin) / s: the kernel of the
+    // frame is U(r^2) / s^2 - ln s * r^2 / s^2, and by the side conditions the
+    // sum of w_i r_i^2 is the constant s^2 * sum of w_i |q_i|^2.
+    const double s = frameScale;
+    double squareSum = 0.0;
+    coefficients.assign(n + 3, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        coefficients[i] = w[i] / (s * s);
+        squareSum += w[i] * lengthSquared(frameCentres[i]);
+    }
+    coefficients[n] = w[n] / s;
+    coefficients[n + 1] = w[n + 1] / s;
+    coefficients[n + 2] = w[n + 2] - (w[n] * frameOrigin[0] + w[n + 1] * frameOrigin[1]) / s -
+                          std::log(s) * squareSum;
+    frameCoefficients = std::move(w);
     solved = true;
     return true;
 }
 
 double ThinPlateSpline2D::eval(const Vec2d& p) const {
     const std::size_t n = centrePoints.size();
-    if (coefficients.size() != n + 3) throw "Incompatible size.";
+    if (frameCoefficients.size() != n + 3 || frameCentres.size() != n) throw "Incompatible size.";
+    const std::vector<double>& w = frameCoefficients;
+    const Vec2d q = normalized(p);
     double sum = 0.0;
-    for (std::size_t i = 0; i < n; ++i)
-        sum += coefficients[i] * kernel(lengthSquared(centrePoints[i] - p));
-    return sum + coefficients[n] * p[0] + coefficients[n + 1] * p[1] + coefficients[n + 2];
+    for (std::size_t i = 0; i < n; ++i) sum += w[i] * kernel(lengthSquared(frameCentres[i] - q));
+    return sum + w[n] * q[0] + w[n + 1] * q[1] + w[n + 2];
 }
 
 } // namespace Tamb

@@ -10,6 +10,12 @@
 // A singular system (fewer than three centres, all centres on one line, or two
 // equal centres) is reported by solve() returning false, instead of weights
 // that are not finite; its weights are then all 0.
+//
+// The system is built on the centres moved to their centroid and divided by
+// their largest distance from it, which gives the same interpolant: in window
+// pixels the raw system of a long stroke has entries from 1 to 1e7 and looks
+// singular to the condition test although it is well posed. eval() works in
+// that frame; weights() are converted back to the caller's coordinates.
 
 #include <vector>
 
@@ -40,8 +46,17 @@ public:
     bool isSolved() const { return solved; }
 
 private:
+    // p in the frame the system is built in.
+    Vec2d normalized(const Vec2d& p) const;
+
     std::vector<Vec2d> centrePoints;
+    // The weights in the caller's coordinates (what weights() shows)...
     std::vector<double> coefficients;
+    // ... and in the normalized frame (what eval() uses), with its centres.
+    std::vector<double> frameCoefficients;
+    std::vector<Vec2d> frameCentres;
+    Vec2d frameOrigin{0.0, 0.0};
+    double frameScale = 1.0;
     DenseMatrix lu;
     std::vector<int> pivots;
     bool solved = false;

@@ -1,9 +1,15 @@
 #pragma once
-// The mesh display routines of the interaction modes: one batch per call,
-// emitted from client vertex arrays in the corner order of mesh_batch.h. The
-// caller sets lighting, blending, culling, line width and colour; vertex
-// normals must be current (nothing here recomputes them). The current colour
-// and normal are left as they were.
+// The mesh display routines of the interaction modes: one batch per call, in
+// the corner order of mesh_batch.h. The caller sets lighting, blending,
+// culling, line width and colour; vertex normals must be current (nothing
+// here recomputes them). The current colour and normal are left as they were.
+//
+// A Mesh0 is drawn from GL buffer objects kept between frames
+// (mesh_buffer_cache.h in Core): they are rebuilt only when the mesh's
+// displayRevision changes, so code that changes a drawn surface in place
+// (points, normals, colours, flags, isTwoSided) calls displayRevision.bump().
+// Other mesh types and the blur shells are gathered again on every call and
+// drawn from client arrays.
 //
 // No OpenGL header here: the templates gather on the CPU side and hand the
 // arrays to the GL functions of mesh_display.cpp.
@@ -21,10 +27,13 @@ void draw_line_batch(const MeshBatch& batch);
 void draw_edge_batch(const MeshBatch& batch);
 
 // Every edge as a line in the current colour.
+void draw_mesh_edges(const Mesh0& mesh);
 template <class Mesh> void draw_mesh_edges(const Mesh& mesh) { draw_edge_batch(gather_edges(mesh)); }
 // Every face as plain triangles, points only.
+void draw_mesh_faces(const Mesh0& mesh);
 template <class Mesh> void draw_mesh_faces(const Mesh& mesh) { draw_triangle_batch(gather_faces(mesh)); }
 // Every face with its vertex normals, in the current colour.
+void draw_mesh_shaded(const Mesh0& mesh);
 template <class Mesh> void draw_mesh_shaded(const Mesh& mesh) { draw_triangle_batch(gather_shaded(mesh)); }
 
 // Both sides of a surface: front colours on the side the normals point to,
@@ -39,6 +48,10 @@ void draw_mesh3_colored(const Mesh3& mesh, double alpha);
 // vertex normal and the point.
 MeshBatch gather_cut_face_colored(const Mesh2& mesh, double alpha);
 void draw_cut_face_colored(const Mesh2& mesh, double alpha);
+
+// Step 5's constraint markers of the surface (marker_spheres.h) in one batch,
+// lit by the caller's lighting; the current colour is left as it was.
+void draw_constraint_markers(const Mesh0& mesh);
 
 // The translucent blur display of Step 6. kind 0: the surface itself in grey
 // (0.8, 0.8, 0.8, 0.5); kind 1: the front shell, (frontColor, 0.5) at point +

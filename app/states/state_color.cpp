@@ -3,8 +3,6 @@
 // GLEW first: it must precede every other GL header.
 #include <GL/glew.h>
 
-#include <GL/freeglut.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -26,9 +24,6 @@ namespace {
 
 static_assert(sizeof(std::array<unsigned char, 3>) == 3, "pickup pixels must be tightly packed");
 
-constexpr double MarkerRadius = 0.0125;
-constexpr int MarkerSlices = 12;
-constexpr int MarkerStacks = 12;
 constexpr double SwatchSize = 100.0;
 
 Mesh0* painted_mesh(unsigned k) { return current_mesh(Core::instance().modeler, k); }
@@ -102,32 +97,6 @@ void pop_pixel_matrices() {
     glPopMatrix();
 }
 
-void draw_sphere_at(const Tamb::Vec3d& centre, const Tamb::Vec3d& color) {
-    glColor3d(color[0], color[1], color[2]);
-    glPushMatrix();
-    glTranslated(centre[0], centre[1], centre[2]);
-    glutSolidSphere(MarkerRadius, MarkerSlices, MarkerStacks);
-    glPopMatrix();
-}
-
-// One sphere per constraint; on a two-sided surface off the rim, front and
-// back constraints sit just outside their own side.
-void draw_constraint_markers(const Mesh0& mesh) {
-    for (const auto v : mesh.vertices()) {
-        const auto& d = mesh.data(v);
-        const Tamb::Vec3d p = toVec3d(mesh.point(v));
-        if (mesh.isTwoSided && !d.boundary) {
-            const Tamb::Vec3d n = vertex_normal(mesh, v).value_or(Tamb::Vec3d{});
-            if (d.frontFixed)
-                draw_sphere_at(p + MarkerRadius * n, d.frontColor);
-            if (d.backFixed)
-                draw_sphere_at(p - MarkerRadius * n, d.backColor);
-        } else if (d.frontFixed) {
-            draw_sphere_at(p, d.frontColor);
-        }
-    }
-}
-
 } // namespace
 
 StateColor& StateColor::instance() {
@@ -158,6 +127,10 @@ void StateColor::enter() {
     mode = Paint;
     currentMesh = 0;
     core.viewer.makeCurrent();
+    restore_gl_settings();
+}
+
+void StateColor::restore_gl_settings() {
     glLineWidth(1.0f);
     glPointSize(15.0f);
 }
@@ -183,6 +156,7 @@ void StateColor::OnMouseMove(unsigned /*flags*/, const Point& point) {
             const int twin = mesh->data(vh).twin;
             if (twin >= 0 && twin < static_cast<int>(mesh->n_vertices()))
                 change_sides(mesh->data(Mesh0::VertexHandle(twin)), sides, mode, paintColor);
+            mesh->displayRevision.bump();
             core.viewer.redraw();
         } else {
             if (pickupPixels.empty())
@@ -268,6 +242,7 @@ void StateColor::OnKeyDown(unsigned nChar, unsigned /*nRepCnt*/, unsigned /*nFla
             std::swap(d.frontColor, d.backColor);
             std::swap(d.frontFixed, d.backFixed);
         }
+        mesh->displayRevision.bump();
         core.viewer.redraw();
         break;
     default:
@@ -293,6 +268,8 @@ void StateColor::toggle_two_sided() {
     } else {
         mesh->isTwoSided = true;
     }
+    // The markers follow isTwoSided; the picture changes at the next redraw.
+    mesh->displayRevision.bump();
     std::cout << "isTwoSided: " << (mesh->isTwoSided ? "yes" : "no") << std::endl;
 }
 

@@ -28,6 +28,7 @@ class StateColor final : public State {
     State* next() override;
     bool has_next() override;
     void enter() override;
+    void restore_gl_settings() override;
     void OnKeyDown(unsigned nChar, unsigned nRepCnt, unsigned nFlags) override;
     void load(const std::string& path, const std::string& ext) override;
 

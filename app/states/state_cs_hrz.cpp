@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <cmath>
+#include <string>
 
 #include "app/core.h"
 #include "app/states/sketch_drawing.h"
@@ -37,6 +38,16 @@ void drawLoop(const Polyline2d& curve) {
     for (const Vec2d& p : curve.points)
         glVertex3d(p[0], p[1], 0.0);
     glEnd();
+}
+
+// The layer's curves are all drawn (the ordinary rule of the step).
+bool curvesComplete(const Modeler& m, const Layer& layer) {
+    if (layer.horizontalCurves.empty())
+        return false;
+    if (m.foldMode == 1 && layer.type == CLOSED_SECTION &&
+        layer.horizontalCurves.size() != m.foldAngles.size())
+        return false;
+    return !(layer.hasGrain && layer.grain.horizontalCurve.points.empty());
 }
 
 } // namespace
@@ -227,25 +238,35 @@ std::string StateCsHrz::message() {
     static const char* const names[] = {"BgImg", "Fold angle", "Draw", "Deform", "Smooth"};
     const int mode = sketch.mode;
     const char* name = mode >= 1 && mode <= 4 ? names[mode] : "BgImg";
-    return std::string("Step 2: Sketch horizontal profiles\nMode: ") + name;
+    std::string text = std::string("Step 2: Sketch horizontal profiles\nMode: ") + name;
+    // A greyed-out Next whose curves are all drawn would not say why otherwise.
+    const std::string problem = polarProblem();
+    if (!problem.empty())
+        text += "\nNo Next: " + problem;
+    return text;
+}
+
+std::string StateCsHrz::polarProblem() const {
+    const Modeler& m = model();
+    const bool folded = !m.foldAngles.empty();
+    for (std::size_t i = 0; i < m.layers.size(); ++i) {
+        const Layer& layer = m.layers[i];
+        if (!curvesComplete(m, layer))
+            continue;
+        const std::string problem = polar_profile_problem(layer, folded, m.foldAngles);
+        if (!problem.empty())
+            return "layer " + std::to_string(i) + ": " + problem;
+    }
+    return {};
 }
 
 bool StateCsHrz::has_next() {
     const Modeler& m = model();
-    const bool folded = !m.foldAngles.empty();
-    for (const Layer& layer : m.layers) {
-        if (layer.horizontalCurves.empty())
+    for (const Layer& layer : m.layers)
+        if (!curvesComplete(m, layer))
             return false;
-        if (m.foldMode == 1 && layer.type == CLOSED_SECTION &&
-            layer.horizontalCurves.size() != m.foldAngles.size())
-            return false;
-        if (layer.hasGrain && layer.grain.horizontalCurve.points.empty())
-            return false;
-        // Next builds the polar profiles; a curve they cannot take holds the step.
-        if (!polar_profile_problem(layer, folded, m.foldAngles).empty())
-            return false;
-    }
-    return true;
+    // Next builds the polar profiles; a curve they cannot take holds the step.
+    return polarProblem().empty();
 }
 
 State* StateCsHrz::next() {
@@ -269,6 +290,10 @@ void StateCsHrz::enter() {
     sketch.drop_grab();
     foldBoundary = -1;
     reset_sketch_camera();
+    restore_gl_settings();
+}
+
+void StateCsHrz::restore_gl_settings() {
     glLineWidth(5.0f);
 }
 

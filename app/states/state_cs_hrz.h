@@ -28,6 +28,7 @@ class StateCsHrz final : public State {
     State* next() override;
     bool has_next() override;
     void enter() override;
+    void restore_gl_settings() override;
     void OnKeyDown(unsigned nChar, unsigned nRepCnt, unsigned nFlags) override;
     void load(const std::string& path, const std::string& ext) override;
 
@@ -50,6 +51,9 @@ class StateCsHrz final : public State {
     int selectedLayer() const;
     bool grainSelected() const;
     bool mayStartStroke() const;
+    // Why Next is unavailable although every curve is drawn ("layer i: " and
+    // the reason the polar profiles cannot be built), empty otherwise.
+    std::string polarProblem() const;
     void finishStroke();
     void setSectorCount(std::size_t count);
 };

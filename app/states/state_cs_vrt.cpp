@@ -244,6 +244,10 @@ void StateCsVrt::enter() {
     sketch.mode = Draw;
     sketch.drop_grab();
     reset_sketch_camera();
+    restore_gl_settings();
+}
+
+void StateCsVrt::restore_gl_settings() {
     glLineWidth(5.0f);
     glEnable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);

@@ -26,6 +26,7 @@ class StateCsVrt final : public State {
     State* next() override;
     bool has_next() override;
     void enter() override;
+    void restore_gl_settings() override;
     void OnKeyDown(unsigned nChar, unsigned nRepCnt, unsigned nFlags) override;
     void load(const std::string& path, const std::string& ext) override;
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iostream>
 #include <numbers>
 #include <utility>
 
@@ -164,6 +165,10 @@ void StateDeleteFace::enter() {
     stroke.points.clear();
     strokeFar.clear();
     core.viewer.makeCurrent();
+    restore_gl_settings();
+}
+
+void StateDeleteFace::restore_gl_settings() {
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHTING);
 }
@@ -205,8 +210,11 @@ void StateDeleteFace::cut() {
         for (const auto v : levelSet.vertices())
             levelSet.data(v).value = FullValue;
     } else {
-        if (!cut_along_stroke(stroke, levelSet))
+        if (!cut_along_stroke(stroke, levelSet)) {
+            // Otherwise a stroke that cuts nothing looks like a program that ignores it.
+            std::cout << "No cut: the stroke gives no cutting field" << std::endl;
             return;
+        }
         if (target.mirrorSeams)
             cut_seams_alike(levelSet);
     }

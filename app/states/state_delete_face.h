@@ -25,6 +25,7 @@ class StateDeleteFace final : public State {
     State* next() override;
     bool has_next() override;
     void enter() override;
+    void restore_gl_settings() override;
     void OnKeyDown(unsigned nChar, unsigned nRepCnt, unsigned nFlags) override;
     // ".step3": the level-set values; the surfaces are rebuilt, not redrawn.
     void load(const std::string& path, const std::string& ext) override;

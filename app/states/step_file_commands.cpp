@@ -1,5 +1,7 @@
 #include "app/states/step_file_commands.h"
 
+#include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -74,12 +76,34 @@ bool load_step_file(int step, const std::string& path) {
     const StepFile* file = step_file(step);
     if (!file)
         return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Only a regular file opens as a step file: a directory would open and
+    // then fail to read, a FIFO would block the open, a device never ends.
+    std::error_code error;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(path, error))
+        in.open(path, std::ios::binary);
+    if (!in.is_open() || !in) {
         std::cout << "Couldn't open file: " << path << std::endl;
         return false;
     }
-    if (!read_step(step, in)) {
+    // The readers report stream errors as a false result; whatever else
+    // escapes them (an allocation, the image load) must not reach the
+    // toolkit's event loop, which would end the program.
+    bool loaded = false;
+    try {
+        loaded = read_step(step, in);
+    } catch (const std::exception&) {
+        loaded = false;
+    }
+    // The readers change surfaces in place, a failing one half-way too: the
+    // display's kept buffers of every surface are out of date.
+    for (Layer& layer : Core::instance().modeler.layers) {
+        layer.surface.displayRevision.bump();
+        layer.grain.surface.displayRevision.bump();
+        for (Mesh0& instance : layer.grainInstances)
+            instance.displayRevision.bump();
+    }
+    if (!loaded) {
         std::cout << "Error occurred in Modeler::" << file->readerName << "()" << std::endl;
         return false;
     }

@@ -12,8 +12,10 @@
 void save_step_file(int step);
 
 // Reads the ".step<N>" file at path into the model. Prints "Couldn't open
-// file: <path>", or "Error occurred in Modeler::load_<Name>()" when the file
-// is damaged or does not fit (the model is then unchanged). Steps 1 and 2
+// file: <path>" when path is no regular file that opens (a directory, for
+// one), or "Error occurred in Modeler::load_<Name>()" when the file cannot be
+// read, is damaged or does not fit (the model is then unchanged). Throws
+// nothing. Steps 1 and 2
 // load the image the file names. True when the model took the file: Steps 1,
 // 2 and 5 redraw then, Step 3 does not.
 bool load_step_file(int step, const std::string& path);

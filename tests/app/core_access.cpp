@@ -4,7 +4,9 @@
 
 #include "app/core.h"
 #include "app/gl_startup.h"
+#include "app/states/state_cs_vrt.h"
 #include "util/noise_textures.h"
+#include "util/viewer_window.h"
 
 void install_state(State* state) {
     Core::instance().state = state;
@@ -43,6 +45,38 @@ GlStateSnapshot read_gl_state() {
 }
 
 void run_init_gl_state() { init_gl_state(); }
+
+void clear_to_color(int r, int g, int b) {
+    glClearColor(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void request_redraw() {
+    Core::instance().viewer.redraw();
+}
+
+bool viewer_is_dragging() {
+    return Core::instance().viewer.dragging;
+}
+
+bool viewer_window_has_capture() {
+    const Tamb::GLViewer& viewer = Core::instance().viewer;
+    return viewer.wnd && viewer.wnd->hasCapture();
+}
+
+void StartupProbeState::enter() {
+    ++entered;
+    StateCsVrt::instance().enter();
+}
+
+void StartupProbeState::restore_gl_settings() {
+    StateCsVrt::instance().restore_gl_settings();
+}
+
+void StartupProbeState::draw() {
+    if (!firstDraw)
+        firstDraw = read_gl_state();
+}
 
 std::vector<unsigned> program_texture_names() {
     return {Tamb::perm_texture(), Tamb::grad_texture()};

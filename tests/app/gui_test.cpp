@@ -4,10 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
 #include <QtGui/QAction>
 #include <QtGui/QImage>
+#include <QtGui/QPixmap>
+#include <QtGui/QScreen>
 #include <QtGui/qevent.h>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -22,6 +29,7 @@
 #include "main_window_fixture.h"
 #include "recording_state.h"
 #include "scripted_dialogs.h"
+#include "tests/support/console_capture.h"
 
 namespace {
 
@@ -90,6 +98,16 @@ TEST_F(Window, LeftDoubleClickIsNotASecondPress) {
     send(QEvent::MouseButtonRelease, Qt::NoButton);
     const std::vector<std::string> expected = {"rec.LDown", "rec.LUp", "rec.LDblClk", "rec.LUp"};
     EXPECT_EQ(log.calls, expected);
+
+    // A drag that goes on from the double-click is no stroke.
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    EXPECT_FALSE(recorder.leftFlagSeen);
+    send(QEvent::MouseMove, Qt::LeftButton);
+    EXPECT_FALSE(recorder.leftFlagSeen) << "the double-click holds no button for the modes";
+    EXPECT_FALSE(core_left_button());
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
 }
 
 TEST_F(Window, TabRunsNextAfterTheStatesKeyHandler) {
@@ -157,6 +175,23 @@ TEST_F(Window, DropsOfOneLocalFileReachTheState) {
     ASSERT_TRUE(log.contains("rec.load"));
     EXPECT_EQ(recorder.lastPath, longName) << "the full path, with no length limit";
     EXPECT_EQ(recorder.lastExt, "step1");
+}
+
+TEST_F(Window, ADroppedFolderNamedLikeAStepFileIsReported) {
+    // Step 1, the start state, reads ".step1" drops; a folder opens like a
+    // file but fails to read, which must not end the program.
+    namespace fs = std::filesystem;
+    view().repaint();
+    QApplication::processEvents();
+    ASSERT_TRUE(view().overlay().text().startsWith(QStringLiteral("Step 1")));
+    const fs::path folder = fs::temp_directory_path() / ("lumivo_drop_" + std::to_string(::getpid())) / "x.step1";
+    fs::create_directories(folder);
+    State* const state = installed_state();
+    Tamb::testing::ConsoleCapture console;
+    drop({QUrl::fromLocalFile(QString::fromStdString(folder.string()))});
+    EXPECT_EQ(console.out(), "Couldn't open file: " + folder.string() + "\n");
+    EXPECT_EQ(installed_state(), state);
+    fs::remove_all(folder.parent_path());
 }
 
 TEST_F(Window, WheelReachesNoState) {
@@ -248,13 +283,19 @@ TEST_F(Window, ToolbarStepShowsAndHidesTheToolbar) {
     EXPECT_TRUE(window->stepToolbar()->isVisible());
 }
 
-TEST_F(Window, OpenGLStartupStateAndShutdown) {
-    view().makeCurrent();
-    ASSERT_TRUE(noise_program_linked());
-    // The modes' draws change switches on every paint (Step 1 turns lighting
-    // off), so read the defaults right after they are set.
-    run_init_gl_state();
-    const GlStateSnapshot s = read_gl_state();
+// The first start-up of the process (each test runs in a process of its own):
+// what the start-up itself left, read at the first paint before any mode
+// has drawn.
+class Startup : public MainWindowTest {
+  protected:
+    void TearDown() override {
+        window.reset();
+        install_state(startState);
+    }
+    State* startState = installed_state();
+};
+
+void expect_startup_gl_state(const GlStateSnapshot& s) {
     EXPECT_TRUE(s.lighting);
     EXPECT_TRUE(s.light0);
     EXPECT_TRUE(s.light1);
@@ -265,7 +306,22 @@ TEST_F(Window, OpenGLStartupStateAndShutdown) {
     EXPECT_TRUE(s.polygonOffsetFill);
     EXPECT_FLOAT_EQ(s.pointSize, 10.0f);
     EXPECT_FLOAT_EQ(s.lineWidth, 5.0f);
+    // Step 1's own settings, on top of the defaults.
+    EXPECT_TRUE(s.blend);
+    EXPECT_FALSE(s.depthTest);
+}
 
+TEST_F(Startup, OpenGLStartupStateAndShutdown) {
+    StartupProbeState probe;
+    install_state(&probe);
+    showWindow();
+    view().repaint();
+    ASSERT_TRUE(probe.firstDraw.has_value());
+    EXPECT_LE(probe.entered, 1) << "entered by the first start-up of the process only";
+    expect_startup_gl_state(*probe.firstDraw);
+
+    view().makeCurrent();
+    ASSERT_TRUE(noise_program_linked());
     const std::vector<unsigned> names = program_texture_names();
     for (unsigned name : names)
         EXPECT_TRUE(is_texture(name));
@@ -274,4 +330,141 @@ TEST_F(Window, OpenGLStartupStateAndShutdown) {
         EXPECT_FALSE(is_texture(name));
 }
 
-} // namespace
+TEST_F(Window, ARecreatedContextGetsTheStatesSettingsBackWithoutANewEnter) {
+    // The fixture's window made the process's first context; a new view
+    // makes a new one while the State goes on.
+    StartupProbeState probe;
+    install_state(&probe);
+    window.reset();
+    showWindow();
+    view().repaint();
+    ASSERT_TRUE(probe.firstDraw.has_value());
+    EXPECT_EQ(probe.entered, 0) << "no new model behind the user's back";
+    expect_startup_gl_state(*probe.firstDraw);
+}
+
+// Fills the view with one colour; a drag move or a key picks the next colour
+// and requests a redraw, as the modes do.
+class FillState final : public State {
+  public:
+    FillState() = default;
+    ~FillState() = default;
+    void draw() override {
+        ++draws;
+        clear_to_color(colour.red(), colour.green(), colour.blue());
+    }
+    void OnMouseMove(unsigned, const Point&) override {
+        if (core_left_button())
+            redrawIn(nextColour());
+    }
+    void OnKeyDown(unsigned, unsigned, unsigned) override { redrawIn(nextColour()); }
+    void redrawIn(QColor c) {
+        colour = c;
+        request_redraw();
+    }
+    QColor nextColour() {
+        static const QColor cycle[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+        return cycle[++turn % 4];
+    }
+    QColor colour = Qt::darkGray;
+    int draws = 0;
+    int turn = 0;
+};
+
+// The colour the X server shows at a point of the view: a grab of the
+// window from the server, not the widget's own framebuffer.
+QColor onScreen(MainWindow& window, View& view, QPoint at) {
+    const QPoint inWindow = view.mapTo(&window, at);
+    const QPixmap grab = QGuiApplication::primaryScreen()->grabWindow(window.winId(), inWindow.x(),
+                                                                      inWindow.y(), 1, 1);
+    return grab.toImage().pixelColor(0, 0);
+}
+
+TEST_F(Window, EveryRedrawIsOnScreenWhenTheRequestReturns) {
+    FillState fill;
+    install_state(&fill);
+    const QPoint centre(view().width() / 2, view().height() / 2);
+    const struct {
+        const char* action;
+        std::function<void()> run;
+    } actions[] = {
+        {"a plain request", [&] { fill.redrawIn(Qt::magenta); }},
+        {"the press of a drag", [&] { QTest::mousePress(&view(), Qt::LeftButton, {}, centre); }},
+        {"a drag move", [&] { QTest::mouseMove(&view(), centre + QPoint(5, 3)); }},
+        {"a second drag move", [&] { QTest::mouseMove(&view(), centre + QPoint(9, 6)); }},
+        {"the release", [&] { QTest::mouseRelease(&view(), Qt::LeftButton, {}, centre); }},
+        {"a key", [&] { QTest::keyClick(&view(), Qt::Key_A); }},
+        {"another key", [&] { QTest::keyClick(&view(), Qt::Key_B); }},
+    };
+    for (const auto& a : actions) {
+        SCOPED_TRACE(a.action);
+        const int drawsBefore = fill.draws;
+        a.run();
+        const QColor wanted = fill.colour;
+        if (fill.draws == drawsBefore && wanted == onScreen(*window, view(), centre))
+            continue; // nothing asked for a redraw
+        EXPECT_GT(fill.draws, drawsBefore) << "drawn before the request returned";
+        // The toolkit may hand the composed frame to the server from its event
+        // loop, as it does after every handler; a frame lost on the way (the
+        // white view) never arrives.
+        QColor shown;
+        for (int i = 0; i < 100 && (shown = onScreen(*window, view(), centre)) != wanted; ++i)
+            QTest::qWait(10);
+        EXPECT_EQ(shown.name().toStdString(), wanted.name().toStdString());
+    }
+}
+
+// Starts and ends a camera drag with the right button, and opens a save
+// dialog on S, as Steps 3 to 7 do.
+class CameraDragState final : public State {
+  public:
+    CameraDragState() = default;
+    ~CameraDragState() = default;
+    void OnRButtonDown(unsigned flags, const Point& p) override { begin_camera_drag(flags, p); }
+    void OnRButtonUp(unsigned, const Point&) override { end_camera_drag(); }
+    void OnKeyDown(unsigned key, unsigned, unsigned) override {
+        if (key == 'S')
+            registered_dialogs()->save_file("x", "*.x", "x files|*.x||");
+    }
+};
+
+TEST_F(Window, ACameraDragEndsWhenItsReleaseGoesElsewhere) {
+    CameraDragState state;
+    install_state(&state);
+    ScriptedDialogs dialogs;
+    register_dialogs(&dialogs);
+    const QPoint at(40, 40);
+    const struct {
+        const char* how;
+        std::function<void()> loseTheRelease;
+    } cases[] = {
+        {"released inside a modal dialog",
+         [&] {
+             dialogs.whileOpen = [&] { QTest::mouseRelease(&view(), Qt::RightButton, {}, at); };
+             QTest::keyClick(&view(), Qt::Key_S);
+         }},
+        {"a move arrives without the button",
+         [&] {
+             QMouseEvent move(QEvent::MouseMove, QPointF(at), view().mapToGlobal(QPointF(at)),
+                              Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+             QApplication::sendEvent(&view(), &move);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        QTest::mousePress(&view(), Qt::RightButton, {}, at);
+        ASSERT_TRUE(viewer_is_dragging());
+        EXPECT_TRUE(viewer_window_has_capture());
+        EXPECT_EQ(QWidget::mouseGrabber(), &view()) << "the capture is the toolkit's grab";
+        c.loseTheRelease();
+        EXPECT_FALSE(viewer_is_dragging());
+        EXPECT_FALSE(viewer_window_has_capture());
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+        EXPECT_FALSE(core_right_button());
+        // Whatever the toolkit still believes of the button, it is up now.
+        QTest::mouseRelease(&view(), Qt::RightButton, {}, at);
+    }
+    register_dialogs(nullptr);
+}
+
+} // namespace} // namespace

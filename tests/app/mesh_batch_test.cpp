@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/states/marker_spheres.h"
+#include "app/states/mesh_arrays.h"
 #include "app/states/mesh_display.h"
 #include "mesh_fixtures_app.h"
 
@@ -183,6 +185,90 @@ TEST(MeshBatch, MeshWithoutNormals) {
     const MeshBatch b = gather_shaded(mesh);
     ASSERT_EQ(b.cornerCount(), 3u);
     EXPECT_EQ(normal(b, 0), Vec3d(0, 0, 0));
+}
+
+} // namespace
+
+namespace {
+
+// The records an index list names, laid out as a batch.
+MeshBatch expand(const MeshArrays& arrays, const std::vector<std::uint32_t>& indices, bool normals, bool colors) {
+    MeshBatch batch;
+    for (const std::uint32_t i : indices) {
+        const float* r = arrays.vertices.data() + i * MeshArrays::FloatsPerVertex;
+        batch.positions.insert(batch.positions.end(), r, r + 3);
+        if (normals)
+            batch.normals.insert(batch.normals.end(), r + MeshArrays::NormalOffset, r + MeshArrays::NormalOffset + 3);
+        if (colors)
+            batch.colors.insert(batch.colors.end(), r + MeshArrays::ColorOffset, r + MeshArrays::ColorOffset + 4);
+    }
+    return batch;
+}
+
+// The kept arrays name exactly the corners, normals and colours of the
+// per-call batches, on a mesh with several faces, a boundary and a vertex
+// without faces; and the constraint markers follow the side rule.
+TEST(MeshArrays, IndexListsExpandToTheBatches) {
+    Mesh0 mesh = make_mesh<Mesh0>({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0.5}, {2, 2, 2}}, {{0, 1, 2}, {2, 1, 3}});
+    for (const auto v : mesh.vertices()) {
+        mesh.data(v).frontColor = {0.1 * v.idx(), 0.5, 0.9};
+        mesh.data(v).backColor = {0.9, 0.2 * v.idx(), 0.3};
+    }
+    const MeshArrays arrays = gather_mesh_arrays(
+        mesh, 0.5, [&mesh](Mesh0::VertexHandle v) { return mesh.data(v).frontColor; },
+        [&mesh](Mesh0::VertexHandle v) { return mesh.data(v).backColor; });
+    EXPECT_EQ(arrays.recordCount(), 2 * mesh.n_vertices());
+    struct Case {
+        const char* name;
+        MeshBatch kept;
+        MeshBatch batch;
+    };
+    const Case cases[] = {
+        {"two-sided", expand(arrays, arrays.twoSided, true, true), gather_mesh_colored(mesh, 0.5)},
+        {"faces", expand(arrays, arrays.loop, false, false), gather_faces(mesh)},
+        {"shaded", expand(arrays, arrays.loop, true, false), gather_shaded(mesh)},
+        {"edges", expand(arrays, arrays.edges, false, false), gather_edges(mesh)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_GT(c.batch.cornerCount(), 0u);
+        EXPECT_EQ(c.kept.positions, c.batch.positions);
+        EXPECT_EQ(c.kept.normals, c.batch.normals);
+        EXPECT_EQ(c.kept.colors, c.batch.colors);
+    }
+}
+
+TEST(MeshArrays, MarkersFollowTheSideRule) {
+    Mesh0 mesh = make_mesh<Mesh0>({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {2, 1, 3}});
+    mesh.update_boundary();
+    // Vertex 1 off the rim for the two-sided case.
+    mesh.data(Mesh0::VertexHandle(1)).boundary = false;
+    auto& d = mesh.data(Mesh0::VertexHandle(1));
+    d.frontFixed = d.backFixed = true;
+    d.frontColor = {1, 0, 0};
+    d.backColor = {0, 0, 1};
+    mesh.data(Mesh0::VertexHandle(2)).frontFixed = true;
+    mesh.data(Mesh0::VertexHandle(3)).backFixed = true;
+    const double r = MarkerSpheres::MarkerRadius;
+    struct Case {
+        bool twoSided;
+        std::vector<Vec3d> centres;
+    };
+    for (const Case& c : {Case{false, {{1, 0, 0}, {0, 1, 0}}}, Case{true, {{1, 0, r}, {1, 0, -r}, {0, 1, 0}}}}) {
+        SCOPED_TRACE(c.twoSided);
+        mesh.isTwoSided = c.twoSided;
+        const std::vector<ConstraintMarker> markers = constraint_markers(mesh);
+        ASSERT_EQ(markers.size(), c.centres.size());
+        for (std::size_t i = 0; i < markers.size(); ++i)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(markers[i].centre[k], c.centres[i][k], 1e-12);
+        EXPECT_EQ(markers[0].color, Vec3d(1, 0, 0));
+        const MarkerSpheres spheres = marker_spheres(markers);
+        // 12 x 11 ring points and two poles; one strip of 26 entries (24
+        // triangles, every other one degenerate in the two caps) per stack.
+        EXPECT_EQ(spheres.vertices.size(), markers.size() * 134 * 10);
+        EXPECT_EQ(spheres.triangles.size(), markers.size() * 12 * 24 * 3);
+    }
 }
 
 } // namespace

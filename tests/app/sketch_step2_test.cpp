@@ -356,6 +356,56 @@ TEST_F(StepTwo, MessageNamesTheTool) {
     }
 }
 
+// Next greyed out because a drawn curve cannot give polar profiles says why
+// in the mode text; a curve still to draw is the ordinary rule and says nothing.
+TEST_F(StepTwo, MessageSaysWhyNextIsUnavailable) {
+    const std::string base = "Step 2: Sketch horizontal profiles\nMode: Draw";
+    const auto layerWith = [](std::vector<Polyline2d> curves) {
+        Layer l;
+        l.horizontalCurves = std::move(curves);
+        return l;
+    };
+    const struct {
+        const char* name;
+        std::size_t sectors;
+        std::vector<Layer> layers;
+        std::string extra;
+    } cases[] = {
+        {"folded, round the axis", 3, {layerWith({ring({0.1, 0}, 0.5)})}, ""},
+        {"folded, off the axis", 3, {layerWith({ring({2, 2}, 0.5)})},
+         "\nNo Next: layer 0: the horizontal curve does not go round the axis"},
+        {"plain, off the axis", 0, {layerWith({ring({2, 2}, 0.5)})}, ""},
+        {"no curve yet", 3, {Layer{}}, ""},
+        {"second layer off the axis, first still empty", 3,
+         {Layer{}, layerWith({ring({2, 2}, 0.5)})},
+         "\nNo Next: layer 1: the horizontal curve does not go round the axis"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.layers = c.layers;
+        model.foldMode = 0;
+        model.foldAngles.assign(c.sectors,
+                                c.sectors ? TwoPi / static_cast<double>(c.sectors) : 0.0);
+        step.sketch.mode = StateCsHrz::Draw;
+        EXPECT_EQ(step.message(), base + c.extra);
+        if (!c.extra.empty())
+            EXPECT_FALSE(step.has_next());
+    }
+
+    // Drawn with the mouse, then made plain with Down twice.
+    model.layers.clear();
+    addLayer(REVOLUTION);
+    step.enter();
+    drag(step, loop({0.8, 0.6}, 0.3));
+    ASSERT_EQ(model.layers[0].horizontalCurves.size(), 1u);
+    EXPECT_FALSE(step.has_next());
+    EXPECT_NE(step.message().find("No Next: layer 0"), std::string::npos);
+    key(step, VK_DOWN);
+    key(step, VK_DOWN);
+    EXPECT_TRUE(step.has_next()) << "a plain model takes the curve";
+    EXPECT_EQ(step.message(), base);
+}
+
 TEST_F(StepTwo, ALongDeformDragMovesAClosedCurveRigidly) {
     addLayer(REVOLUTION).horizontalCurves = {ring({0, 0}, 0.5, 18)};
     step.enter();

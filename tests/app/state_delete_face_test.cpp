@@ -19,6 +19,7 @@
 #include "delete_face_fixture.h"
 #include "mesh_fixtures_app.h"
 #include "modeling/surface_sweeps.h"
+#include "tests/support/console_capture.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/test_viewer_window.h"
 
@@ -162,12 +163,46 @@ TEST_F(DeleteFace, ReleaseWithoutStrokeChangesNothing) {
     EXPECT_EQ(window->repaints, repaints);
 }
 
-// A stroke that never moves gives no field: nothing is cut, nothing is NaN.
+// A stroke that never moves gives no field: nothing is cut, nothing is NaN,
+// and the console says so.
 TEST_F(DeleteFace, StrokeWithoutFieldIsNoCut) {
     Layer& layer = add_grid_layer();
+    Tamb::testing::ConsoleCapture console;
     drag(std::vector<Point>(8, Point{400, 300}));
     for (const double value : values(layer.levelSet))
         EXPECT_EQ(value, 100.0);
+    EXPECT_EQ(console.out(), "No cut: the stroke gives no cutting field\n");
+}
+
+// In large views the raw spline system of a long stroke looked singular and
+// nothing was cut; every such stroke now cuts, without a console line.
+TEST_F(DeleteFace, LongStrokesCutInLargeViews) {
+    struct Case {
+        std::string name;
+        int width, height;
+        Point from, to;
+    };
+    const std::vector<Case> cases = {
+        {"1920x1080, 75% of the width", 1920, 1080, {240, 540}, {1680, 540}},
+        {"2560x1440, half the width", 2560, 1440, {640, 720}, {1920, 720}},
+        {"1280x1024, corner to corner", 1280, 1024, {0, 0}, {1279, 1023}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core.modeler.layers.clear();
+        window->width = c.width;
+        window->height = c.height;
+        core.viewer.resize(c.width, c.height);
+        // The grid fills the view: the camera moves close enough.
+        core.viewer.camera = Tamb::Camera{};
+        Layer& layer = add_grid_layer();
+        Tamb::testing::ConsoleCapture console;
+        drag(line(c.from, c.to, 40));
+        const std::vector<double> v = values(layer.levelSet);
+        EXPECT_TRUE(std::any_of(v.begin(), v.end(), [](double x) { return x < 0.0; }));
+        EXPECT_LT(layer.surface.n_faces(), layer.levelSet.n_faces());
+        EXPECT_EQ(console.out(), "");
+    }
 }
 
 // Left column twinned with the right one; a stroke cutting near the left

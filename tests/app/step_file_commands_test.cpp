@@ -1,7 +1,7 @@
 // Step files from the States: the S key's save dialog (its arguments, the
-// file written, no redraw), drops of ".step1", ".step2", ".step3" and ".step5" with their redraw
-// rules and console lines, and the save/load commands of every step that
-// Steps 4 to 6 call.
+// file written, no redraw), drops of ".step1" to ".step6" with their redraw
+// rules and console lines (a damaged file, a missing one, a folder), and the
+// save/load commands of every step.
 
 #include <unistd.h>
 
@@ -10,10 +10,12 @@
 #include <iterator>
 #include <string>
 
+#include "app/states/state_blur.h"
 #include "app/states/state_color.h"
 #include "app/states/state_cs_hrz.h"
 #include "app/states/state_cs_vrt.h"
 #include "app/states/state_delete_face.h"
+#include "app/states/state_grain.h"
 #include "app/states/step_file_commands.h"
 #include "scripted_dialogs.h"
 #include "sketch_fixture.h"
@@ -88,11 +90,13 @@ struct SketchStep {
     bool redrawsOnLoad;
 };
 
-TEST_F(StepFileCommands, SKeyOfSteps1To3And5SavesThroughTheDialogWithoutRedraw) {
+TEST_F(StepFileCommands, SKeyOfSteps1To6SavesThroughTheDialogWithoutRedraw) {
     const SketchStep steps[] = {{StateCsVrt::instance(), 1, "", true},
                                 {StateCsHrz::instance(), 2, "", true},
                                 {StateDeleteFace::instance(), 3, "", false},
-                                {StateColor::instance(), 5, "", true}};
+                                {StateGrain::instance(), 4, "", true},
+                                {StateColor::instance(), 5, "", true},
+                                {StateBlur::instance(), 6, "", false}};
     const auto formats = step_fixtures::formats();
     install(step_fixtures::model());
     for (const SketchStep& s : steps) {
@@ -117,11 +121,13 @@ TEST_F(StepFileCommands, SKeyOfSteps1To3And5SavesThroughTheDialogWithoutRedraw) 
     }
 }
 
-TEST_F(StepFileCommands, DropsOfSteps1To3And5) {
+TEST_F(StepFileCommands, DropsOfSteps1To6) {
     const SketchStep steps[] = {{StateCsVrt::instance(), 1, "load_CsVrt", true},
                                 {StateCsHrz::instance(), 2, "load_CsHrz", true},
                                 {StateDeleteFace::instance(), 3, "load_DeleteFace", false},
-                                {StateColor::instance(), 5, "load_Color", true}};
+                                {StateGrain::instance(), 4, "load_Grain", true},
+                                {StateColor::instance(), 5, "load_Color", true},
+                                {StateBlur::instance(), 6, "load_Blur", false}};
     const auto formats = step_fixtures::formats();
     for (const SketchStep& s : steps) {
         const std::string n = std::to_string(s.step);
@@ -147,6 +153,15 @@ TEST_F(StepFileCommands, DropsOfSteps1To3And5) {
         console.clear();
         s.state.load((dir / "missing").string(), "step" + n);
         EXPECT_EQ(console.out(), "Couldn't open file: " + (dir / "missing").string() + "\n");
+
+        // A dropped folder is no file; reading it would fail with an exception.
+        const fs::path folder = dir / ("folder.step" + n);
+        fs::create_directories(folder);
+        console.clear();
+        s.state.load(folder.string(), "step" + n);
+        EXPECT_EQ(console.out(), "Couldn't open file: " + folder.string() + "\n");
+        EXPECT_EQ(step_fixtures::snapshot(model), before);
+        EXPECT_EQ(repaints(), repainted);
 
         console.clear();
         s.state.load(good.string(), "step" + n);
@@ -191,12 +206,23 @@ TEST_F(StepFileCommands, EveryStepSavesAndLoadsThroughTheCommands) {
         EXPECT_TRUE(load_step_file(step, file.string()));
         EXPECT_EQ(step_fixtures::bytes_of(formats[step - 1], model), expected);
 
-        ConsoleCapture console;
-        put(file, expected.substr(0, expected.size() - 1));
         install(step_fixtures::other_model());
         const std::string before = step_fixtures::snapshot(model);
-        EXPECT_FALSE(load_step_file(step, file.string()));
-        EXPECT_EQ(console.out(), "Error occurred in Modeler::" + std::string(readers[step - 1]) + "()\n");
+        const std::string error = "Error occurred in Modeler::" + std::string(readers[step - 1]) + "()\n";
+        for (const std::string& damaged : {expected.substr(0, expected.size() - 1), expected + '\0'}) {
+            SCOPED_TRACE(damaged.size());
+            ConsoleCapture console;
+            put(file, damaged);
+            EXPECT_FALSE(load_step_file(step, file.string()));
+            EXPECT_EQ(console.out(), error);
+            EXPECT_EQ(step_fixtures::snapshot(model), before);
+        }
+
+        ConsoleCapture console;
+        const fs::path folder = dir / ("folder.step" + n);
+        fs::create_directories(folder);
+        EXPECT_FALSE(load_step_file(step, folder.string()));
+        EXPECT_EQ(console.out(), "Couldn't open file: " + folder.string() + "\n");
         EXPECT_EQ(step_fixtures::snapshot(model), before);
     }
 }

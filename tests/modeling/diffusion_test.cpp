@@ -398,4 +398,44 @@ TEST(DiffuseBlur, RulesForNoneOneAndUnclampedConstraints) {
     for (int i = 0; i < 7; ++i) EXPECT_NEAR(vertex(split, i).blur, i >= 4 ? 0.02 : 0.0, 1e-9) << i;
 }
 
+// A new constrained value on the same constraint set keeps the factors (a
+// blur drag); a changed set or operator factorizes again.
+TEST(DiffuseBlur, SameConstraintSetReusesTheFactorization) {
+    // Vertex 0 constrained to `first`, vertex 9 to 0.02, solved from scratch.
+    const auto solved = [](double first) {
+        Mesh0 mesh = strip10();
+        mesh.build_average_operator();
+        vertex(mesh, 0).frontFixed = vertex(mesh, 9).frontFixed = true;
+        vertex(mesh, 0).blur = first;
+        vertex(mesh, 9).blur = 0.02;
+        mesh.diffuse_blur();
+        return mesh;
+    };
+    Mesh0 mesh = solved(0.01);
+    ASSERT_EQ(mesh.diffusionSolver.factorizations(), 1);
+    const double before = vertex(mesh, 4).blur;
+
+    for (const double value : {0.03, 0.05, 0.04}) {
+        vertex(mesh, 0).blur = value;
+        vertex(mesh, 9).blur = 0.02;
+        mesh.diffuse_blur();
+        const Mesh0 fresh = solved(value);
+        for (int i = 0; i < 10; ++i) EXPECT_NEAR(vertex(mesh, i).blur, fresh.data(Mesh0::VertexHandle(i)).blur, 1e-12) << i;
+    }
+    EXPECT_EQ(mesh.diffusionSolver.factorizations(), 1);
+    EXPECT_GT(vertex(mesh, 4).blur, before);
+
+    vertex(mesh, 5).frontFixed = true;
+    mesh.diffuse_blur();
+    EXPECT_EQ(mesh.diffusionSolver.factorizations(), 2);
+    // Points do not enter the operator.
+    mesh.set_point(Mesh0::VertexHandle(9), MeshPoint(9.0, 0.0, 0.0));
+    mesh.diffuse_blur();
+    EXPECT_EQ(mesh.diffusionSolver.factorizations(), 2);
+    // Other operator values on the same pattern factorize again.
+    mesh.averageOperator = mesh.averageOperator + mesh.averageOperator;
+    mesh.diffuse_blur();
+    EXPECT_EQ(mesh.diffusionSolver.factorizations(), 3);
+}
+
 } // namespace

@@ -1,16 +1,23 @@
 // The six step files: byte layouts pinned by hand-made fixtures, round trips,
 // the fit checks against the model, and damaged files (every truncation,
-// bad counts, flags and values), all refused with the model unchanged.
+// trailing bytes, bad counts, flags and values, non-finite numbers, streams
+// that cannot be read), all refused with the model unchanged.
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <ios>
 #include <limits>
 #include <numbers>
 #include <sstream>
+#include <streambuf>
 #include <string>
+
+#include <unistd.h>
 
 #include "step_file_fixtures.h"
 
@@ -218,10 +225,10 @@ TEST(StepFileRoundTrip, ImageCornersFromTheFileWinOverTheLoadedOnes) {
     EXPECT_EQ(calls, 1);
 }
 
-TEST(StepFileRoundTrip, Step3RebuildsSurfacesAndKeepsNonFiniteValues) {
+TEST(StepFileRoundTrip, Step3RebuildsSurfacesAndKeepsNaNValues) {
     Modeler source = model();
     source.layers[1].levelSet.data(Mesh4::VertexHandle(8)).value = std::nan("");
-    source.layers[1].levelSet.data(Mesh4::VertexHandle(4)).value = -std::numeric_limits<double>::infinity();
+    source.layers[1].levelSet.data(Mesh4::VertexHandle(4)).value = std::nan("");
     Modeler target = other_model();
     ASSERT_TRUE(load_bytes(format("step3"), target, bytes_of(format("step3"), source)));
     EXPECT_TRUE(std::isnan(target.layers[1].levelSet.data(Mesh4::VertexHandle(8)).value));
@@ -299,13 +306,18 @@ TEST(StepFileFit, ModelWithoutLayers) {
     }
     Modeler target;
     EXPECT_FALSE(load_bytes(format("step6"), target, std::string(1, '\0'))) << "left-over bytes";
-    EXPECT_TRUE(load_bytes(format("step5"), target, le32(0) + "trailing")) << "ignored where counted";
+    for (const char* f : {"step1", "step2", "step3", "step4", "step5"}) {
+        SCOPED_TRACE(f);
+        const std::string zero = bytes_of(format(f), empty);
+        EXPECT_FALSE(load_bytes(format(f), target, zero + "trailing")) << "the body is the whole file";
+    }
 }
 
 // ---- what the program never writes -------------------------------------------
 
-TEST(StepFileValues, SketchAndGrainValuesTheProgramNeverWrites) {
+TEST(StepFileValues, ValuesTheProgramNeverWrites) {
     const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
     struct Case {
         const char* name;
         const char* format;
@@ -342,6 +354,40 @@ TEST(StepFileValues, SketchAndGrainValuesTheProgramNeverWrites) {
         {"NaN spacing", "step4", [nan](Modeler& m) { m.layers[0].grain.spacing = nan; }, false},
         {"infinite spacing", "step4",
          [](Modeler& m) { m.layers[0].grain.spacing = std::numeric_limits<double>::infinity(); }, false},
+        // Numbers that later steps compute with must be finite.
+        {"NaN profile point", "step1", [nan](Modeler& m) { m.layers[1].verticalProfile.points[2][1] = nan; },
+         false},
+        {"infinite curve A point", "step1", [inf](Modeler& m) { m.layers[0].grain.curveA.points[0][0] = inf; },
+         false},
+        {"-infinite curve B point", "step1", [inf](Modeler& m) { m.layers[0].grain.curveB.points[3][1] = -inf; },
+         false},
+        {"NaN side corner", "step1", [nan](Modeler& m) { m.bgVrt.corners[3][0] = nan; }, false},
+        {"infinite horizontal curve point", "step2",
+         [inf](Modeler& m) { m.layers[1].horizontalCurves[1].points[2][0] = inf; }, false},
+        {"NaN grain curve point", "step2", [nan](Modeler& m) { m.layers[0].grain.horizontalCurve.points[4][1] = nan; },
+         false},
+        {"infinite top corner", "step2", [inf](Modeler& m) { m.bgHrz.corners[0][1] = -inf; }, false},
+        {"NaN template point", "step4",
+         [nan](Modeler& m) { m.layers[0].grain.surface.set_point(Mesh0::VertexHandle(1), MeshPoint(0.0, nan, 0.0)); },
+         false},
+        {"infinite front colour", "step5",
+         [inf](Modeler& m) { m.layers[1].surface.data(Mesh0::VertexHandle(2)).frontColor[2] = inf; }, false},
+        {"NaN back colour of a grain", "step5",
+         [nan](Modeler& m) { m.layers[0].grain.surface.data(Mesh0::VertexHandle(0)).backColor[0] = nan; }, false},
+        {"NaN blur", "step6", [nan](Modeler& m) { m.layers[1].surface.data(Mesh0::VertexHandle(3)).blur = nan; },
+         false},
+        {"infinite blur of a grain", "step6",
+         [inf](Modeler& m) { m.layers[0].grain.surface.data(Mesh0::VertexHandle(0)).blur = inf; }, false},
+        // Level-set values: NaN counts as outside, an infinity would give NaN points.
+        {"NaN level-set value", "step3", [nan](Modeler& m) { m.layers[1].levelSet.data(Mesh4::VertexHandle(5)).value = nan; },
+         true},
+        {"infinite level-set value", "step3",
+         [inf](Modeler& m) { m.layers[1].levelSet.data(Mesh4::VertexHandle(5)).value = inf; }, false},
+        {"-infinite grain level-set value", "step3",
+         [inf](Modeler& m) { m.layers[0].grain.levelSet.data(Mesh4::VertexHandle(2)).value = -inf; }, false},
+        {"largest finite values", "step5",
+         [](Modeler& m) { m.layers[1].surface.data(Mesh0::VertexHandle(0)).backColor = {1e308, -1e308, 0.0}; },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -397,6 +443,10 @@ TEST(StepFileDamage, BadCountsFlagsAndLengths) {
         {"layer count -1", "step1", 0, le32(-1)},
         {"layer count huge", "step1", 0, le32(big)},
         {"layer count 3", "step1", 0, le32(3)},
+        // Lowered counts would read the next layer's bytes as later fields.
+        {"layer count 1", "step1", 0, le32(1)},
+        {"layer count 0", "step1", 0, le32(0)},
+        {"name length shortened", "step1", nameAt, le32(7)},
         {"point count -1", "step1", 4, le32(-1)},
         {"point count huge", "step1", 4, le32(big)},
         {"closed flag 2", "step1", closedAt, std::string(1, '\2')},
@@ -439,12 +489,88 @@ TEST(StepFileDamage, BadCountsFlagsAndLengths) {
     EXPECT_TRUE(load_bytes(format("step1"), target, one));
     EXPECT_TRUE(load_bytes(format("step2"), target, two));
 
-    // A trailing byte: refused only by .step6, which has no layer count.
+}
+
+TEST(StepFileDamage, TrailingBytesAndZeroFilesAreRefused) {
+    const Modeler source = model();
     for (const Format& f : formats()) {
         SCOPED_TRACE(f.name);
-        Modeler t = other_model();
-        EXPECT_EQ(load_bytes(f, t, bytes_of(f, source) + '\0'), std::string(f.name) != "step6");
+        const std::string bytes = bytes_of(f, source);
+        const std::string damaged[] = {bytes + '\0', bytes + le32(0), bytes + bytes,
+                                       std::string(bytes.size(), '\0')};
+        Modeler target = other_model();
+        const std::string before = snapshot(target);
+        for (const std::string& d : damaged) {
+            SCOPED_TRACE(d.size());
+            EXPECT_FALSE(load_bytes(f, target, d));
+            EXPECT_EQ(snapshot(target), before);
+        }
+        EXPECT_TRUE(load_bytes(f, target, bytes)) << "the file itself fits";
     }
+}
+
+// A stream buffer that hands out its bytes and then fails as a disk would:
+// by throwing, as the file buffer does on a read error.
+class FailingBuffer : public std::streambuf {
+  public:
+    explicit FailingBuffer(std::string bytes) : bytes_(std::move(bytes)) {
+        setg(bytes_.data(), bytes_.data(), bytes_.data() + bytes_.size());
+    }
+
+  protected:
+    int_type underflow() override { throw std::ios_base::failure("read error"); }
+
+  private:
+    std::string bytes_;
+};
+
+TEST(StepFileDamage, StreamsThatCannotBeReadAreRefusedWithoutThrowing) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("lumivo_step_dir_" + std::to_string(::getpid()) + ".step1");
+    fs::create_directories(dir);
+    const Modeler source = model();
+    for (const Format& f : formats()) {
+        SCOPED_TRACE(f.name);
+        Modeler target = other_model();
+        const std::string before = snapshot(target);
+
+        std::ifstream directory(dir, std::ios::binary);
+        ASSERT_TRUE(directory.is_open()) << "a directory opens as a file here";
+        EXPECT_FALSE(f.load(target, directory));
+
+        // The stream's exception mask must not let the failure out either.
+        std::ifstream strict(dir, std::ios::binary);
+        strict.exceptions(std::ios::badbit | std::ios::failbit | std::ios::eofbit);
+        EXPECT_FALSE(f.load(target, strict));
+
+        FailingBuffer failing(bytes_of(f, source));
+        std::istream cut(&failing);
+        EXPECT_FALSE(f.load(target, cut));
+
+        std::istringstream closed(bytes_of(f, source));
+        closed.setstate(std::ios::failbit);
+        EXPECT_FALSE(f.load(target, closed)) << "a stream that failed before";
+        EXPECT_EQ(snapshot(target), before);
+    }
+    fs::remove_all(dir);
+}
+
+TEST(StepFileDamage, LargeFilesReadInFull) {
+    // More than one read chunk, through a file and through a string.
+    Modeler source = model();
+    source.layers[0].verticalProfile.points.resize(20000, Vec2d{0.5, 0.5});
+    const std::string bytes = bytes_of(format("step1"), source);
+    namespace fs = std::filesystem;
+    const fs::path path = fs::temp_directory_path() / ("lumivo_large_" + std::to_string(::getpid()) + ".step1");
+    std::ofstream(path, std::ios::binary) << bytes;
+    Modeler target;
+    std::ifstream file(path, std::ios::binary);
+    ASSERT_TRUE(format("step1").load(target, file));
+    EXPECT_EQ(bytes_of(format("step1"), target), bytes);
+    Modeler other;
+    ASSERT_TRUE(load_bytes(format("step1"), other, bytes));
+    EXPECT_EQ(bytes_of(format("step1"), other), bytes);
+    fs::remove(path);
 }
 
 TEST(StepFileDamage, NameStopsAtItsFirstZeroByte) {

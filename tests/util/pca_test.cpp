@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <numeric>
@@ -157,6 +159,39 @@ TEST(PcaSample, DrawsStayInsideTheWindow) {
             EXPECT_GT(largest, 4.0);
         }
     }
+}
+
+// How many draws a sample took: the position of the four values that follow it
+// in the seeded sequence.
+long drawsTaken(const Pca& pca, unsigned seed) {
+    Tamb::srand(seed);
+    pca.sample(0.2, 0.8);
+    const std::array<int, 4> after = {Tamb::rand(), Tamb::rand(), Tamb::rand(), Tamb::rand()};
+    Tamb::srand(seed);
+    std::vector<int> sequence;
+    for (long n = 0; n < 20000000; ++n) {
+        sequence.push_back(Tamb::rand());
+        if (sequence.size() >= 4 &&
+            std::equal(after.begin(), after.end(), sequence.end() - 4))
+            return static_cast<long>(sequence.size()) - 4;
+    }
+    return -1;
+}
+
+// Where a draw of the cube rarely lands in the window (from 12
+// components), the shell is sampled directly at once instead of after the
+// rejection loop's million tries: k normals of four draws each and two more.
+TEST(PcaSample, ManyComponentsDrawTheShellAtOnce) {
+    for (const std::size_t k : {12u, 24u}) {
+        SCOPED_TRACE(k);
+        const Pca pca = axisPca(k, std::vector<double>(k, 1.0));
+        EXPECT_EQ(drawsTaken(pca, 5), static_cast<long>(4 * k + 2));
+    }
+    // Few components keep the rejection loop: k draws per try.
+    const Pca few = axisPca(4, std::vector<double>(4, 1.0));
+    const long draws = drawsTaken(few, 5);
+    EXPECT_GT(draws, 0);
+    EXPECT_EQ(draws % 4, 0);
 }
 
 TEST(PcaSample, SeededDrawsRepeat) {

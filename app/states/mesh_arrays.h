@@ -1,0 +1,84 @@
+#pragma once
+// The indexed form of a surface's drawing batches, the data the display keeps
+// in GL buffer objects between frames (mesh_buffer_cache.h).
+//
+// One vertex record of FloatsPerVertex floats (point, normal, RGBA) per mesh
+// vertex and side: records 0 .. n-1 hold (point, n, front colour, alpha), records
+// n .. 2n-1 (point, -n, back colour, alpha), n the size of the vertex index
+// space. The three index lists name records in exactly the corner order of
+// the batches of mesh_batch.h, so expanding a list gives that batch:
+// - twoSided: per face its loop corners (front records), then its reverse
+//   corners (back records): gather_two_sided;
+// - loop: per face its loop corners (front records): gather_faces and
+//   gather_shaded;
+// - edges: per edge in index order the to-vertices of its two halfedges:
+//   gather_edges.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "app/states/mesh_batch.h"
+
+struct MeshArrays {
+    static constexpr std::size_t FloatsPerVertex = 10;
+    static constexpr std::size_t NormalOffset = 3;
+    static constexpr std::size_t ColorOffset = 6;
+
+    std::vector<float> vertices;
+    std::vector<std::uint32_t> twoSided;
+    std::vector<std::uint32_t> loop;
+    std::vector<std::uint32_t> edges;
+
+    std::size_t recordCount() const { return vertices.size() / FloatsPerVertex; }
+};
+
+// front and back map a vertex handle to an RGB Vec3d. A mesh without vertex
+// normals gets zero normals, as in the batches.
+template <class Mesh, class FrontColor, class BackColor>
+MeshArrays gather_mesh_arrays(const Mesh& mesh, double alpha, FrontColor front, BackColor back) {
+    using mesh_batch_detail::normal_of;
+    using mesh_batch_detail::point_of;
+    MeshArrays arrays;
+    const std::size_t n = mesh.n_vertices();
+    arrays.vertices.assign(2 * n * MeshArrays::FloatsPerVertex, 0.0f);
+    const auto a = static_cast<float>(alpha);
+    auto put = [&arrays, a](std::size_t record, const Tamb::Vec3d& p, const Tamb::Vec3d& normal,
+                            const Tamb::Vec3d& rgb) {
+        float* out = arrays.vertices.data() + record * MeshArrays::FloatsPerVertex;
+        for (int k = 0; k < 3; ++k) {
+            out[k] = static_cast<float>(p[k]);
+            out[MeshArrays::NormalOffset + k] = static_cast<float>(normal[k]);
+            out[MeshArrays::ColorOffset + k] = static_cast<float>(rgb[k]);
+        }
+        out[MeshArrays::ColorOffset + 3] = a;
+    };
+    for (const auto v : mesh.vertices()) {
+        const auto i = static_cast<std::size_t>(v.idx());
+        const Tamb::Vec3d p = point_of(mesh, v);
+        const Tamb::Vec3d normal = normal_of(mesh, v);
+        put(i, p, normal, front(v));
+        put(n + i, p, -normal, back(v));
+    }
+
+    const auto record = [](typename Mesh::VertexHandle v) {
+        return static_cast<std::uint32_t>(v.idx());
+    };
+    const auto backRecord = static_cast<std::uint32_t>(n);
+    arrays.twoSided.reserve(6 * mesh.n_faces());
+    arrays.loop.reserve(3 * mesh.n_faces());
+    for (const auto f : mesh.faces()) {
+        for (const auto v : face_loop_corners(mesh, f)) {
+            arrays.twoSided.push_back(record(v));
+            arrays.loop.push_back(record(v));
+        }
+        for (const auto v : face_loop_corners(mesh, f, true))
+            arrays.twoSided.push_back(backRecord + record(v));
+    }
+    arrays.edges.reserve(2 * mesh.n_edges());
+    for (const auto e : mesh.edges()) {
+        arrays.edges.push_back(record(mesh.to_vertex_handle(mesh.halfedge_handle(e, 0))));
+        arrays.edges.push_back(record(mesh.to_vertex_handle(mesh.halfedge_handle(e, 1))));
+    }
+    return arrays;
+}

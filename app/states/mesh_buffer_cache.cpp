@@ -1,0 +1,112 @@
+#include "app/states/mesh_buffer_cache.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+
+namespace {
+
+void delete_buffer(unsigned& name) {
+    if (name != 0) {
+        const GLuint id = name;
+        glDeleteBuffers(1, &id);
+    }
+    name = 0;
+}
+
+void ensure_buffer(unsigned& name) {
+    if (name == 0) {
+        GLuint id = 0;
+        glGenBuffers(1, &id);
+        name = id;
+    }
+}
+
+template <class T> void fill(GLenum target, unsigned name, const std::vector<T>& data) {
+    glBindBuffer(target, name);
+    glBufferData(target, static_cast<GLsizeiptr>(data.size() * sizeof(T)),
+                 data.empty() ? nullptr : data.data(), GL_STATIC_DRAW);
+    glBindBuffer(target, 0);
+}
+
+void delete_entry(MeshBuffers& entry) {
+    delete_buffer(entry.vertexBuffer);
+    delete_buffer(entry.indexBuffer);
+    delete_buffer(entry.markerVertexBuffer);
+    delete_buffer(entry.markerIndexBuffer);
+}
+
+} // namespace
+
+MeshBuffers& MeshBufferCache::entry_for(const void* mesh) {
+    const auto found = std::find_if(entries.begin(), entries.end(),
+                                    [mesh](const MeshBuffers& e) { return e.mesh == mesh; });
+    if (found != entries.end()) {
+        entries.splice(entries.begin(), entries, found);
+        return entries.front();
+    }
+    if (entries.size() >= MaxEntries) {
+        delete_entry(entries.back());
+        entries.pop_back();
+    }
+    MeshBuffers& entry = entries.emplace_front();
+    entry.mesh = mesh;
+    return entry;
+}
+
+void MeshBufferCache::upload(MeshBuffers& entry, const MeshArrays& arrays) {
+    ensure_buffer(entry.vertexBuffer);
+    ensure_buffer(entry.indexBuffer);
+    fill(GL_ARRAY_BUFFER, entry.vertexBuffer, arrays.vertices);
+    std::vector<std::uint32_t> indices;
+    indices.reserve(arrays.twoSided.size() + arrays.loop.size() + arrays.edges.size());
+    entry.twoSidedFirst = indices.size();
+    entry.twoSidedCount = arrays.twoSided.size();
+    indices.insert(indices.end(), arrays.twoSided.begin(), arrays.twoSided.end());
+    entry.loopFirst = indices.size();
+    entry.loopCount = arrays.loop.size();
+    indices.insert(indices.end(), arrays.loop.begin(), arrays.loop.end());
+    entry.edgesFirst = indices.size();
+    entry.edgesCount = arrays.edges.size();
+    indices.insert(indices.end(), arrays.edges.begin(), arrays.edges.end());
+    fill(GL_ELEMENT_ARRAY_BUFFER, entry.indexBuffer, indices);
+    ++rebuildCount;
+}
+
+const MeshBuffers& MeshBufferCache::surface(const Mesh0& mesh, double alpha, bool alphaMatters) {
+    MeshBuffers& entry = entry_for(&mesh);
+    const auto a = static_cast<float>(alpha);
+    const bool current = entry.vertexBuffer != 0 &&
+                         entry.revision == mesh.displayRevision.value() &&
+                         (!alphaMatters || entry.alpha == a);
+    if (!current) {
+        upload(entry,
+               gather_mesh_arrays(
+                   mesh, alpha, [&mesh](Mesh0::VertexHandle v) { return mesh.data(v).frontColor; },
+                   [&mesh](Mesh0::VertexHandle v) { return mesh.data(v).backColor; }));
+        entry.revision = mesh.displayRevision.value();
+        entry.alpha = a;
+    }
+    return entry;
+}
+
+const MeshBuffers& MeshBufferCache::markers(const Mesh0& mesh) {
+    MeshBuffers& entry = entry_for(&mesh);
+    if (entry.markerVertexBuffer == 0 || entry.markersRevision != mesh.displayRevision.value()) {
+        const MarkerSpheres spheres = marker_spheres(constraint_markers(mesh));
+        ensure_buffer(entry.markerVertexBuffer);
+        ensure_buffer(entry.markerIndexBuffer);
+        fill(GL_ARRAY_BUFFER, entry.markerVertexBuffer, spheres.vertices);
+        fill(GL_ELEMENT_ARRAY_BUFFER, entry.markerIndexBuffer, spheres.triangles);
+        entry.markerIndexCount = spheres.triangles.size();
+        entry.markersRevision = mesh.displayRevision.value();
+        ++rebuildCount;
+    }
+    return entry;
+}
+
+void MeshBufferCache::release() {
+    for (MeshBuffers& entry : entries)
+        delete_entry(entry);
+    entries.clear();
+}

@@ -1,0 +1,194 @@
+// Interactive frames off-screen (1024 x 768 framebuffer object, glFinish at
+// the end of each frame) on the machine's OpenGL (llvmpipe under Xvfb):
+// - Step 5 on a closed surface of range(0) triangles with 1000 painted
+//   constraints: the frame of a cursor move (nothing changed) and the frame of
+//   a paint stroke (one vertex painted, so the kept buffers are rebuilt);
+// - Step 3's drag frame of a folded model of 4 wedges whose two layer wedges
+//   hold range(0) triangles together, the fold shadow and a stroke in progress.
+// The *Before rows draw the same frames the way the display drew them before
+// it kept GL buffers (per-frame gathering, one GLUT sphere per marker).
+// Goals: Step 5 <= 16 ms at 10^5 and <= 150 ms at 10^6; Step 3 <= 16 ms at 10^5.
+// Run under xvfb-run from the build tree's data directory.
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include <GL/glew.h>
+
+#include <GL/freeglut.h>
+
+#include "app/core.h"
+#include "app/states/state_color.h"
+#include "app/states/state_delete_face.h"
+#include "tests/app/frame_scenes.h"
+#include "tests/support/gl_test_context.h"
+
+namespace {
+
+constexpr int Width = 1024;
+constexpr int Height = 768;
+constexpr int Markers = 1000;
+
+// perRing x rings with 2 * perRing * rings triangles, about twice as many
+// around as along.
+Mesh0 sphere_of(long triangles) {
+    const int rings =
+        static_cast<int>(std::lround(std::sqrt(static_cast<double>(triangles) / 4.0)));
+    const int perRing = static_cast<int>(triangles / (2 * rings));
+    return frame_scenes::sphere_surface(perRing, rings, 0.9);
+}
+
+std::unique_ptr<frame_scenes::FrameSetup> make_setup(benchmark::State& state) {
+    // LUMIVO_BENCH_MALLOPT=1: the process-wide malloc tuning the program once
+    // set to make per-frame gathering affordable, for comparison.
+    static const bool tuned = [] {
+        if (!std::getenv("LUMIVO_BENCH_MALLOPT"))
+            return false;
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+        return true;
+    }();
+    state.counters["mallopt"] = tuned ? 1.0 : 0.0;
+    Tamb::testing::GLTestContext* context = Tamb::testing::GLTestContext::instance();
+    if (!context) {
+        state.SkipWithError("no OpenGL context (run under xvfb-run)");
+        return nullptr;
+    }
+    context->makeCurrent();
+    auto setup = std::make_unique<frame_scenes::FrameSetup>(context, Width, Height);
+    if (!setup->ready()) {
+        state.SkipWithError("framebuffer object incomplete");
+        return nullptr;
+    }
+    return setup;
+}
+
+// The frames as drawn before the buffers were kept (frame_scenes.h), for a
+// comparison under the same load.
+enum class Drawing { Kept, Before };
+
+void init_glut_once() {
+    static bool done = false;
+    if (done)
+        return;
+    int argc = 1;
+    char name[] = "bench_frames";
+    char* argv[] = {name, nullptr};
+    glutInit(&argc, argv);
+    done = true;
+}
+
+void frame(Drawing drawing) {
+    if (drawing == Drawing::Kept) {
+        frame_scenes::draw_frame();
+        return;
+    }
+    Core& core = Core::instance();
+    if (core.state == &StateColor::instance())
+        frame_scenes::reference_step5_frame(core.modeler.layers.front().surface,
+                                            StateColor::instance());
+    else
+        frame_scenes::reference_step3_frame(StateDeleteFace::instance());
+}
+
+void step5(benchmark::State& state, bool paintEveryFrame, Drawing drawing = Drawing::Kept) {
+    init_glut_once();
+    auto setup = make_setup(state);
+    if (!setup)
+        return;
+    Mesh0 mesh = sphere_of(state.range(0));
+    frame_scenes::color_by_position(mesh);
+    frame_scenes::fix_evenly(mesh, Markers);
+    state.counters["triangles"] = static_cast<double>(mesh.n_faces());
+    frame_scenes::step5_scene(std::move(mesh));
+    Mesh0& surface = Core::instance().modeler.layers.front().surface;
+    frame_scenes::draw_frame();
+    int painted = 0;
+    for (auto _ : state) {
+        if (paintEveryFrame) {
+            auto& d = surface.data(
+                Mesh0::VertexHandle(painted++ % static_cast<int>(surface.n_vertices())));
+            d.frontColor = {1.0, 0.0, 0.0};
+            surface.displayRevision.bump();
+        }
+        frame(drawing);
+    }
+}
+
+void BM_Step5Frame(benchmark::State& state) {
+    step5(state, false);
+}
+void BM_Step5PaintFrame(benchmark::State& state) {
+    step5(state, true);
+}
+void BM_Step5FrameBefore(benchmark::State& state) {
+    step5(state, false, Drawing::Before);
+}
+
+void step3(benchmark::State& state, Drawing drawing) {
+    auto setup = make_setup(state);
+    if (!setup)
+        return;
+    constexpr int wedges = 4;
+    const double wedge = 2.0 * std::numbers::pi / wedges;
+    // Two layers of half the triangles each: 2 * perRing * (rings - 1) faces.
+    const long half = state.range(0) / 2;
+    const int rings = static_cast<int>(std::lround(std::sqrt(static_cast<double>(half) / 2.0))) + 1;
+    const int perRing = static_cast<int>(half / (2 * (rings - 1)));
+    std::vector<Mesh0> layers;
+    layers.push_back(frame_scenes::wedge_surface(perRing, rings, wedge, 0.9));
+    layers.push_back(frame_scenes::wedge_surface(perRing, rings, wedge, 0.55));
+    state.counters["triangles"] = static_cast<double>(layers[0].n_faces() + layers[1].n_faces());
+    frame_scenes::step3_folded_scene(std::move(layers), wedges);
+    Core::instance().viewer.camera.eye = {1.5, 2.0, 4.0};
+    Core::instance().viewer.setCamera();
+    frame_scenes::draw_frame();
+    for (auto _ : state)
+        frame(drawing);
+}
+
+void BM_Step3FoldedDragFrame(benchmark::State& state) {
+    step3(state, Drawing::Kept);
+}
+void BM_Step3FoldedDragFrameBefore(benchmark::State& state) {
+    step3(state, Drawing::Before);
+}
+
+} // namespace
+
+BENCHMARK(BM_Step5Frame)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Step5FrameBefore)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Step5PaintFrame)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Step3FoldedDragFrame)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Step3FoldedDragFrameBefore)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

@@ -1,0 +1,143 @@
+#include "browsing/cut_coordinates.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+#include <numbers>
+
+#include "util/matrix.h"
+
+namespace {
+
+constexpr double TwoPi = 2.0 * std::numbers::pi;
+// A point whose projection on a fan triangle is (nearly) the eye has no u there.
+constexpr double EyeWeightLimit = 1e-12;
+
+double nearest_turn(double bound, double theta) {
+    double d = DBL_MAX;
+    for (int k = -1; k <= 1; ++k)
+        d = std::min(d, std::abs(bound + TwoPi * k - theta));
+    return d;
+}
+
+Tamb::Vec2d freeform_uv(const Tamb::Vec3d& p, const CutParam& param) {
+    const Tamb::Vec3d& e = param.view.eye();
+    const std::vector<Tamb::Vec3d>& fan = param.fan;
+    const std::size_t n = fan.size();
+    double best = DBL_MAX;
+    Tamb::Vec2d result(0.0, 0.0);
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        const Tamb::Vec3d w = fan_barycentric(e, fan[i], fan[i + 1], p, 1.0);
+        if (i > 0 && w[2] < 0.0)
+            continue;
+        if (i + 2 < n && w[1] < 0.0)
+            continue;
+        if (std::abs(1.0 - w[0]) < EyeWeightLimit)
+            continue;
+        const Tamb::Vec3d q = w[0] * e + w[1] * fan[i] + w[2] * fan[i + 1];
+        const double d = Tamb::length(p - q);
+        if (d <= best) {
+            result = Tamb::Vec2d((static_cast<double>(i) + w[2] / (1.0 - w[0])) /
+                                     static_cast<double>(n - 1),
+                                 w[0]);
+            best = d;
+        }
+    }
+    return result;
+}
+
+Tamb::Vec3d freeform_point(const Tamb::Vec2d& uv, const CutParam& param) {
+    const Tamb::Vec3d& e = param.view.eye();
+    const std::vector<Tamb::Vec3d>& fan = param.fan;
+    if (fan.size() < 2)
+        return e;
+    const double a = uv[0] * static_cast<double>(fan.size() - 1);
+    // Truncation towards zero, clamped to the triangles there are; a value too
+    // large for an integer clamps as well.
+    const double last = static_cast<double>(fan.size() - 2);
+    const double truncated = std::trunc(a);
+    const double clamped = std::isnan(truncated) ? 0.0 : std::clamp(truncated, 0.0, last);
+    const auto b = static_cast<std::size_t>(clamped);
+    const double f = a - clamped;
+    const double v = uv[1];
+    return v * e + (1.0 - v) * (1.0 - f) * fan[b] + (1.0 - v) * f * fan[b + 1];
+}
+
+} // namespace
+
+Tamb::Vec2d to_cut_uv(const Tamb::Vec3d& p, const CutParam& param) {
+    switch (param.mode) {
+    case 0:
+        return freeform_uv(p, param);
+    case 1:
+        return {p[2], p[1]};
+    case 2:
+        return {p[0], p[2]};
+    case 3:
+        return {p[1], p[0]};
+    default: {
+        const double rho = std::sqrt(p[0] * p[0] + p[2] * p[2]);
+        if (rho == 0.0)
+            return {0.0, p[1]};
+        const double theta = std::atan2(p[0], p[2]);
+        const double toBegin = nearest_turn(param.wedge_begin, theta);
+        const double toEnd = nearest_turn(param.wedge_end, theta);
+        return {toBegin < toEnd ? -rho : rho, p[1]};
+    }
+    }
+}
+
+Tamb::Vec3d from_cut_uv(const Tamb::Vec2d& uv, const CutParam& param) {
+    const double u = uv[0];
+    const double v = uv[1];
+    switch (param.mode) {
+    case 0:
+        return freeform_point(uv, param);
+    case 1:
+        return {param.slice_top, v, u};
+    case 2:
+        return {u, param.slice_top, v};
+    case 3:
+        return {v, u, param.slice_top};
+    default: {
+        const double r = std::abs(u);
+        const double alpha = u < 0.0 ? param.wedge_begin : param.wedge_end;
+        return {r * std::sin(alpha), v, r * std::cos(alpha)};
+    }
+    }
+}
+
+Tamb::Vec3d fan_barycentric(const Tamb::Vec3d& a, const Tamb::Vec3d& b, const Tamb::Vec3d& c,
+                            const Tamb::Vec3d& p, double s) {
+    const Tamb::Vec3d* corners[3] = {&a, &b, &c};
+    Tamb::Matrix4 m;
+    Tamb::Vec4d r;
+    for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t j = 0; j < 3; ++j)
+            m(i, j) = Tamb::dot(*corners[i], *corners[j]);
+        m(i, 3) = 1.0;
+        m(3, i) = 1.0;
+        r[i] = Tamb::dot(*corners[i], p);
+    }
+    r[3] = s;
+    if (!m.invert())
+        return {0.0, 0.0, 0.0};
+    const Tamb::Vec4d w = m * r;
+    return {w[0], w[1], w[2]};
+}
+
+Tamb::Vec2d segment_barycentric(const Tamb::Vec2d& a, const Tamb::Vec2d& b, const Tamb::Vec2d& q,
+                                double s) {
+    Tamb::Matrix3 m;
+    m(0, 0) = Tamb::dot(a, a);
+    m(0, 1) = Tamb::dot(a, b);
+    m(1, 0) = Tamb::dot(b, a);
+    m(1, 1) = Tamb::dot(b, b);
+    m(0, 2) = m(1, 2) = m(2, 0) = m(2, 1) = 1.0;
+    const Tamb::Vec3d r(Tamb::dot(a, q), Tamb::dot(b, q), s);
+    if (!m.invert())
+        return {0.0, 0.0};
+    const Tamb::Vec3d w = m * r;
+    return {w[0], w[1]};
+}

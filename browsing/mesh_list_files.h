@@ -1,0 +1,40 @@
+#pragma once
+// Mesh-list files: every coloured surface of the Scene in one file, as an XML
+// document (".xml", TinyXML) or a little-endian binary without header
+// (".lmv"). Stored per surface: isTwoSided, isHole, hasBlur; per vertex the
+// point, frontColor, backColor (two-sided only) and blur (with blur only); per
+// face its three vertex indices (to-vertices of h, next(h), next(next(h))).
+// Nothing else of the Surface is kept.
+//
+// XML: <mesh_list size> of <mesh is_two_sided is_hole has_blur>, each holding
+// <vertex_list size> of <vertex x y z front_r front_g front_b back_r back_g
+// back_b blur_value> (or r g b for one-sided) and <face_list size> of <face
+// vid0 vid1 vid2>. Doubles are printed with six significant digits ("%g"), so
+// they come back rounded; the size attributes are not trusted.
+// LMV: int32 count; per mesh three flag bytes, int32 nV, nV x (3 float point,
+// 3 float front colour, [3 float back colour], [1 float blur]), int32 nF,
+// nF x 3 int32. Doubles are narrowed to the nearest float.
+//
+// Writers replace the file atomically (a failure leaves an old file as it was).
+// Readers read the whole file into new surfaces (show NONE, invisible, face and
+// vertex normals computed) and replace scene.surfaces only when all of it is
+// sound; a damaged file prints "Couldn't read file: " and the path and leaves
+// the Scene as it was. Damaged: missing mesh_list, vertex_list, face_list or
+// vid, counts beyond the bytes present, a vertex index outside the mesh or
+// repeated within a face, a number that is not finite or not a number. A face
+// the mesh library refuses (a non-manifold one) is reported by the library
+// and left out.
+
+#include <string>
+
+#include "browsing/scene.h"
+
+// False when the file cannot be created (no output) or written (one line).
+bool save_mesh_list_xml(const Scene& scene, const std::string& path);
+// False, after "Couldn't open file: " and the path, when the file cannot be
+// created; after "Couldn't write file: " when writing fails.
+bool save_mesh_list_lmv(const std::string& path, const Scene& scene);
+// False without output when TinyXML cannot load the document.
+bool load_mesh_list_xml(const std::string& path, Scene& scene);
+// False, after "Couldn't open file: " and the path, when it cannot be opened.
+bool load_mesh_list_lmv(const std::string& path, Scene& scene);

@@ -1,0 +1,81 @@
+#pragma once
+// The browsing scene: the coloured surfaces of the result (Step 7's variations
+// or a loaded mesh list), the meshes of the current cut face and the box of the
+// whole solid. Browsing mode prepares it on entry (split blurred surfaces,
+// measure the box, find the outermost surface, choose what each surface shows);
+// the cut machinery then works on the prepared scene.
+//
+// One Scene exists, a member of Core. Nothing here makes an OpenGL call, so it
+// may outlive the context. The interior-colour input, the noise volume and
+// the silhouette renderer join the members as their parts are built.
+
+#include <string_view>
+#include <vector>
+
+#include "browsing/mesh1.h"
+#include "browsing/mesh2.h"
+#include "browsing/mesh3.h"
+#include "modeling/bounding_box.h"
+#include "modeling/mesh0.h"
+
+namespace ShowFlag {
+
+// Which of a surface's meshes is drawn, and how. Browsing steps a selection
+// through the values with (value + 1) mod 5; pieces take surfaces by them.
+enum Srf : int {
+    MESH0 = 0,          // the whole mesh
+    MESH3 = 1,          // the clipped mesh
+    MESH0_OPPOSITE = 2, // the whole mesh, front and back colours exchanged
+    MESH3_OPPOSITE = 3, // the clipped mesh, front and back colours exchanged
+    NONE = 4,           // nothing
+};
+
+inline constexpr int SrfCount = 5;
+
+// "MESH0" ... "NONE"; "?" for a value outside the enumeration.
+std::string_view name(Srf value);
+
+} // namespace ShowFlag
+
+// One coloured surface of the scene. Copies copy both meshes (the Mesh0 with
+// its own averaging operator), show and visible.
+struct Surface {
+    // The whole coloured surface.
+    Mesh0 mesh;
+    // What is left of mesh after the current cut; empty until the first cut.
+    Mesh3 clipped;
+    ShowFlag::Srf show = ShowFlag::NONE;
+    // Takes part in drawing; also gates the cut-face regions of this surface.
+    bool visible = false;
+};
+
+class Scene {
+  public:
+    // In synthesis or file order.
+    std::vector<Surface> surfaces;
+    // The displayed cut face.
+    Mesh2 cutFace;
+    // The cut face's triangulation in cut coordinates.
+    Mesh1 cutMesh;
+    // Of all surfaces, set by prepare; empty until then.
+    BoundingBox box;
+    // A cut was made since Browsing mode was entered.
+    bool cutDone = false;
+
+    // Browsing mode's preparation, in this order: split_blurred_surfaces; then
+    // every mesh's boundary data and box are recomputed and box becomes their
+    // union; the last surface that raised box.max by 2^-52 or more in some
+    // component is marked isOutermost (none when no surface raised it); every
+    // surface shows MESH3 when outermost or a hole, NONE otherwise, and is
+    // visible unless it is a hole. The interior-colour input is rebuilt by
+    // its own part after this (it needs the view's context).
+    void prepare();
+
+    // Replaces every surface with hasBlur by two one-sided shells in its
+    // place: A (points p + blur * n, both colours the old front colour) and
+    // then B (p - blur * n, both colours the old back colour), both without
+    // blur; n is the old vertex normal (a missing or non-finite normal counts
+    // as no offset). Other surfaces are kept as new Surface records (show
+    // NONE, invisible, clipped empty).
+    void split_blurred_surfaces();
+};

@@ -1,0 +1,192 @@
+// The Step 3 and Step 5 frames drawn from the kept GL buffers against the same
+// frames drawn the way the display drew them before it kept buffers: batches
+// gathered on every call and emitted from client arrays, one GLUT sphere per
+// constraint marker. The pictures must match within one level per channel.
+// Also the change rule of the kept buffers: reused while the mesh's revision
+// stands, rebuilt when it moves.
+
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
+
+#include <GL/freeglut.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "app/core.h"
+#include "app/states/mesh_display.h"
+#include "app/states/state_color.h"
+#include "app/states/state_delete_face.h"
+#include "frame_scenes.h"
+
+namespace {
+
+constexpr int Width = 320;
+constexpr int Height = 240;
+
+struct Difference {
+    int largest = 0;
+    long differing = 0;
+};
+
+Difference compare(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    Difference d;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        const int delta = std::abs(int(a[i]) - int(b[i]));
+        d.largest = std::max(d.largest, delta);
+        d.differing += delta > 1 ? 1 : 0;
+    }
+    return d;
+}
+
+// Pixels that are not the clear colour: the picture shows something.
+long drawn_pixels(const std::vector<unsigned char>& rgba) {
+    const auto& clear = Core::instance().viewer.clearColor;
+    long count = 0;
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
+        for (int k = 0; k < 3; ++k)
+            if (std::abs(int(rgba[i + k]) - int(clear[k] * 255.0 + 0.5)) > 1) {
+                ++count;
+                break;
+            }
+    return count;
+}
+
+class FramePictures : public Tamb::testing::GLContextTest {
+  protected:
+    static void SetUpTestSuite() {
+        int argc = 1;
+        char name[] = "frame_pictures_test";
+        char* argv[] = {name, nullptr};
+        glutInit(&argc, argv);
+    }
+    void SetUp() override {
+        GLContextTest::SetUp();
+        ASSERT_NE(context, nullptr);
+        setup = std::make_unique<frame_scenes::FrameSetup>(context, Width, Height);
+        ASSERT_TRUE(setup->ready());
+    }
+    void TearDown() override { setup.reset(); }
+
+    std::vector<unsigned char> frame() {
+        frame_scenes::draw_frame();
+        return setup->target.read();
+    }
+
+    std::unique_ptr<frame_scenes::FrameSetup> setup;
+};
+
+// One- and two-sided surfaces from two sides, without and with markers. The
+// surface and its edges match exactly. A marker sphere's points are now moved
+// to its centre in the vertex data instead of by a translated modelview, which
+// rounds differently by about 1e-7: a few pixels on sphere silhouettes may
+// flip, so with markers a handful of differing pixels is allowed.
+TEST_F(FramePictures, Step5FrameMatchesTheReference) {
+    struct Case {
+        std::string name;
+        bool twoSided;
+        Tamb::Vec3d eye;
+        int markers;
+        long allowed;
+    };
+    for (const Case& c : {Case{"one-sided", false, {0.0, 0.0, 5.0}, 0, 0},
+                          Case{"two-sided, from above", true, {0.0, 3.0, 4.0}, 0, 0},
+                          Case{"one-sided, markers", false, {0.0, 0.0, 5.0}, 80, 16},
+                          Case{"two-sided, markers", true, {0.0, 0.0, 5.0}, 80, 16},
+                          Case{"two-sided, markers, from above", true, {0.0, 3.0, 4.0}, 80, 16}}) {
+        SCOPED_TRACE(c.name);
+        Mesh0 mesh = frame_scenes::sphere_surface(36, 24, 0.9);
+        mesh.isTwoSided = c.twoSided;
+        frame_scenes::color_by_position(mesh);
+        frame_scenes::fix_evenly(mesh, c.markers);
+        frame_scenes::step5_scene(std::move(mesh));
+        Core& core = Core::instance();
+        core.viewer.camera.eye = c.eye;
+        core.viewer.setCamera();
+
+        const std::vector<unsigned char> kept = frame();
+        frame_scenes::reference_step5_frame(core.modeler.layers.front().surface,
+                                            StateColor::instance());
+        const std::vector<unsigned char> reference = setup->target.read();
+        EXPECT_GT(drawn_pixels(reference), Width * Height / 10);
+        const Difference d = compare(kept, reference);
+        EXPECT_LE(d.differing, c.allowed) << "largest difference " << d.largest;
+    }
+}
+
+TEST_F(FramePictures, Step3FoldedDragFrameMatchesTheReference) {
+    const double wedge = 2.0 * std::numbers::pi / 5.0;
+    std::vector<Mesh0> layers;
+    layers.push_back(frame_scenes::wedge_surface(24, 30, wedge, 1.0));
+    layers.push_back(frame_scenes::wedge_surface(16, 20, wedge, 0.6));
+    frame_scenes::step3_folded_scene(std::move(layers), 5);
+    Core& core = Core::instance();
+    core.viewer.camera.eye = {1.0, 2.0, 4.5};
+    core.viewer.setCamera();
+
+    const std::vector<unsigned char> kept = frame();
+    frame_scenes::reference_step3_frame(StateDeleteFace::instance());
+    const std::vector<unsigned char> reference = setup->target.read();
+    EXPECT_GT(drawn_pixels(reference), Width * Height / 10);
+    const Difference d = compare(kept, reference);
+    EXPECT_EQ(d.differing, 0) << "largest difference " << d.largest;
+}
+
+// Frames reuse the buffers until the revision moves; a repaint without a
+// bump would show the old colours, with one it shows the new ones.
+TEST_F(FramePictures, KeptBuffersFollowTheRevision) {
+    Mesh0 mesh = frame_scenes::sphere_surface(20, 12, 0.9);
+    frame_scenes::color_by_position(mesh);
+    frame_scenes::fix_evenly(mesh, 10);
+    frame_scenes::step5_scene(std::move(mesh));
+    Core& core = Core::instance();
+    Mesh0& surface = core.modeler.layers.front().surface;
+    MeshBufferCache& cache = core.meshBuffers;
+
+    const std::vector<unsigned char> first = frame();
+    const std::size_t built = cache.rebuilds();
+    EXPECT_EQ(compare(frame(), first).largest, 0);
+    EXPECT_EQ(cache.rebuilds(), built);
+
+    for (const auto v : surface.vertices())
+        surface.data(v).frontColor = surface.data(v).backColor = {0.0, 0.0, 1.0};
+    EXPECT_EQ(compare(frame(), first).largest, 0) << "no bump: the kept picture";
+    surface.displayRevision.bump();
+    const std::vector<unsigned char> repainted = frame();
+    EXPECT_EQ(cache.rebuilds(), built + 2) << "the surface and its markers";
+    EXPECT_GT(compare(repainted, first).largest, 100);
+    frame_scenes::reference_step5_frame(surface, StateColor::instance());
+    EXPECT_EQ(compare(repainted, setup->target.read()).differing, 0);
+
+    // A copy is a new mesh; assigning it back moves the revision too.
+    const std::uint64_t before = surface.displayRevision.value();
+    Mesh0 copy = surface;
+    EXPECT_NE(copy.displayRevision.value(), before);
+    surface = copy;
+    EXPECT_NE(surface.displayRevision.value(), before);
+}
+
+// Many surfaces drawn one after the other: the cache stays bounded and a
+// surface drawn again after being dropped is built anew, correctly.
+TEST_F(FramePictures, CacheKeepsAtMostItsBoundAndRebuildsDroppedSurfaces) {
+    Core& core = Core::instance();
+    std::vector<Mesh0> meshes;
+    for (std::size_t i = 0; i < MeshBufferCache::MaxEntries + 8; ++i)
+        meshes.push_back(frame_scenes::sphere_surface(8, 6, 0.2 + 0.02 * static_cast<double>(i)));
+    for (const Mesh0& mesh : meshes)
+        draw_mesh_faces(mesh);
+    EXPECT_EQ(core.meshBuffers.size(), MeshBufferCache::MaxEntries);
+    frame_scenes::color_by_position(meshes.front());
+    frame_scenes::step5_scene(meshes.front());
+    const std::vector<unsigned char> kept = frame();
+    frame_scenes::reference_step5_frame(core.modeler.layers.front().surface,
+                                        StateColor::instance());
+    EXPECT_EQ(compare(kept, setup->target.read()).differing, 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+} // namespace

@@ -1,0 +1,305 @@
+#include "frame_scenes.h"
+
+#include <GL/glew.h>
+
+#include <GL/freeglut.h>
+
+#include <cmath>
+#include <cstddef>
+#include <numbers>
+#include <utility>
+
+#include "app/core.h"
+#include "app/gl_startup.h"
+#include "app/states/mesh_display.h"
+#include "app/states/state_color.h"
+#include "app/states/state_delete_face.h"
+
+namespace frame_scenes {
+
+OffscreenTarget::OffscreenTarget(int width, int height) : width_(width), height_(height) {
+    GLuint names[2] = {};
+    glGenRenderbuffersEXT(2, names);
+    colour_ = names[0];
+    depth_ = names[1];
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, colour_);
+    glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_RGBA8, width, height);
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depth_);
+    glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT24, width, height);
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
+    GLuint fbo = 0;
+    glGenFramebuffersEXT(1, &fbo);
+    framebuffer_ = fbo;
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, fbo);
+    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT,
+                                 colour_);
+    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
+                                 depth_);
+    complete_ = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+}
+
+OffscreenTarget::~OffscreenTarget() {
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    const GLuint fbo = framebuffer_;
+    glDeleteFramebuffersEXT(1, &fbo);
+    const GLuint names[2] = {colour_, depth_};
+    glDeleteRenderbuffersEXT(2, names);
+}
+
+std::vector<unsigned char> OffscreenTarget::read() const {
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width_) *
+                                      static_cast<std::size_t>(height_) * 4);
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+FrameSetup::FrameSetup(Tamb::testing::GLTestContext* context, int width, int height)
+    : window(width, height, context), target(width, height), previousState(Core::instance().state) {
+    Core& core = Core::instance();
+    window.framebuffer = target.framebuffer();
+    core.viewer.wnd = &window;
+    core.viewer.camera = Tamb::Camera{};
+    core.viewer.makeCurrent();
+    core.viewer.initGL();
+    init_gl_state();
+    core.viewer.resize(width, height);
+    core.viewer.setCamera();
+}
+
+FrameSetup::~FrameSetup() {
+    Core& core = Core::instance();
+    core.meshBuffers.release();
+    core.modeler.layers.clear();
+    core.viewer.wnd = nullptr;
+    core.state = previousState;
+}
+
+namespace {
+
+void finish_surface(Mesh0& mesh) {
+    mesh.request_face_normals();
+    mesh.request_vertex_normals();
+    mesh.update_normals();
+    mesh.update_boundary();
+}
+
+MeshPoint sphere_point(double theta, double phi, double radius) {
+    return MeshPoint(radius * std::sin(theta) * std::sin(phi), -radius * std::cos(theta),
+                     radius * std::sin(theta) * std::cos(phi));
+}
+
+} // namespace
+
+Mesh0 sphere_surface(int perRing, int rings, double radius) {
+    Mesh0 mesh;
+    for (int j = 0; j < rings; ++j) {
+        const double theta = std::numbers::pi * (j + 1) / (rings + 1);
+        for (int k = 0; k < perRing; ++k)
+            mesh.add_vertex(sphere_point(theta, 2.0 * std::numbers::pi * k / perRing, radius));
+    }
+    const auto bottom = mesh.add_vertex(MeshPoint(0.0, -radius, 0.0));
+    const auto top = mesh.add_vertex(MeshPoint(0.0, radius, 0.0));
+    auto v = [perRing](int j, int k) { return Mesh0::VertexHandle(j * perRing + k % perRing); };
+    for (int j = 0; j + 1 < rings; ++j)
+        for (int k = 0; k < perRing; ++k) {
+            mesh.add_face(v(j, k), v(j, k + 1), v(j + 1, k));
+            mesh.add_face(v(j + 1, k), v(j, k + 1), v(j + 1, k + 1));
+        }
+    for (int k = 0; k < perRing; ++k) {
+        mesh.add_face(bottom, v(0, k + 1), v(0, k));
+        mesh.add_face(top, v(rings - 1, k), v(rings - 1, k + 1));
+    }
+    finish_surface(mesh);
+    return mesh;
+}
+
+Mesh0 wedge_surface(int perRing, int rings, double wedge, double radius) {
+    Mesh0 mesh;
+    const int columns = perRing + 1;
+    for (int j = 0; j < rings; ++j) {
+        const double theta = std::numbers::pi * (j + 1) / (rings + 1);
+        for (int k = 0; k < columns; ++k)
+            mesh.add_vertex(sphere_point(theta, wedge * k / perRing, radius));
+    }
+    auto v = [columns](int j, int k) { return Mesh0::VertexHandle(j * columns + k); };
+    for (int j = 0; j + 1 < rings; ++j)
+        for (int k = 0; k < perRing; ++k) {
+            mesh.add_face(v(j, k), v(j, k + 1), v(j + 1, k));
+            mesh.add_face(v(j + 1, k), v(j, k + 1), v(j + 1, k + 1));
+        }
+    finish_surface(mesh);
+    return mesh;
+}
+
+void color_by_position(Mesh0& mesh) {
+    for (const auto vh : mesh.vertices()) {
+        const MeshPoint p = mesh.point(vh);
+        auto& d = mesh.data(vh);
+        d.frontColor = {0.5 + 0.5 * p[0], 0.5 + 0.5 * p[1], 0.5 - 0.5 * p[2]};
+        d.backColor = {0.5 - 0.5 * p[1], 0.5 + 0.5 * p[2], 0.5 + 0.5 * p[0]};
+    }
+    mesh.displayRevision.bump();
+}
+
+void fix_evenly(Mesh0& mesh, int count) {
+    const auto n = static_cast<long long>(mesh.n_vertices());
+    for (int i = 0; i < count && n > 0; ++i) {
+        auto& d = mesh.data(Mesh0::VertexHandle(static_cast<int>((n * i) / count)));
+        const int side = mesh.isTwoSided ? i % 3 : 0;
+        d.frontFixed = side != 1;
+        d.backFixed = mesh.isTwoSided && side != 0;
+    }
+    mesh.displayRevision.bump();
+}
+
+void step5_scene(Mesh0 surface) {
+    Core& core = Core::instance();
+    core.modeler.layers.clear();
+    core.modeler.layers.emplace_back().surface = std::move(surface);
+    StateColor& state = StateColor::instance();
+    state.mode = StateColor::Paint;
+    state.currentMesh = 0;
+    state.paintColor = {0.9, 0.2, 0.1};
+    state.cursor = {0.4 * core.viewer.wnd->clientWidth(), 0.6 * core.viewer.wnd->clientHeight()};
+    core.state = &state;
+    glLineWidth(1.0f);
+    glPointSize(15.0f);
+}
+
+void step3_folded_scene(std::vector<Mesh0> layerWedges, int wedges) {
+    Core& core = Core::instance();
+    Modeler& modeler = core.modeler;
+    modeler.layers.clear();
+    for (Mesh0& wedge : layerWedges) {
+        Layer& layer = modeler.layers.emplace_back();
+        layer.type = FOLDED_REVOLUTION;
+        layer.surface = std::move(wedge);
+    }
+    modeler.foldMode = 1;
+    modeler.foldAngles.assign(static_cast<std::size_t>(wedges), 0.0);
+    for (int i = 0; i < wedges; ++i)
+        modeler.foldAngles[static_cast<std::size_t>(i)] = 2.0 * std::numbers::pi * i / wedges;
+    StateDeleteFace& state = StateDeleteFace::instance();
+    state.currentMesh = 0;
+    state.stroke.points.clear();
+    state.strokeFar.clear();
+    const int w = core.viewer.wnd->clientWidth();
+    const int h = core.viewer.wnd->clientHeight();
+    for (int i = 0; i < 30; ++i) {
+        const int x = w / 4 + i * w / 60;
+        const int y = h / 3 + i * h / 90;
+        state.stroke.points.emplace_back(static_cast<double>(x), static_cast<double>(y));
+        state.strokeFar.push_back(core.viewer.unproject(x, y));
+    }
+    core.state = &state;
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+}
+
+// Step 5's Paint frame as drawn before: per-frame batches, one GLUT sphere per
+// marker, the cursor point.
+void reference_step5_frame(const Mesh0& mesh, const StateColor& state) {
+    const int width = Core::instance().viewer.wnd->clientWidth();
+    const int height = Core::instance().viewer.wnd->clientHeight();
+    Core& core = Core::instance();
+    core.viewer.beginDraw();
+    glPushAttrib(GL_ENABLE_BIT);
+    glEnable(GL_LIGHTING);
+    draw_triangle_batch(gather_mesh_colored(mesh, 1.0));
+    glDisable(GL_LIGHTING);
+    glColor3d(0.0, 0.0, 0.0);
+    draw_edge_batch(gather_edges(mesh));
+    glEnable(GL_LIGHTING);
+    const double r = 0.0125;
+    auto sphere = [r](const Tamb::Vec3d& c, const Tamb::Vec3d& color) {
+        glColor3d(color[0], color[1], color[2]);
+        glPushMatrix();
+        glTranslated(c[0], c[1], c[2]);
+        glutSolidSphere(r, 12, 12);
+        glPopMatrix();
+    };
+    for (const auto v : mesh.vertices()) {
+        const auto& d = mesh.data(v);
+        const Tamb::Vec3d p = toVec3d(mesh.point(v));
+        if (mesh.isTwoSided && !d.boundary) {
+            const Tamb::Vec3d n = toVec3d(mesh.normal(v));
+            if (d.frontFixed)
+                sphere(p + r * n, d.frontColor);
+            if (d.backFixed)
+                sphere(p - r * n, d.backColor);
+        } else if (d.frontFixed) {
+            sphere(p, d.frontColor);
+        }
+    }
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, width, 0.0, height, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glColor3d(state.paintColor[0], state.paintColor[1], state.paintColor[2]);
+    glBegin(GL_POINTS);
+    glVertex2d(state.cursor[0], state.cursor[1]);
+    glEnd();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glEnable(GL_DEPTH_TEST);
+    glPopAttrib();
+    glFinish();
+}
+
+// Step 3's frame as drawn before: the shadow gathered once per wedge.
+void reference_step3_frame(const StateDeleteFace& state) {
+    Core& core = Core::instance();
+    const Modeler& modeler = core.modeler;
+    core.viewer.beginDraw();
+    glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    glColor4d(0.0, 0.0, 0.0, 0.2);
+    const std::size_t wedges = modeler.foldAngles.size();
+    for (const Layer& layer : modeler.layers) {
+        glPushMatrix();
+        for (std::size_t i = 0; i < wedges; ++i) {
+            draw_triangle_batch(gather_faces(layer.surface));
+            glRotated(360.0 / static_cast<double>(wedges), 0.0, 1.0, 0.0);
+        }
+        glPopMatrix();
+    }
+    glDisable(GL_BLEND);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    const Mesh0& surface = modeler.layers[static_cast<std::size_t>(state.currentMesh)].surface;
+    glColor3d(1.0, 1.0, 1.0);
+    draw_triangle_batch(gather_shaded(surface));
+    glDisable(GL_LIGHTING);
+    glColor3d(0.0, 0.0, 0.0);
+    glLineWidth(1.0f);
+    draw_edge_batch(gather_edges(surface));
+    glLineWidth(5.0f);
+    glDisable(GL_DEPTH_TEST);
+    glColor3d(1.0, 0.0, 0.0);
+    glBegin(GL_LINE_STRIP);
+    for (const Tamb::Vec3d& p : state.strokeFar)
+        glVertex3d(p[0], p[1], p[2]);
+    glEnd();
+    glPopAttrib();
+    glFinish();
+}
+
+void draw_frame() {
+    Core& core = Core::instance();
+    core.viewer.beginDraw();
+    core.state->draw();
+    glFinish();
+}
+
+} // namespace frame_scenes

@@ -1,0 +1,93 @@
+#pragma once
+// Scenes of the Step 3 and Step 5 frames for the frame benchmark and the
+// picture comparison: surfaces of a chosen triangle count, painted
+// constraints, a folded model, and an off-screen target the viewer draws
+// into. A GLTestContext must be current; Core's modeler is replaced.
+
+#include <memory>
+#include <vector>
+
+#include "modeling/mesh0.h"
+#include "tests/support/gl_test_context.h"
+#include "tests/support/test_viewer_window.h"
+
+class State;
+class StateColor;
+class StateDeleteFace;
+
+namespace frame_scenes {
+
+// A framebuffer object with an RGBA8 colour and a 24-bit depth renderbuffer,
+// bound as the viewer's default framebuffer while it lives.
+class OffscreenTarget {
+  public:
+    OffscreenTarget(int width, int height);
+    ~OffscreenTarget();
+    OffscreenTarget(const OffscreenTarget&) = delete;
+    OffscreenTarget& operator=(const OffscreenTarget&) = delete;
+
+    bool complete() const { return complete_; }
+    unsigned framebuffer() const { return framebuffer_; }
+    // The colour buffer, RGBA bytes, rows bottom-up.
+    std::vector<unsigned char> read() const;
+
+  private:
+    int width_;
+    int height_;
+    unsigned framebuffer_ = 0;
+    unsigned colour_ = 0;
+    unsigned depth_ = 0;
+    bool complete_ = false;
+};
+
+// Core's viewer drawing into an off-screen target of the given size with the
+// program's GL defaults (viewer defaults and init_gl_state) and the default
+// camera (eye on +z looking at the origin).
+class FrameSetup {
+  public:
+    FrameSetup(Tamb::testing::GLTestContext* context, int width, int height);
+    ~FrameSetup();
+    FrameSetup(const FrameSetup&) = delete;
+    FrameSetup& operator=(const FrameSetup&) = delete;
+
+    bool ready() const { return target.complete(); }
+
+    Tamb::testing::TestViewerWindow window;
+    OffscreenTarget target;
+
+  private:
+    State* previousState;
+};
+
+// The closed unit sphere about y: `rings` rings of `perRing` vertices and two
+// poles, 2 * perRing * rings faces, with vertex normals and boundary flags.
+Mesh0 sphere_surface(int perRing, int rings, double radius = 1.0);
+// The open wedge 0 <= phi <= wedge of the same sphere: (perRing + 1) vertices
+// per ring, 2 * perRing * (rings - 1) faces.
+Mesh0 wedge_surface(int perRing, int rings, double wedge, double radius);
+
+// Front and back colours varying smoothly over the surface.
+void color_by_position(Mesh0& mesh);
+// Marks `count` vertices spread over the index range as constraints (front;
+// on a two-sided mesh alternately front, back and both).
+void fix_evenly(Mesh0& mesh, int count);
+
+// One layer holding the surface in Step 5 (Paint mode, the cursor inside the
+// view, line width 1 and point size 15 as after enter).
+void step5_scene(Mesh0 surface);
+// A folded model of `layers` layers in Step 3, each layer surface one wedge of
+// 2 pi / wedges; the first layer is being cut with a stroke of 30 points in
+// progress.
+void step3_folded_scene(std::vector<Mesh0> layerWedges, int wedges);
+
+// One frame as the view paints it: clear, the State's draw, glFinish.
+void draw_frame();
+
+// The same frames as the display drew them before it kept GL buffers: batches
+// gathered on every call and emitted from client arrays, one GLUT sphere per
+// constraint marker (glutInit must have run), the fold shadow gathered once
+// per wedge. For the picture comparison and the before/after benchmark.
+void reference_step5_frame(const Mesh0& mesh, const StateColor& state);
+void reference_step3_frame(const StateDeleteFace& state);
+
+} // namespace frame_scenes

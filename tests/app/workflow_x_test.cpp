@@ -1,0 +1,572 @@
+// The real program driven as a user drives it, through the X server only:
+// pointer moves, button presses and keys sent with XTest, and every check made
+// on the pixels the screen shows (not on the program's framebuffers or model).
+// One table of steps walks from Step 1 to Step 5 and through a dialog opened
+// in the middle of a camera drag; it runs at the toolkit scale factors 1 and 2,
+// where every stroke must land under the pointer.
+//
+// Set LUMIVO_WORKFLOW_SHOTS to a directory to keep a PPM picture of the screen
+// after every step.
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "x_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using xtest::Pixel;
+using xtest::Rect;
+using xtest::Rgb;
+using xtest::Shot;
+
+using Ink = std::function<bool(const Rgb&)>;
+
+// The colours the modes draw with (Parts of the step descriptions): the stroke
+// being sketched (0, 0.5, 1), finished curves and mesh edges black, Step 3's
+// stroke red, Step 1's axis of revolution green.
+bool sketchInk(const Rgb& c) {
+    return c.r < 60 && c.g > 90 && c.g < 170 && c.b > 200;
+}
+bool dark(const Rgb& c) {
+    return c.r < 90 && c.g < 90 && c.b < 90;
+}
+bool red(const Rgb& c) {
+    return c.r > 200 && c.g < 60 && c.b < 60;
+}
+bool green(const Rgb& c) {
+    return c.g > 200 && c.r < 60 && c.b < 60;
+}
+bool white(const Rgb& c) {
+    return c.r > 245 && c.g > 245 && c.b > 245;
+}
+bool grey(const Rgb& c, int level) {
+    return std::abs(c.r - level) < 8 && std::abs(c.g - level) < 8 && std::abs(c.b - level) < 8;
+}
+int luminance(const Rgb& c) {
+    return (2 * c.r + 5 * c.g + c.b) / 8;
+}
+
+double distanceToPath(const std::vector<Pixel>& path, double x, double y) {
+    double best = 1e30;
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        const double ax = path[i].x, ay = path[i].y;
+        const double dx = path[i + 1].x - ax, dy = path[i + 1].y - ay;
+        const double len2 = dx * dx + dy * dy;
+        double t = len2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / len2 : 0.0;
+        t = std::clamp(t, 0.0, 1.0);
+        best = std::min(best, std::hypot(x - ax - t * dx, y - ay - t * dy));
+    }
+    if (path.size() == 1)
+        best = std::hypot(x - path[0].x, y - path[0].y);
+    return best;
+}
+
+bool inkNear(const Shot& shot, const Pixel& p, const Ink& ink, int radius) {
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx)
+            if (dx * dx + dy * dy <= radius * radius && ink(shot.at(p.x + dx, p.y + dy)))
+                return true;
+    return false;
+}
+
+// The share of the path's points that have ink within radius pixels.
+double coverage(const Shot& shot, const std::vector<Pixel>& path, const Ink& ink, int radius) {
+    if (path.empty())
+        return 0.0;
+    int hit = 0;
+    for (const Pixel& p : path)
+        hit += inkNear(shot, p, ink, radius) ? 1 : 0;
+    return static_cast<double>(hit) / static_cast<double>(path.size());
+}
+
+// Ink pixels inside the area farther than maxDistance from the path.
+int strays(const Shot& shot, const Rect& area, const std::vector<Pixel>& path, const Ink& ink,
+           double maxDistance) {
+    int count = 0;
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x)
+            if (ink(shot.at(x, y)) && distanceToPath(path, x, y) > maxDistance)
+                ++count;
+    return count;
+}
+
+int countIn(const Shot& shot, const Rect& area, const Ink& ink) {
+    int count = 0;
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x)
+            count += ink(shot.at(x, y)) ? 1 : 0;
+    return count;
+}
+
+bool sameIn(const Shot& a, const Shot& b, const Rect& area) {
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x) {
+            const Rgb p = a.at(x, y), q = b.at(x, y);
+            if (p.r != q.r || p.g != q.g || p.b != q.b)
+                return false;
+        }
+    return true;
+}
+
+Rect intersect(const Rect& a, const Rect& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+// A line of the pointer through the given corner points, one point every few
+// pixels, as a hand moves it.
+std::vector<Pixel> densify(const std::vector<Pixel>& corners, double spacing = 6.0) {
+    std::vector<Pixel> path;
+    for (std::size_t i = 0; i + 1 < corners.size(); ++i) {
+        const Pixel a = corners[i], b = corners[i + 1];
+        const int steps = std::max(1, static_cast<int>(std::hypot(b.x - a.x, b.y - a.y) / spacing));
+        for (int k = 0; k < steps; ++k)
+            path.push_back({a.x + (b.x - a.x) * k / steps, a.y + (b.y - a.y) * k / steps});
+    }
+    if (!corners.empty())
+        path.push_back(corners.back());
+    return path;
+}
+
+// For events that show nothing to wait for (a press, a move the program must
+// not answer): the program gets a moment to take them in order.
+void pause(std::chrono::milliseconds time) {
+    xtest::waitUntil([] { return false; }, time);
+}
+
+// One run of the program and what the test learnt of its screen.
+class Workflow {
+  public:
+    explicit Workflow(double scale) : scaleFactor(scale) {}
+
+    xtest::Session x;
+    std::unique_ptr<xtest::Program> program;
+    double scaleFactor;
+    // The view: its rectangle, the pixel of the sketch origin and the pixels
+    // per sketch unit (all device pixels of the window).
+    Rect view;
+    double originX = 0, originY = 0, unit = 0;
+
+    // The window pixel of a sketch-plane point (Steps 1 and 2, and the side
+    // view of the solid the later steps keep).
+    Pixel at(double u, double v) const {
+        return {static_cast<int>(std::lround(originX + unit * u)),
+                static_cast<int>(std::lround(originY - unit * v))};
+    }
+    std::vector<Pixel> curve(const std::function<std::pair<double, double>(double)>& f, int n) const {
+        std::vector<Pixel> corners;
+        for (int k = 0; k <= n; ++k) {
+            const auto [u, v] = f(static_cast<double>(k) / n);
+            corners.push_back(at(u, v));
+        }
+        return densify(corners, pointerStep());
+    }
+    // The pointer moves by this much between events (about 16 device pixels
+    // at scale 1); the program joins the points it gets by straight lines.
+    double pointerStep() const { return std::max(8.0, unit / 16.0); }
+    Rect around(double halfWidthUnits, double halfHeightUnits) const {
+        const Pixel a = at(-halfWidthUnits, halfHeightUnits);
+        const Pixel b = at(halfWidthUnits, -halfHeightUnits);
+        return intersect({a.x, a.y, b.x - a.x, b.y - a.y}, view);
+    }
+
+    Shot shot() const { return x.shot(); }
+    Shot shotNear(const Pixel& p, int radius) const {
+        return x.shot({p.x - radius, p.y - radius, 2 * radius + 1, 2 * radius + 1});
+    }
+
+    // Waits until the screen has not changed for a while (a repaint of what a
+    // closed dialog uncovered can come some milliseconds after the close).
+    Shot settle(std::chrono::milliseconds timeout = 2000ms) const {
+        Shot last = shot();
+        auto since = std::chrono::steady_clock::now();
+        xtest::waitUntil(
+            [&] {
+                Shot now = shot();
+                const auto t = std::chrono::steady_clock::now();
+                if (!(now == last)) {
+                    last = std::move(now);
+                    since = t;
+                }
+                return t - since >= 120ms;
+            },
+            timeout);
+        return last;
+    }
+    // Waits until the view differs from before; the new picture, settled.
+    Shot changedFrom(const Shot& before, std::chrono::milliseconds timeout = 2000ms) const {
+        xtest::waitUntil([&] { return !sameIn(shot(), before, view); }, timeout);
+        return settle();
+    }
+
+    void keyInView(unsigned long keysym) {
+        x.move(view.x + view.width - 40, view.y + view.height - 40);
+        x.tap(keysym);
+    }
+
+    struct DragSeen {
+        Shot during; // taken at 60% of the path, with the button held
+        Shot after;  // settled after the release
+        std::vector<Pixel> pathSoFar; // the pointer's line up to then, every 3 pixels
+    };
+    // Drags with the button along the path. After every move it waits until
+    // the pointer's neighbourhood shows the ink (the program has drawn the
+    // stroke up to there); a program that shows nothing costs that wait once,
+    // then only a short pause per move so that no move is lost.
+    DragSeen drag(unsigned button, const std::vector<Pixel>& path, const Ink& ink) {
+        DragSeen seen;
+        std::chrono::milliseconds patience = ink ? 600ms : 0ms;
+        const std::size_t snapshotAt = path.size() * 6 / 10;
+        x.move(path.front().x, path.front().y);
+        pause(20ms);
+        x.button(button, true);
+        pause(20ms);
+        for (std::size_t i = 1; i < path.size(); ++i) {
+            x.move(path[i].x, path[i].y);
+            const bool drawn = patience.count() > 0 &&
+                               xtest::waitUntil([&] { return inkNear(shotNear(path[i], 4), path[i], ink, 4); },
+                                                patience);
+            if (!drawn) {
+                patience = 0ms;
+                pause(12ms);
+            }
+            if (i == snapshotAt) {
+                seen.during = shot();
+                seen.pathSoFar = densify({path.begin(), path.begin() + static_cast<long>(i) + 1}, 3.0);
+            }
+        }
+        x.button(button, false);
+        seen.after = settle();
+        return seen;
+    }
+
+    // The program's window and the landmarks of Step 1's first picture: the
+    // green axis of revolution gives the origin's column and the view's top
+    // and bottom, the red unit axis from the origin gives the scale.
+    bool start() {
+        const char* path = LUMIVO_PROGRAM;
+        std::vector<std::pair<std::string, std::string>> env;
+        if (scaleFactor != 1.0)
+            env.emplace_back("QT_SCALE_FACTOR", std::to_string(scaleFactor));
+        program = std::make_unique<xtest::Program>(path, env);
+        const Window w = x.findWindow(program->pid(), "Lumivo", 20s);
+        if (!w) {
+            ADD_FAILURE() << "no window";
+            return false;
+        }
+        x.setWindow(w);
+        // Larger than the screen (scale 2): make it fit, as a user would.
+        const Rect screen = x.screen();
+        Rect g = x.geometry(w);
+        if (g.x < 0 || g.y < 0 || g.x + g.width > screen.width || g.y + g.height > screen.height) {
+            x.moveResize(w, 0, 0, std::min(g.width, screen.width - 20),
+                         std::min(g.height, screen.height - 20));
+            xtest::waitUntil([&] { return x.geometry(w).width <= screen.width - 20; }, 5s);
+            g = x.geometry(w);
+        }
+        // The view spans the window's width, so its axis lies at the middle once
+        // the picture has been drawn at the window's size.
+        Shot first;
+        const bool axisShown = xtest::waitUntil(
+            [&] {
+                first = shot();
+                return findLandmarks(first) && std::abs(originX - 0.5 * g.width) < 0.05 * g.width;
+            },
+            20s);
+        keep("start", first);
+        return axisShown;
+    }
+
+    bool findLandmarks(const Shot& s) {
+        // The column richest in green is the axis; its run gives the view's height.
+        int bestX = -1, bestCount = 0;
+        for (int xx = 0; xx < s.width(); ++xx) {
+            int count = 0;
+            for (int y = 0; y < s.height(); ++y)
+                count += green(s.at(xx, y)) ? 1 : 0;
+            if (count > bestCount) {
+                bestCount = count;
+                bestX = xx;
+            }
+        }
+        if (bestX < 0 || bestCount < s.height() / 3)
+            return false;
+        int left = bestX, right = bestX;
+        const int probeY = [&] {
+            for (int y = 0; y < s.height(); ++y)
+                if (green(s.at(bestX, y)))
+                    return y + bestCount / 2;
+            return 0;
+        }();
+        while (green(s.at(left - 1, probeY)))
+            --left;
+        while (green(s.at(right + 1, probeY)))
+            ++right;
+        originX = 0.5 * (left + right);
+        int top = probeY, bottom = probeY;
+        while (green(s.at(bestX, top - 1)))
+            --top;
+        while (green(s.at(bestX, bottom + 1)))
+            ++bottom;
+        // The red unit axis starts at the green line and runs right.
+        int redTop = -1, redBottom = -1, redEnd = -1;
+        for (int y = top; y <= bottom; ++y) {
+            // The lines are smoothed: a pixel or two of blend between them.
+            int first = right + 1;
+            while (first <= right + 4 && !red(s.at(first, y)))
+                ++first;
+            int xx = first;
+            while (red(s.at(xx, y)))
+                ++xx;
+            if (xx - first > 20) {
+                if (redTop < 0)
+                    redTop = y;
+                redBottom = y;
+                redEnd = std::max(redEnd, xx);
+            }
+        }
+        if (redTop < 0)
+            return false;
+        originY = 0.5 * (redTop + redBottom);
+        unit = redEnd - originX;
+        // Right of the axis the view is white, left of it shaded grey.
+        const int row = static_cast<int>(originY + 0.4 * unit);
+        int viewLeft = left, viewRight = right;
+        while (s.inside(viewLeft - 1, row) && !white(s.at(viewLeft - 1, row)) &&
+               !dark(s.at(viewLeft - 1, row)))
+            --viewLeft;
+        while (s.inside(viewRight + 1, row) && white(s.at(viewRight + 1, row)))
+            ++viewRight;
+        view = {viewLeft, top, viewRight - viewLeft + 1, bottom - top + 1};
+        return unit > 20;
+    }
+
+    void keep(const std::string& name, const Shot& s) const {
+        if (const char* dir = std::getenv("LUMIVO_WORKFLOW_SHOTS"))
+            s.save(std::string(dir) + "/scale" + std::to_string(static_cast<int>(scaleFactor)) + "-" +
+                   name + ".ppm");
+    }
+};
+
+// A stroke under the pointer: at least 90% of the pointer's path has the
+// stroke's ink within two pixels, and no ink lies farther from the path than
+// two pixels plus half the line width (5 pixels).
+// Strays are looked for within 40 pixels of the path's box, clear of the
+// overlay text.
+void expectUnderPointer(const Shot& s, const Rect& view, const std::vector<Pixel>& path, const Ink& ink,
+                        const char* what) {
+    EXPECT_GE(coverage(s, path, ink, 2), 0.9) << what << ": the stroke is not under the pointer";
+    int x0 = path.front().x, y0 = path.front().y, x1 = x0, y1 = y0;
+    for (const Pixel& p : path) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    const Rect band = intersect({x0 - 40, y0 - 40, x1 - x0 + 81, y1 - y0 + 81}, view);
+    EXPECT_EQ(strays(s, band, path, ink, 2.0 + 3.0), 0) << what << ": stroke pixels away from the pointer";
+}
+
+struct Step {
+    const char* name;
+    std::function<void(Workflow&)> run;
+};
+
+// The user's session from the first stroke to painting, then a dialog
+// opened in the middle of a camera drag.
+std::vector<Step> workflowSteps() {
+    return {
+        {"step1-stroke",
+         [](Workflow& w) {
+             // An open profile from near the axis round to near the axis: a surface of revolution.
+             const auto path = w.curve(
+                 [](double t) {
+                     const double a = 0.15 + 2.84 * t;
+                     return std::pair{0.9 * std::sin(a), 0.9 * std::cos(a)};
+                 },
+                 24);
+             const auto seen = w.drag(1, path, sketchInk);
+             w.keep("step1-during", seen.during);
+             EXPECT_GE(coverage(seen.during, seen.pathSoFar, sketchInk, 2), 0.9)
+                 << "the stroke is not shown while it is drawn";
+             expectUnderPointer(seen.during, w.view, seen.pathSoFar, sketchInk, "Step 1 during the drag");
+             EXPECT_GE(coverage(seen.after, densify(path, 3.0), dark, 4), 0.9)
+                 << "the profile is not shown after the release";
+             w.keep("step1-after", seen.after);
+         }},
+        {"next-to-step2",
+         [](Workflow& w) {
+             const Shot before = w.settle();
+             w.keyInView(XK_Tab);
+             const Shot after = w.changedFrom(before);
+             // Step 2's top view: no axis line any more, only the green origin point.
+             const int greens = countIn(after, w.view, green);
+             EXPECT_GT(greens, 0) << "Step 2's origin point is not shown";
+             EXPECT_LT(greens, w.view.height) << "still Step 1's axis";
+             // A plain model: no sectors.
+             w.keyInView(XK_Down);
+             w.keyInView(XK_Down);
+             w.keep("step2", w.settle());
+         }},
+        {"step2-closed-curve",
+         [](Workflow& w) {
+             const auto path = w.curve(
+                 [](double t) {
+                     const double a = 6.283185307179586 * t;
+                     return std::pair{0.8 * std::cos(a), 0.8 * std::sin(a)};
+                 },
+                 36);
+             const auto seen = w.drag(1, path, sketchInk);
+             w.keep("step2-during", seen.during);
+             expectUnderPointer(seen.during, w.view, seen.pathSoFar, sketchInk, "Step 2 during the drag");
+             EXPECT_GE(coverage(seen.after, densify(path, 3.0), dark, 4), 0.9) << "the closed curve is not shown";
+             w.keep("step2-after", seen.after);
+         }},
+        {"step3-cut",
+         [](Workflow& w) {
+             const Shot before = w.settle();
+             w.keyInView(XK_Tab);
+             const Shot shown = w.changedFrom(before, 10s);
+             w.keep("step3", shown);
+             const Rect solid = w.around(1.4, 1.4);
+             const auto surface = [](const Rgb& c) { return !white(c) && !grey(c, 204); };
+             const int surfaceBefore = countIn(shown, solid, surface);
+             EXPECT_GT(surfaceBefore, solid.width * solid.height / 20) << "Step 3 shows no surface";
+             // Left to right above the middle: what lies above it goes.
+             const auto path = densify({w.at(-1.6, 0.3), w.at(1.6, 0.3)}, w.pointerStep());
+             const auto seen = w.drag(1, path, red);
+             w.keep("step3-during", seen.during);
+             expectUnderPointer(seen.during, w.view, seen.pathSoFar, red, "Step 3 during the drag");
+             Shot cut = seen.after;
+             const bool removed = xtest::waitUntil(
+                 [&] {
+                     cut = w.shot();
+                     return countIn(cut, solid, surface) < surfaceBefore * 9 / 10;
+                 },
+                 5s);
+             w.keep("step3-after", cut);
+             EXPECT_TRUE(removed) << "the stroke removed nothing on screen";
+         }},
+        {"step5-painting-spreads",
+         [](Workflow& w) {
+             const Shot before = w.settle();
+             w.keyInView(XK_Tab);
+             const Shot shown = w.changedFrom(before, 10s);
+             w.keep("step5", shown);
+             // A short stroke of black paint low on the surface.
+             const auto path = densify({w.at(-0.3, -0.5), w.at(0.3, -0.5)}, w.pointerStep());
+             // Surface pixels far from the stroke: the solve carries the colour there.
+             const Rect solid = w.around(1.4, 1.4);
+             std::vector<Pixel> far;
+             for (int y = solid.y; y < solid.y + solid.height; ++y)
+                 for (int xx = solid.x; xx < solid.x + solid.width; ++xx) {
+                     const Rgb c = shown.at(xx, y);
+                     if (!white(c) && !dark(c) && distanceToPath(path, xx, y) > 0.3 * w.unit)
+                         far.push_back({xx, y});
+                 }
+             ASSERT_GT(far.size(), 500u) << "no surface to paint";
+             const auto darkened = [&](const Shot& now) {
+                 std::size_t count = 0;
+                 for (const Pixel& p : far)
+                     count += luminance(now.at(p.x, p.y)) < luminance(shown.at(p.x, p.y)) - 40 ? 1 : 0;
+                 return count;
+             };
+             const auto seen = w.drag(1, path, {});
+             EXPECT_LT(darkened(seen.during), far.size() / 10) << "colour spread before the release";
+             Shot painted = seen.after;
+             const bool spread = xtest::waitUntil(
+                 [&] {
+                     painted = w.shot();
+                     return darkened(painted) > far.size() / 3;
+                 },
+                 5s);
+             w.keep("step5-after", painted);
+             EXPECT_TRUE(spread) << "the painted colour does not spread on screen";
+         }},
+        {"dialog-ends-the-drag",
+         [](Workflow& w) {
+             w.keyInView(XK_w); // Erase: no cursor mark follows the pointer
+             const Pixel p = w.at(0.2, 0.2);
+             w.x.move(p.x, p.y);
+             const Shot rest = w.settle();
+             w.x.button(3, true);
+             pause(30ms);
+             w.x.tap(XK_s);
+             Window dialog = 0;
+             xtest::waitUntil([&] { return (dialog = w.x.findOtherWindow(w.program->pid(), w.x.window())) != 0; },
+                              10s);
+             ASSERT_NE(dialog, 0u) << "S opened no save dialog";
+             const Rect d = w.x.geometry(dialog);
+             const Rect main = w.x.geometry(w.x.window());
+             w.x.move(d.x - main.x + d.width / 2, d.y - main.y + d.height / 2);
+             w.x.button(3, false);
+             const Shot withDialog = w.settle();
+             w.x.tap(XK_Escape);
+             EXPECT_TRUE(xtest::waitUntil([&] { return !w.x.isMapped(dialog); }, 5s)) << "Escape left the dialog open";
+             // The view repaints what the dialog uncovered.
+             const Rect uncovered = intersect({d.x - main.x, d.y - main.y, d.width, d.height}, w.view);
+             EXPECT_TRUE(xtest::waitUntil([&] { return !sameIn(w.shot(), withDialog, uncovered); }, 3s))
+                 << "the view was not repainted after the dialog";
+             const Shot afterDialog = w.settle();
+             w.keep("dialog-closed", afterDialog);
+             // Moves with no button held: the camera must stay where it is.
+             for (const Pixel& q : densify({w.at(0.2, 0.2), w.at(1.0, -0.6), w.at(-0.8, 0.5)}, 10.0)) {
+                 w.x.move(q.x, q.y);
+                 pause(5ms);
+             }
+             Shot changed;
+             const bool moved = xtest::waitUntil(
+                 [&] {
+                     changed = w.shot();
+                     return !sameIn(changed, afterDialog, w.view);
+                 },
+                 600ms);
+             w.keep("moves-after-dialog", changed);
+             const Shot later = w.settle();
+             EXPECT_FALSE(moved) << "a move with no button held still drags the camera";
+             EXPECT_TRUE(sameIn(rest, later, w.view) || sameIn(afterDialog, later, w.view));
+             // A real right-button drag does move the camera (the check above can fail).
+             const auto orbit = densify({w.at(0.0, 0.0), w.at(0.8, 0.3)}, w.pointerStep());
+             const auto seen = w.drag(3, orbit, {});
+             EXPECT_FALSE(sameIn(later, seen.after, w.view)) << "a right-button drag does not orbit";
+         }},
+    };
+}
+
+void runWorkflow(double scaleFactor) {
+    Workflow w(scaleFactor);
+    ASSERT_TRUE(w.x.ok()) << "no X display with the XTest extension";
+    ASSERT_TRUE(w.start()) << "no Lumivo window showing Step 1's axes\n" << (w.program ? w.program->output() : "");
+    for (const Step& step : workflowSteps()) {
+        SCOPED_TRACE(step.name);
+        step.run(w);
+        ASSERT_TRUE(w.program->running()) << "the program ended\n" << w.program->output();
+    }
+    w.x.close(w.x.window());
+    EXPECT_EQ(w.program->waitExit(15s), 0) << w.program->output();
+    const std::string output = w.program->output();
+    EXPECT_EQ(output.find("OpenGL ERROR"), std::string::npos) << output;
+}
+
+TEST(WorkflowThroughX, StepsOneToFiveOnScreen) {
+    runWorkflow(1.0);
+}
+
+TEST(WorkflowThroughX, StepsOneToFiveOnScreenAtScaleTwo) {
+    runWorkflow(2.0);
+}
+
+} // namespace

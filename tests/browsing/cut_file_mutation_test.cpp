@@ -1,0 +1,101 @@
+// Randomized damage of valid ".cutinfo" bodies fed to the reader, which this
+// program compiles itself with the address and undefined-behaviour
+// sanitizers: a read past the end, a wild allocation or an unset value fails
+// it. A refused body must leave the parameters and the camera as they were;
+// an accepted one must hold only what the reader promises. Seeded.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "cut_file_fixtures.h"
+#include "util/random.h"
+
+namespace {
+
+using namespace cut_file_fixtures;
+
+constexpr int Iterations = 4000;
+
+std::size_t pick(std::size_t n) {
+    const auto r = static_cast<std::size_t>(Tamb::rand()) * (Tamb::RandMax + 1u) + Tamb::rand();
+    return n == 0 ? 0 : r % n;
+}
+
+template <class T> void overwrite(std::string& bytes, T value) {
+    if (bytes.size() < sizeof(T))
+        return;
+    std::memcpy(bytes.data() + pick(bytes.size() - sizeof(T) + 1), &value, sizeof(T));
+}
+
+void mutate_once(std::string& bytes) {
+    static const std::int32_t ints[] = {-1, 0, 1, 2, 4, 5, 49, 50, 51, INT_MAX, INT_MIN, 1 << 28};
+    static const double values[] = {std::nan(""), std::numeric_limits<double>::infinity(), -0.0, 0.0,
+                                    1e308, -1.0};
+    switch (pick(6)) {
+    case 0:
+        if (!bytes.empty())
+            bytes[pick(bytes.size())] ^= static_cast<char>(1 << pick(8));
+        break;
+    case 1:
+        overwrite(bytes, ints[pick(std::size(ints))]);
+        break;
+    case 2:
+        overwrite(bytes, values[pick(std::size(values))]);
+        break;
+    case 3:
+        bytes.resize(pick(bytes.size() + 1));
+        break;
+    case 4: {
+        std::string extra(1 + pick(40), '\0');
+        for (char& c : extra)
+            c = static_cast<char>(pick(256));
+        bytes.insert(pick(bytes.size() + 1), extra);
+        break;
+    }
+    default:
+        if (!bytes.empty())
+            bytes.erase(pick(bytes.size()), 1 + pick(40));
+        break;
+    }
+}
+
+bool finite(const Tamb::Vec3d& v) {
+    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
+TEST(CutFileMutations, ReaderSurvivesDamageAndRefusesCleanly) {
+    Tamb::srand(20261216);
+    CutParam source = param_with_stroke(50);
+    source.mode = 0;
+    const std::string valid = bytes_of(source, camera());
+    const CutParam pristine = param_with_stroke(3);
+    const Tamb::Camera pristineCamera;
+    const std::string untouched = snapshot(pristine, pristineCamera);
+    int refused = 0;
+    for (int i = 0; i < Iterations; ++i) {
+        std::string bytes = valid;
+        const std::size_t mutations = 1 + pick(3);
+        for (std::size_t k = 0; k < mutations; ++k)
+            mutate_once(bytes);
+        CutParam p = pristine;
+        Tamb::Camera c = pristineCamera;
+        if (load_bytes(p, c, bytes)) {
+            ASSERT_EQ(bytes.size(), 112 + 16 * p.stroke.size()) << "iteration " << i;
+            ASSERT_TRUE(p.mode >= 0 && p.mode < CutParam::ModeCount) << "iteration " << i;
+            ASSERT_TRUE(finite(c.eye) && finite(c.center) && finite(c.up)) << "iteration " << i;
+            ASSERT_EQ(bytes_of(p, c), bytes) << "iteration " << i;
+            continue;
+        }
+        ++refused;
+        ASSERT_EQ(snapshot(p, c), untouched) << "iteration " << i;
+    }
+    EXPECT_GT(refused, Iterations / 4);
+}
+
+} // namespace

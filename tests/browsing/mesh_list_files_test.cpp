@@ -1,0 +1,347 @@
+// Mesh-list files: round trips of both forms, the exact LMV layout, and
+// damaged files that must leave the Scene as it was.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "browsing/mesh_list_files.h"
+#include "scene_fixtures.h"
+#include "tests/support/console_capture.h"
+
+namespace {
+
+using namespace scene_fixtures;
+namespace fs = std::filesystem;
+
+class MeshListFilesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("lumivo_mesh_list_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+
+    static std::string read(const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void write(const std::string& p, const std::string& bytes) {
+        std::ofstream out(p, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    // A two-sided blurred tetrahedron with awkward numbers and a one-sided one.
+    static Scene sample_scene() {
+        Scene scene;
+        Mesh0 a = tetrahedron(1.2345678901234, MeshPoint(0.1, -123456.789, 1e-7));
+        a.isTwoSided = true;
+        a.hasBlur = true;
+        Mesh0 b = tetrahedron(0.5);
+        b.isHole = true;
+        scene.surfaces.push_back(surface(a));
+        scene.surfaces.push_back(surface(b));
+        return scene;
+    }
+
+    // A scene to be replaced; its first point tells whether it was.
+    static Scene marker_scene() {
+        Scene scene;
+        scene.surfaces.push_back(surface(tetrahedron(7)));
+        return scene;
+    }
+    static void expect_marker(const Scene& scene) {
+        ASSERT_EQ(scene.surfaces.size(), 1u);
+        EXPECT_EQ(scene.surfaces[0].mesh.point(Mesh0::VertexHandle(0)), MeshPoint(7, 7, 7));
+    }
+
+    fs::path dir;
+};
+
+double g6(double x) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", x);
+    return std::stod(text);
+}
+double f32(double x) { return static_cast<double>(static_cast<float>(x)); }
+
+using Rounding = double (*)(double);
+
+void expect_read_back(const Scene& written, const Scene& read, Rounding round) {
+    ASSERT_EQ(read.surfaces.size(), written.surfaces.size());
+    for (std::size_t s = 0; s < written.surfaces.size(); ++s) {
+        SCOPED_TRACE(s);
+        const Mesh0& w = written.surfaces[s].mesh;
+        const Mesh0& r = read.surfaces[s].mesh;
+        EXPECT_EQ(r.isTwoSided, w.isTwoSided);
+        EXPECT_EQ(r.isHole, w.isHole);
+        EXPECT_EQ(r.hasBlur, w.hasBlur);
+        EXPECT_EQ(read.surfaces[s].show, ShowFlag::NONE);
+        EXPECT_FALSE(read.surfaces[s].visible);
+        EXPECT_TRUE(r.has_vertex_normals());
+        EXPECT_TRUE(r.has_face_normals());
+        ASSERT_EQ(r.n_vertices(), w.n_vertices());
+        ASSERT_EQ(r.n_faces(), w.n_faces());
+        for (const auto v : w.vertices()) {
+            const auto& wd = w.data(v);
+            const auto& rd = r.data(v);
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_EQ(r.point(v)[c], round(w.point(v)[c]));
+                EXPECT_EQ(rd.frontColor[c], round(wd.frontColor[c]));
+                EXPECT_EQ(rd.backColor[c], round(w.isTwoSided ? wd.backColor[c] : wd.frontColor[c]));
+            }
+            EXPECT_EQ(rd.blur, w.hasBlur ? round(wd.blur) : 0.0);
+        }
+        for (const auto f : w.faces()) {
+            auto wi = w.cfv_begin(f);
+            auto ri = r.cfv_begin(f);
+            for (int k = 0; k < 3; ++k, ++wi, ++ri) EXPECT_EQ(wi->idx(), ri->idx());
+        }
+    }
+}
+
+TEST_F(MeshListFilesTest, RoundTripsOfBothForms) {
+    const Scene scene = sample_scene();
+    ASSERT_TRUE(save_mesh_list_xml(scene, path("a.xml")));
+    ASSERT_TRUE(save_mesh_list_lmv(path("a.lmv"), scene));
+    Scene fromXml = marker_scene();
+    Scene fromLmv = marker_scene();
+    ASSERT_TRUE(load_mesh_list_xml(path("a.xml"), fromXml));
+    ASSERT_TRUE(load_mesh_list_lmv(path("a.lmv"), fromLmv));
+    {
+        SCOPED_TRACE("xml");
+        expect_read_back(scene, fromXml, g6);
+    }
+    {
+        SCOPED_TRACE("lmv");
+        expect_read_back(scene, fromLmv, f32);
+    }
+    // Writing what was read gives the same files again.
+    ASSERT_TRUE(save_mesh_list_xml(fromXml, path("b.xml")));
+    ASSERT_TRUE(save_mesh_list_lmv(path("b.lmv"), fromLmv));
+    EXPECT_EQ(read(path("b.xml")), read(path("a.xml")));
+    EXPECT_EQ(read(path("b.lmv")), read(path("a.lmv")));
+}
+
+TEST_F(MeshListFilesTest, XmlLayout) {
+    Scene scene;
+    Mesh0 mesh;
+    const auto a = mesh.add_vertex(MeshPoint(0, 0, 0));
+    const auto b = mesh.add_vertex(MeshPoint(123456789.0, 0.5, 0));
+    const auto c = mesh.add_vertex(MeshPoint(0, 1, 0));
+    mesh.add_face(a, b, c);
+    scene.surfaces.push_back(surface(mesh));
+    ASSERT_TRUE(save_mesh_list_xml(scene, path("t.xml")));
+    const std::string expected = "<?xml version=\"1.0\" ?>\n"
+                                 "<mesh_list size=\"1\">\n"
+                                 "    <mesh is_two_sided=\"0\" is_hole=\"0\" has_blur=\"0\">\n"
+                                 "        <vertex_list size=\"3\">\n"
+                                 "            <vertex x=\"0\" y=\"0\" z=\"0\" r=\"1\" g=\"1\" b=\"1\" />\n"
+                                 "            <vertex x=\"1.23457e+08\" y=\"0.5\" z=\"0\" r=\"1\" g=\"1\" b=\"1\" />\n"
+                                 "            <vertex x=\"0\" y=\"1\" z=\"0\" r=\"1\" g=\"1\" b=\"1\" />\n"
+                                 "        </vertex_list>\n"
+                                 "        <face_list size=\"1\">\n"
+                                 "            <face vid0=\"0\" vid1=\"1\" vid2=\"2\" />\n"
+                                 "        </face_list>\n"
+                                 "    </mesh>\n"
+                                 "</mesh_list>\n";
+    EXPECT_EQ(read(path("t.xml")), expected);
+}
+
+std::string le32(std::int32_t v) {
+    std::string s(4, '\0');
+    for (int k = 0; k < 4; ++k) s[static_cast<std::size_t>(k)] = static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * k)) & 0xFF);
+    return s;
+}
+std::string lef(float f) {
+    std::int32_t bits = 0;
+    std::memcpy(&bits, &f, 4);
+    return le32(bits);
+}
+
+// One one-sided triangle without blur: 4 + 3 + 4 + 3 x 24 + 4 + 12 bytes.
+std::string one_triangle_lmv() {
+    std::string bytes = le32(1) + std::string("\0\0\0", 3) + le32(3);
+    const float points[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    for (const auto& p : points) {
+        for (const float x : p) bytes += lef(x);
+        for (int c = 0; c < 3; ++c) bytes += lef(0.5f);
+    }
+    return bytes + le32(1) + le32(0) + le32(1) + le32(2);
+}
+
+TEST_F(MeshListFilesTest, LmvLayoutAndEmptyScenes) {
+    Scene scene;
+    Mesh0 mesh;
+    const float points[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    for (const auto& p : points) {
+        const auto v = mesh.add_vertex(MeshPoint(p[0], p[1], p[2]));
+        mesh.data(v).frontColor = {0.5, 0.5, 0.5};
+        mesh.data(v).backColor = {0.0, 0.0, 0.0};
+    }
+    mesh.add_face(Mesh0::VertexHandle(0), Mesh0::VertexHandle(1), Mesh0::VertexHandle(2));
+    scene.surfaces.push_back(surface(mesh));
+    ASSERT_TRUE(save_mesh_list_lmv(path("t.lmv"), scene));
+    EXPECT_EQ(read(path("t.lmv")).size(), 99u);
+    EXPECT_EQ(read(path("t.lmv")), one_triangle_lmv());
+
+    const Scene empty;
+    ASSERT_TRUE(save_mesh_list_xml(empty, path("e.xml")));
+    ASSERT_TRUE(save_mesh_list_lmv(path("e.lmv"), empty));
+    EXPECT_EQ(read(path("e.xml")), "<?xml version=\"1.0\" ?>\n<mesh_list size=\"0\" />\n");
+    EXPECT_EQ(read(path("e.lmv")), std::string(4, '\0'));
+    for (const char* name : {"e.xml", "e.lmv"}) {
+        SCOPED_TRACE(name);
+        Scene s = marker_scene();
+        const bool xml = std::string(name).ends_with("xml");
+        EXPECT_TRUE(xml ? load_mesh_list_xml(path(name), s) : load_mesh_list_lmv(path(name), s));
+        EXPECT_TRUE(s.surfaces.empty());
+    }
+}
+
+TEST_F(MeshListFilesTest, EveryTruncatedLmvIsRefused) {
+    const std::string valid = one_triangle_lmv();
+    for (std::size_t n = 0; n < valid.size(); ++n) {
+        SCOPED_TRACE(n);
+        write(path("cut.lmv"), valid.substr(0, n));
+        Scene scene = marker_scene();
+        Tamb::testing::ConsoleCapture console;
+        EXPECT_FALSE(load_mesh_list_lmv(path("cut.lmv"), scene));
+        EXPECT_EQ(console.out(), "Couldn't read file: " + path("cut.lmv") + "\n");
+        expect_marker(scene);
+    }
+}
+
+TEST_F(MeshListFilesTest, DamagedLmvFilesAreRefused) {
+    const std::string valid = one_triangle_lmv();
+    const std::size_t faceAt = valid.size() - 12;
+    auto with = [&](std::size_t at, const std::string& bytes) {
+        std::string s = valid;
+        s.replace(at, bytes.size(), bytes);
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"negative mesh count", with(0, le32(-1))},
+        {"huge mesh count", with(0, le32(0x7fffffff))},
+        {"negative vertex count", with(7, le32(-3))},
+        {"vertex count beyond the bytes", with(7, le32(4))},
+        {"negative face count", with(faceAt - 4, le32(-1))},
+        {"face count beyond the bytes", with(faceAt - 4, le32(2))},
+        {"index = nV", with(faceAt + 8, le32(3))},
+        {"index -1", with(faceAt, le32(-1))},
+        {"repeated index", with(faceAt + 4, le32(0))},
+        {"nan coordinate", with(11, lef(std::numeric_limits<float>::quiet_NaN()))},
+        {"infinite colour", with(11 + 12, lef(std::numeric_limits<float>::infinity()))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(path("bad.lmv"), c.bytes);
+        Scene scene = marker_scene();
+        Tamb::testing::ConsoleCapture console;
+        EXPECT_FALSE(load_mesh_list_lmv(path("bad.lmv"), scene));
+        EXPECT_EQ(console.out(), "Couldn't read file: " + path("bad.lmv") + "\n");
+        expect_marker(scene);
+    }
+    // Flag bytes other than 0 and 1 count as set; trailing bytes are ignored.
+    Scene scene;
+    write(path("flags.lmv"), with(5, std::string(1, '\x7f')) + "tail");
+    ASSERT_TRUE(load_mesh_list_lmv(path("flags.lmv"), scene));
+    EXPECT_TRUE(scene.surfaces[0].mesh.isHole);
+    // A missing file.
+    Scene untouched = marker_scene();
+    Tamb::testing::ConsoleCapture console;
+    EXPECT_FALSE(load_mesh_list_lmv(path("missing.lmv"), untouched));
+    EXPECT_EQ(console.out(), "Couldn't open file: " + path("missing.lmv") + "\n");
+    expect_marker(untouched);
+}
+
+TEST_F(MeshListFilesTest, DamagedXmlFilesAreRefused) {
+    const std::string head = "<?xml version=\"1.0\" ?>\n";
+    const std::string vertices = "<vertex_list size=\"3\"><vertex x=\"0\" y=\"0\" z=\"0\" />"
+                                 "<vertex x=\"1\" y=\"0\" z=\"0\" /><vertex x=\"0\" y=\"1\" z=\"0\" /></vertex_list>";
+    auto mesh = [&](const std::string& face) {
+        return head + "<mesh_list size=\"1\"><mesh is_two_sided=\"0\" is_hole=\"0\" has_blur=\"0\">" + vertices +
+               "<face_list size=\"1\">" + face + "</face_list></mesh></mesh_list>";
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"no mesh_list", head + "<other size=\"0\" />"},
+        {"no vertex_list", head + "<mesh_list size=\"1\"><mesh><face_list size=\"0\" /></mesh></mesh_list>"},
+        {"no face_list", head + "<mesh_list size=\"1\"><mesh>" + vertices + "</mesh></mesh_list>"},
+        {"index = nV", mesh("<face vid0=\"0\" vid1=\"1\" vid2=\"3\" />")},
+        {"index -1", mesh("<face vid0=\"-1\" vid1=\"1\" vid2=\"2\" />")},
+        {"repeated index", mesh("<face vid0=\"0\" vid1=\"1\" vid2=\"1\" />")},
+        {"missing vid", mesh("<face vid0=\"0\" vid1=\"1\" />")},
+        {"nan coordinate",
+         head + "<mesh_list><mesh><vertex_list><vertex x=\"nan\" /></vertex_list><face_list /></mesh></mesh_list>"},
+        {"1e999 coordinate",
+         head + "<mesh_list><mesh><vertex_list><vertex y=\"1e999\" /></vertex_list><face_list /></mesh></mesh_list>"},
+        {"not a number",
+         head + "<mesh_list><mesh><vertex_list><vertex z=\"abc\" /></vertex_list><face_list /></mesh></mesh_list>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(path("bad.xml"), c.text);
+        Scene scene = marker_scene();
+        Tamb::testing::ConsoleCapture console;
+        EXPECT_FALSE(load_mesh_list_xml(path("bad.xml"), scene));
+        EXPECT_EQ(console.out(), "Couldn't read file: " + path("bad.xml") + "\n");
+        expect_marker(scene);
+    }
+    // Not XML at all, or no file: refused without a line.
+    for (const char* name : {"garbage.xml", "missing.xml"}) {
+        SCOPED_TRACE(name);
+        if (std::string(name) == "garbage.xml") write(path(name), "\x01\x02 not xml <<<");
+        Scene scene = marker_scene();
+        Tamb::testing::ConsoleCapture console;
+        EXPECT_FALSE(load_mesh_list_xml(path(name), scene));
+        EXPECT_EQ(console.out(), "");
+        expect_marker(scene);
+    }
+    // Missing attributes take their defaults; the sizes are not trusted.
+    write(path("defaults.xml"), head + "<mesh_list size=\"-5\"><mesh><vertex_list size=\"99\"><vertex />"
+                                       "<vertex x=\"2\" r=\"0.25\" /></vertex_list><face_list size=\"-1\" />"
+                                       "</mesh></mesh_list>");
+    Scene scene;
+    ASSERT_TRUE(load_mesh_list_xml(path("defaults.xml"), scene));
+    ASSERT_EQ(scene.surfaces.size(), 1u);
+    const Mesh0& m = scene.surfaces[0].mesh;
+    ASSERT_EQ(m.n_vertices(), 2u);
+    EXPECT_EQ(m.point(Mesh0::VertexHandle(1)), MeshPoint(2, 0, 0));
+    EXPECT_EQ(m.data(Mesh0::VertexHandle(1)).frontColor, Tamb::Vec3d(0.25, 1, 1));
+    EXPECT_EQ(m.data(Mesh0::VertexHandle(1)).backColor, Tamb::Vec3d(0.25, 1, 1));
+    EXPECT_FALSE(m.isTwoSided || m.isHole || m.hasBlur);
+}
+
+TEST_F(MeshListFilesTest, WritersReportWhatCannotBeWritten) {
+    const Scene scene = sample_scene();
+    const std::string nowhere = path("no/such/dir/x.lmv");
+    Tamb::testing::ConsoleCapture console;
+    EXPECT_FALSE(save_mesh_list_lmv(nowhere, scene));
+    EXPECT_EQ(console.out(), "Couldn't open file: " + nowhere + "\n");
+    console.clear();
+    EXPECT_FALSE(save_mesh_list_xml(scene, path("no/such/dir/x.xml")));
+    EXPECT_EQ(console.out(), "");
+}
+
+} // namespace

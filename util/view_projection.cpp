@@ -1,0 +1,104 @@
+#include "util/view_projection.h"
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "util/gl_viewer.h"
+#include "util/viewer_window.h"
+
+namespace Tamb {
+
+namespace {
+
+bool isFinite(const Vec3d& v) {
+    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
+// The look-at matrix: rows side, up, -forward, then the shift by -eye.
+bool lookAt(const Camera& camera, Matrix4& m) {
+    Vec3d forward = camera.center - camera.eye;
+    const double forwardLength = length(forward);
+    if (!(forwardLength > 0.0))
+        return false;
+    forward /= forwardLength;
+    Vec3d side = cross(forward, camera.up);
+    const double sideLength = length(side);
+    if (!(sideLength > 0.0))
+        return false;
+    side /= sideLength;
+    const Vec3d up = cross(side, forward);
+    m = Matrix4::identity();
+    for (std::size_t j = 0; j < 3; ++j) {
+        m(0, j) = side[j];
+        m(1, j) = up[j];
+        m(2, j) = -forward[j];
+    }
+    m(0, 3) = -dot(side, camera.eye);
+    m(1, 3) = -dot(up, camera.eye);
+    m(2, 3) = dot(forward, camera.eye);
+    return true;
+}
+
+Matrix4 perspective(double fovy, double aspect, double zNear, double zFar) {
+    const double half = fovy * std::numbers::pi / 360.0;
+    const double cotangent = std::cos(half) / std::sin(half);
+    const double depth = zFar - zNear;
+    Matrix4 p;
+    p(0, 0) = cotangent / aspect;
+    p(1, 1) = cotangent;
+    p(2, 2) = -(zFar + zNear) / depth;
+    p(2, 3) = -2.0 * zNear * zFar / depth;
+    p(3, 2) = -1.0;
+    return p;
+}
+
+Vec3d homogeneous(const Matrix4& m, const Vec3d& p) {
+    const Vec4d h = m * Vec4d(p[0], p[1], p[2], 1.0);
+    return Vec3d(h[0], h[1], h[2]) / h[3];
+}
+
+} // namespace
+
+ViewProjection::ViewProjection(const Camera& camera, double fovy, double zNear, double zFar,
+                               int width, int height)
+    : camera_(camera), width_(width), height_(height) {
+    if (width <= 0 || height <= 0 || !isFinite(camera.eye) || !isFinite(camera.center) ||
+        !isFinite(camera.up) || !(zNear > 0.0) || !(zFar > zNear) || !(fovy > 0.0 && fovy < 180.0))
+        return;
+    Matrix4 modelview;
+    if (!lookAt(camera, modelview))
+        return;
+    transform_ = perspective(fovy, static_cast<double>(width) / height, zNear, zFar) * modelview;
+    inverse_ = transform_;
+    valid_ = inverse_.invert();
+}
+
+ViewProjection ViewProjection::of(const GLViewer& viewer) {
+    const int width = viewer.wnd ? viewer.wnd->clientWidth() : 0;
+    const int height = viewer.wnd ? viewer.wnd->clientHeight() : 0;
+    return ViewProjection(viewer.camera, viewer.fovy, viewer.zNear, viewer.zFar, width, height);
+}
+
+Vec3d ViewProjection::project(const Vec3d& point) const {
+    if (!valid_) {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        return {nan, nan, nan};
+    }
+    const Vec3d ndc = homogeneous(transform_, point);
+    const double x = (ndc[0] * 0.5 + 0.5) * width_;
+    const double yUp = (ndc[1] * 0.5 + 0.5) * height_;
+    return {x, height_ - 1 - yUp, ndc[2] * 0.5 + 0.5};
+}
+
+Vec3d ViewProjection::unproject(double x, double y) const {
+    if (!valid_) {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        return {nan, nan, nan};
+    }
+    const double yUp = height_ - 1 - y;
+    const Vec3d ndc(2.0 * x / width_ - 1.0, 2.0 * yUp / height_ - 1.0, 1.0);
+    return homogeneous(inverse_, ndc);
+}
+
+} // namespace Tamb
