@@ -76,6 +76,10 @@ void view_gl_paint() {
     glFinish();
 }
 
+bool view_gl_first_frame_pending() {
+    return !noise_program_ready();
+}
+
 void view_gl_first_frame_shown() {
     ensure_noise_program();
 }

@@ -48,7 +48,9 @@ bool view_gl_startup(Tamb::ViewerWindow* window);
 void view_gl_paint();
 
 // The rest of the OpenGL start-up (ensure_noise_program), with the view's
-// context current, once the first frame is on screen.
+// context current, once the first frame is on screen; pending while it has
+// not run in the current context.
+bool view_gl_first_frame_pending();
 void view_gl_first_frame_shown();
 
 // Viewport and projection, then the off-screen buffers of the renderers.

@@ -1,7 +1,5 @@
 #include "app/first_frame.h"
 
-#include <memory>
-
 #include <QtOpenGLWidgets/QOpenGLWidget>
 #include <QtWidgets/QWidget>
 
@@ -11,10 +9,10 @@ void finish_gl_startup_after_first_frame(QWidget& window) {
     auto* view = window.findChild<QOpenGLWidget*>();
     if (!view)
         return;
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(view, &QOpenGLWidget::frameSwapped, view, [view, connection] {
-        QObject::disconnect(*connection);
-        if (!view->context())
+    // Every frame asks, so a re-created context is finished too; only a
+    // frame with work left makes the view's context current.
+    QObject::connect(view, &QOpenGLWidget::frameSwapped, view, [view] {
+        if (!view_gl_first_frame_pending() || !view->context())
             return;
         view->makeCurrent();
         view_gl_first_frame_shown();

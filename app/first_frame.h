@@ -7,4 +7,6 @@
 
 class QWidget;
 
+// Installed by the main window on its view; each new view context (the first
+// frame after a re-created context too) is finished the same way.
 void finish_gl_startup_after_first_frame(QWidget& window);

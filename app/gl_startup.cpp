@@ -54,6 +54,10 @@ bool& noise_ready() {
 
 } // namespace
 
+bool noise_program_ready() {
+    return noise_ready();
+}
+
 bool ensure_noise_program() {
     if (noise_ready())
         return true;

@@ -16,6 +16,8 @@ bool gl_startup();
 // that draws with the noise program calls it first, which costs nothing once
 // done. False when no usable context is current.
 bool ensure_noise_program();
+// ensure_noise_program has run in the current context (no GL call).
+bool noise_program_ready();
 
 // The fixed-function defaults, right after gl_startup: they replace the point
 // size, line width, lighting and culling that the first enter set.

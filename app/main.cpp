@@ -9,7 +9,6 @@
 
 #include "app/app.h"
 #include "app/core_bridge.h"
-#include "app/first_frame.h"
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "app/startup_probe.h"
@@ -23,7 +22,6 @@ int main(int argc, char** argv) {
 
     MainWindow window;
     install_startup_probe(window);
-    finish_gl_startup_after_first_frame(window);
     window.show();
     // Scripted start-to-exit runs close the window after the given time, the
     // same way the Exit command does.

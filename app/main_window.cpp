@@ -18,6 +18,7 @@
 
 #include "app/app.h"
 #include "app/core_bridge.h"
+#include "app/first_frame.h"
 #include "app/qt_dialogs.h"
 #include "app/view.h"
 
@@ -72,6 +73,7 @@ MainWindow::MainWindow() : view_(new View(this)), dialogs_(std::make_unique<QtDi
     createStatusBar();
     createStandardAccelerators();
     connect(view_, &View::stateEventHandled, this, &MainWindow::update_command_ui);
+    finish_gl_startup_after_first_frame(*this);
     resize(1024, 768);
     update_command_ui();
 }

@@ -20,8 +20,10 @@ Mesh0 grid(int n) {
     for (int i = 0; i + 1 < n; ++i)
         for (int j = 0; j + 1 < n; ++j) {
             const int a = i * n + j;
-            mesh.add_face(Mesh0::VertexHandle(a), Mesh0::VertexHandle(a + 1), Mesh0::VertexHandle(a + n + 1));
-            mesh.add_face(Mesh0::VertexHandle(a), Mesh0::VertexHandle(a + n + 1), Mesh0::VertexHandle(a + n));
+            mesh.add_face(Mesh0::VertexHandle(a), Mesh0::VertexHandle(a + 1),
+                          Mesh0::VertexHandle(a + n + 1));
+            mesh.add_face(Mesh0::VertexHandle(a), Mesh0::VertexHandle(a + n + 1),
+                          Mesh0::VertexHandle(a + n));
         }
     return mesh;
 }
@@ -50,8 +52,12 @@ void drag(benchmark::State& state, bool refactorize) {
     state.counters["factorizations"] = mesh.diffusionSolver.factorizations();
 }
 
-void BM_BlurDragMove(benchmark::State& state) { drag(state, false); }
-void BM_BlurDragMoveRefactorized(benchmark::State& state) { drag(state, true); }
+void BM_BlurDragMove(benchmark::State& state) {
+    drag(state, false);
+}
+void BM_BlurDragMoveRefactorized(benchmark::State& state) {
+    drag(state, true);
+}
 
 BENCHMARK(BM_BlurDragMove)->Arg(100)->Arg(317)->Unit(benchmark::kMillisecond);
 // 10^4 only: at 10^5 one fresh analysis and factorization takes tens of seconds here.

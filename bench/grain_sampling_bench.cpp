@@ -80,9 +80,11 @@ std::size_t reference_sample(const Mesh0& mesh, double s) {
         Tamb::random_shuffle15(candidates.begin(), candidates.end());
         const Candidate c = candidates.back();
         candidates.pop_back();
-        const double u1 = Tamb::rand() / 32767.0, u2 = Tamb::rand() / 32767.0, u3 = Tamb::rand() / 32767.0;
+        const double u1 = Tamb::rand() / 32767.0, u2 = Tamb::rand() / 32767.0,
+                     u3 = Tamb::rand() / 32767.0;
         const double sum = u1 + u2 + u3;
-        const Vec3d q = at(c, sum > 0.0 ? Vec3d{u1, u2, u3} / sum : Vec3d{1.0 / 3, 1.0 / 3, 1.0 / 3});
+        const Vec3d q =
+            at(c, sum > 0.0 ? Vec3d{u1, u2, u3} / sum : Vec3d{1.0 / 3, 1.0 / 3, 1.0 / 3});
         bool close = false;
         for (const Vec3d& p : accepted)
             if (Tamb::length(p - q) < s) {
@@ -94,7 +96,8 @@ std::size_t reference_sample(const Mesh0& mesh, double s) {
         const std::array<Vec3d, 3> K{at(c, {1, 0, 0}), at(c, {0, 1, 0}), at(c, {0, 0, 1})};
         bool covered = false;
         for (const Vec3d& p : accepted)
-            if (Tamb::length(p - K[0]) <= s && Tamb::length(p - K[1]) <= s && Tamb::length(p - K[2]) <= s) {
+            if (Tamb::length(p - K[0]) <= s && Tamb::length(p - K[1]) <= s &&
+                Tamb::length(p - K[2]) <= s) {
                 covered = true;
                 break;
             }

@@ -206,7 +206,7 @@ void BM_CopyJoined(benchmark::State& state) {
         benchmark::DoNotOptimize(copy.n_vertices());
     }
     state.counters["edges"] = static_cast<double>(joined.n_edges());
-    state.counters["edgeCapacity"] = static_cast<double>(layer.surface.n_edges());
+    state.counters["templateEdges"] = static_cast<double>(layer.surface.n_edges());
 }
 BENCHMARK(BM_CopyJoined)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,7 @@
 #include "browsing/scene.h"
 
+#include "browsing/silhouette_lines.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -108,5 +110,18 @@ void Scene::prepare() {
         const Mesh0& mesh = surface.mesh;
         surface.show = (mesh.isOutermost || mesh.isHole) ? ShowFlag::MESH3 : ShowFlag::NONE;
         surface.visible = !mesh.isHole;
+    }
+}
+
+bool Scene::uses_clipped(const Surface& surface) const {
+    return cutDone && surface.show != ShowFlag::MESH0 && surface.show != ShowFlag::MESH0_OPPOSITE;
+}
+
+void Scene::extract_silhouettes(const Tamb::Vec3d& eye, std::vector<Tamb::Polyline3d>& lines) {
+    for (Surface& surface : surfaces) {
+        if (uses_clipped(surface))
+            extract_silhouette_lines(surface.clipped, eye, lines);
+        else
+            extract_silhouette_lines(surface.mesh, eye, lines);
     }
 }

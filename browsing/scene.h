@@ -5,9 +5,10 @@
 // measure the box, find the outermost surface, choose what each surface shows);
 // the cut machinery then works on the prepared scene.
 //
-// One Scene exists, a member of Core. Nothing here makes an OpenGL call, so it
-// may outlive the context. The interior-colour input, the noise volume and
-// the silhouette renderer join the members as their parts are built.
+// One Scene exists, a member of Core. Nothing here but draw_occluders makes an
+// OpenGL call, so it may outlive the context (the interior-colour input only holds a list name).
+// The noise volume and the silhouette renderer join the members as their
+// parts are built.
 
 #include <string_view>
 #include <vector>
@@ -15,8 +16,11 @@
 #include "browsing/mesh1.h"
 #include "browsing/mesh2.h"
 #include "browsing/mesh3.h"
+#include "browsing/pmvc_scene.h"
 #include "modeling/bounding_box.h"
 #include "modeling/mesh0.h"
+#include "util/polyline.h"
+#include "util/vector.h"
 
 namespace ShowFlag {
 
@@ -61,6 +65,9 @@ class Scene {
     BoundingBox box;
     // A cut was made since Browsing mode was entered.
     bool cutDone = false;
+    // The interior-colour input; rebuilt with the view's context current
+    // after prepare (its build is the only OpenGL call the scene's data sees).
+    PmvcScene pmvcScene;
 
     // Browsing mode's preparation, in this order: split_blurred_surfaces; then
     // every mesh's boundary data and box are recomputed and box becomes their
@@ -78,4 +85,21 @@ class Scene {
     // as no offset). Other surfaces are kept as new Surface records (show
     // NONE, invisible, clipped empty).
     void split_blurred_surfaces();
+
+    // Whether the silhouettes and occluders of surface come from its clipped
+    // mesh: once a cut is done, unless it shows MESH0 or MESH0_OPPOSITE.
+    bool uses_clipped(const Surface& surface) const;
+
+    // Appends the silhouette lines of every surface in order (hidden and
+    // invisible ones included) to lines, on the mesh uses_clipped chooses;
+    // eye is the camera's eye at the time of the call. Overwrites the
+    // surfaces' silhouette fields (browsing/silhouette_lines.h).
+    void extract_silhouettes(const Tamb::Vec3d& eye, std::vector<Tamb::Polyline3d>& lines);
+
+    // The occluders of the silhouette visibility pass: each surface's mesh as
+    // chosen by uses_clipped, then the cut face without its region -1 faces.
+    // Geometry only; needs the view's context current. Defined with the other
+    // occluder drawing in browsing/silhouette_occluders.cpp, the one OpenGL
+    // call of the scene itself.
+    void draw_occluders() const;
 };

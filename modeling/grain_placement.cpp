@@ -14,7 +14,9 @@ namespace {
 
 using Tamb::Vec3d;
 
-bool finite(const Vec3d& v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
+bool finite(const Vec3d& v) {
+    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
 
 // v / |v|, or false when v has no usable length.
 bool normalized(const Vec3d& v, Vec3d& unit) {
@@ -53,7 +55,8 @@ Mesh0 marked_region(const Mesh0& mesh) {
         h = mesh.next_halfedge_handle(h);
         const auto b = mesh.to_vertex_handle(h);
         const auto c = mesh.to_vertex_handle(mesh.next_halfedge_handle(h));
-        region.add_face(Mesh0::VertexHandle(a.idx()), Mesh0::VertexHandle(b.idx()), Mesh0::VertexHandle(c.idx()));
+        region.add_face(Mesh0::VertexHandle(a.idx()), Mesh0::VertexHandle(b.idx()),
+                        Mesh0::VertexHandle(c.idx()));
     }
     return region;
 }
@@ -98,7 +101,8 @@ void Layer::distribute_grains(const Mesh0& mesh) {
     grainInstances.clear();
     const Mesh0& grainTemplate = grain.surface;
     if (grainTemplate.n_vertices() == 0) {
-        std::cout << "Layer::distribute_grains(): the grain template is empty; no grain placed" << std::endl;
+        std::cout << "Layer::distribute_grains(): the grain template is empty; no grain placed"
+                  << std::endl;
         return;
     }
     const Mesh0 region = marked_region(mesh);
@@ -106,8 +110,8 @@ void Layer::distribute_grains(const Mesh0& mesh) {
     std::vector<Vec3d> bary;
     if (!poisson_disk_sample(region, grain.spacing, faces, bary)) {
         std::cout << "Layer::distribute_grains(): spacing " << grain.spacing
-                  << " refused (it must be positive and finite and ask for at most " << MaxGrainCount
-                  << " grains); no grain placed" << std::endl;
+                  << " refused (it must be positive and finite and ask for at most "
+                  << MaxGrainCount << " grains); no grain placed" << std::endl;
         return;
     }
     grainInstances.reserve(faces.size());

@@ -17,7 +17,9 @@ using Tamb::Vec3d;
 
 using Corners = std::array<Vec3d, 3>;
 
-bool finite(const Vec3d& p) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
+bool finite(const Vec3d& p) {
+    return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+}
 
 // The corners of face f, or false when one is not finite.
 bool face_corners(const Mesh0& mesh, Mesh0::FaceHandle f, Corners& corners) {
@@ -63,7 +65,9 @@ Vec3d map_bary(const Matrix4& M, const Vec3d& b) {
     return l;
 }
 
-Vec3d combine(const Corners& P, const Vec3d& l) { return l[0] * P[0] + l[1] * P[1] + l[2] * P[2]; }
+Vec3d combine(const Corners& P, const Vec3d& l) {
+    return l[0] * P[0] + l[1] * P[1] + l[2] * P[2];
+}
 
 // A uniform index in 0 .. count - 1 from 15-bit draws appended below each
 // other while count exceeds their span.
@@ -108,7 +112,8 @@ class PointGrid {
     Cell cell_of(const Vec3d& p) const {
         Cell c;
         for (std::size_t i = 0; i < 3; ++i)
-            c[i] = static_cast<std::int64_t>(std::clamp(std::floor(p[i] / cellSize), -Limit, Limit));
+            c[i] =
+                static_cast<std::int64_t>(std::clamp(std::floor(p[i] / cellSize), -Limit, Limit));
         return c;
     }
     static std::uint64_t key(const Cell& c) {
@@ -133,7 +138,8 @@ double predicted_sample_count(const Mesh0& mesh, double s) {
         if (!face_corners(mesh, f, P))
             continue;
         area += 0.5 * Tamb::length(Tamb::cross(P[1] - P[0], P[2] - P[0]));
-        perimeter += Tamb::length(P[1] - P[0]) + Tamb::length(P[2] - P[1]) + Tamb::length(P[0] - P[2]);
+        perimeter +=
+            Tamb::length(P[1] - P[0]) + Tamb::length(P[2] - P[1]) + Tamb::length(P[0] - P[2]);
     }
     return area / (s * s) + 0.5 * perimeter / s;
 }
@@ -145,8 +151,8 @@ bool acceptable_spacing(const Mesh0& mesh, double s) {
     return std::isfinite(predicted) && predicted <= MaxGrainCount;
 }
 
-bool poisson_disk_sample(const Mesh0& mesh, double s, std::vector<int>& faces, std::vector<Vec3d>& bary,
-                         const std::function<int()>& drawGiven) {
+bool poisson_disk_sample(const Mesh0& mesh, double s, std::vector<int>& faces,
+                         std::vector<Vec3d>& bary, const std::function<int()>& drawGiven) {
     faces.clear();
     bary.clear();
     if (!acceptable_spacing(mesh, s))
@@ -175,13 +181,13 @@ bool poisson_disk_sample(const Mesh0& mesh, double s, std::vector<int>& faces, s
         const double u3 = draw() / 32767.0;
         const double sum = u1 + u2 + u3;
         // Three zero draws: the middle rather than 0 / 0.
-        const Vec3d b = sum > 0.0 ? Vec3d{u1, u2, u3} / sum : Vec3d{1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0};
+        const Vec3d b =
+            sum > 0.0 ? Vec3d{u1, u2, u3} / sum : Vec3d{1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0};
         const Vec3d lambda = map_bary(c.M, b);
         const Vec3d q = combine(P, lambda);
 
-        const bool tooClose = grid.any_near(q, [&](int i) {
-            return Tamb::length(accepted[static_cast<std::size_t>(i)] - q) < s;
-        });
+        const bool tooClose = grid.any_near(
+            q, [&](int i) { return Tamb::length(accepted[static_cast<std::size_t>(i)] - q) < s; });
         if (!tooClose) {
             grid.add(q, static_cast<int>(accepted.size()));
             accepted.push_back(q);
@@ -197,7 +203,8 @@ bool poisson_disk_sample(const Mesh0& mesh, double s, std::vector<int>& faces, s
         }
         const bool covered = grid.any_near(K[0], [&](int i) {
             const Vec3d& p = accepted[static_cast<std::size_t>(i)];
-            return Tamb::length(p - K[0]) <= s && Tamb::length(p - K[1]) <= s && Tamb::length(p - K[2]) <= s;
+            return Tamb::length(p - K[0]) <= s && Tamb::length(p - K[1]) <= s &&
+                   Tamb::length(p - K[2]) <= s;
         });
         if (covered)
             continue;

@@ -44,5 +44,4 @@ bool acceptable_spacing(const Mesh0& mesh, double s);
 // no draw taken, when s is not acceptable_spacing. draw returns values in
 // 0 .. 32767 (Tamb::rand in the program; tests script it).
 bool poisson_disk_sample(const Mesh0& mesh, double s, std::vector<int>& faces,
-                         std::vector<Tamb::Vec3d>& bary,
-                         const std::function<int()>& draw = {});
+                         std::vector<Tamb::Vec3d>& bary, const std::function<int()>& draw = {});

@@ -28,7 +28,9 @@ constexpr double MarkerRadius = 0.025;
 constexpr int MarkerSlices = 12;
 constexpr int MarkerStacks = 12;
 
-Mesh0* edited_mesh(unsigned k) { return current_mesh(Core::instance().modeler, k); }
+Mesh0* edited_mesh(unsigned k) {
+    return current_mesh(Core::instance().modeler, k);
+}
 
 // d: the diagonal of the box of the mesh's points as they are now. The stored
 // box can be stale (Step 4's Offset and Scale move a grain template's points

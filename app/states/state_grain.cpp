@@ -123,7 +123,8 @@ void StateGrain::enter() {
         // An empty template has an infinite diagonal; a spacing must stay
         // finite and positive to be placed or saved.
         if (!std::isfinite(diagonal)) {
-            std::cout << "The grain template of layer " << i << " is empty: no grain can be placed" << std::endl;
+            std::cout << "The grain template of layer " << i << " is empty: no grain can be placed"
+                      << std::endl;
             layer.grain.spacing = MinSpacing;
         } else {
             layer.grain.spacing = std::max(0.5 * diagonal, MinSpacing);
@@ -177,7 +178,8 @@ void StateGrain::OnMouseMove(unsigned /*flags*/, const Point& point) {
         if (mode == Mark || mode == Unmark) {
             // Only a stroke pressed in this State grows.
             if (!stroke.points.empty()) {
-                stroke.points.emplace_back(static_cast<double>(point.x), static_cast<double>(point.y));
+                stroke.points.emplace_back(static_cast<double>(point.x),
+                                           static_cast<double>(point.y));
                 strokeFar.push_back(core.viewer.unproject(point.x, point.y));
                 core.viewer.redraw();
             }
@@ -290,7 +292,8 @@ void StateGrain::mark_along_stroke() {
     Mesh0& surface = layer->surface;
     Tamb::GLViewer& viewer = Core::instance().viewer;
     Tamb::ThinPlateSpline2D spline;
-    if (!fit_stroke_spline(stroke, StrokeSamples, OffsetPerPixel * (client_width() + client_height()), spline))
+    if (!fit_stroke_spline(stroke, StrokeSamples,
+                           OffsetPerPixel * (client_width() + client_height()), spline))
         return;
     const bool value = mode == Mark;
     const Vec3d viewDirection = viewer.camera.center - viewer.camera.eye;

@@ -467,4 +467,4 @@ TEST_F(Window, ACameraDragEndsWhenItsReleaseGoesElsewhere) {
     register_dialogs(nullptr);
 }
 
-} // namespace} // namespace
+} // namespace

@@ -388,8 +388,9 @@ TEST_F(StepTwo, MessageSaysWhyNextIsUnavailable) {
                                 c.sectors ? TwoPi / static_cast<double>(c.sectors) : 0.0);
         step.sketch.mode = StateCsHrz::Draw;
         EXPECT_EQ(step.message(), base + c.extra);
-        if (!c.extra.empty())
+        if (!c.extra.empty()) {
             EXPECT_FALSE(step.has_next());
+        }
     }
 
     // Drawn with the mouse, then made plain with Down twice.

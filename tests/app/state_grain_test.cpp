@@ -37,8 +37,9 @@ constexpr double D = 0.4;
 const double Edge = D / std::sqrt(3.0);
 
 Mesh0 grain_template() {
-    Mesh0 grain = app_fixtures::make_mesh<Mesh0>({{0, 0, 0}, {Edge, 0, 0}, {0, Edge, 0}, {0, 0, Edge}},
-                                                 {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}});
+    Mesh0 grain =
+        app_fixtures::make_mesh<Mesh0>({{0, 0, 0}, {Edge, 0, 0}, {0, Edge, 0}, {0, 0, Edge}},
+                                       {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}});
     return grain;
 }
 

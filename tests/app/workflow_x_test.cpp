@@ -122,7 +122,8 @@ bool sameIn(const Shot& a, const Shot& b, const Rect& area) {
 
 Rect intersect(const Rect& a, const Rect& b) {
     const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    const int x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    const int x1 = std::min(a.x + a.width, b.x + b.width),
+              y1 = std::min(a.y + a.height, b.y + b.height);
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
@@ -166,7 +167,8 @@ class Workflow {
         return {static_cast<int>(std::lround(originX + unit * u)),
                 static_cast<int>(std::lround(originY - unit * v))};
     }
-    std::vector<Pixel> curve(const std::function<std::pair<double, double>(double)>& f, int n) const {
+    std::vector<Pixel> curve(const std::function<std::pair<double, double>(double)>& f,
+                             int n) const {
         std::vector<Pixel> corners;
         for (int k = 0; k <= n; ++k) {
             const auto [u, v] = f(static_cast<double>(k) / n);
@@ -218,8 +220,8 @@ class Workflow {
     }
 
     struct DragSeen {
-        Shot during; // taken at 60% of the path, with the button held
-        Shot after;  // settled after the release
+        Shot during;                  // taken at 60% of the path, with the button held
+        Shot after;                   // settled after the release
         std::vector<Pixel> pathSoFar; // the pointer's line up to then, every 3 pixels
     };
     // Drags with the button along the path. After every move it waits until
@@ -236,16 +238,18 @@ class Workflow {
         pause(20ms);
         for (std::size_t i = 1; i < path.size(); ++i) {
             x.move(path[i].x, path[i].y);
-            const bool drawn = patience.count() > 0 &&
-                               xtest::waitUntil([&] { return inkNear(shotNear(path[i], 4), path[i], ink, 4); },
-                                                patience);
+            const bool drawn =
+                patience.count() > 0 &&
+                xtest::waitUntil([&] { return inkNear(shotNear(path[i], 4), path[i], ink, 4); },
+                                 patience);
             if (!drawn) {
                 patience = 0ms;
                 pause(12ms);
             }
             if (i == snapshotAt) {
                 seen.during = shot();
-                seen.pathSoFar = densify({path.begin(), path.begin() + static_cast<long>(i) + 1}, 3.0);
+                seen.pathSoFar =
+                    densify({path.begin(), path.begin() + static_cast<long>(i) + 1}, 3.0);
             }
         }
         x.button(button, false);
@@ -356,8 +360,8 @@ class Workflow {
 
     void keep(const std::string& name, const Shot& s) const {
         if (const char* dir = std::getenv("LUMIVO_WORKFLOW_SHOTS"))
-            s.save(std::string(dir) + "/scale" + std::to_string(static_cast<int>(scaleFactor)) + "-" +
-                   name + ".ppm");
+            s.save(std::string(dir) + "/scale" + std::to_string(static_cast<int>(scaleFactor)) +
+                   "-" + name + ".ppm");
     }
 };
 
@@ -366,8 +370,8 @@ class Workflow {
 // two pixels plus half the line width (5 pixels).
 // Strays are looked for within 40 pixels of the path's box, clear of the
 // overlay text.
-void expectUnderPointer(const Shot& s, const Rect& view, const std::vector<Pixel>& path, const Ink& ink,
-                        const char* what) {
+void expectUnderPointer(const Shot& s, const Rect& view, const std::vector<Pixel>& path,
+                        const Ink& ink, const char* what) {
     EXPECT_GE(coverage(s, path, ink, 2), 0.9) << what << ": the stroke is not under the pointer";
     int x0 = path.front().x, y0 = path.front().y, x1 = x0, y1 = y0;
     for (const Pixel& p : path) {
@@ -377,7 +381,8 @@ void expectUnderPointer(const Shot& s, const Rect& view, const std::vector<Pixel
         y1 = std::max(y1, p.y);
     }
     const Rect band = intersect({x0 - 40, y0 - 40, x1 - x0 + 81, y1 - y0 + 81}, view);
-    EXPECT_EQ(strays(s, band, path, ink, 2.0 + 3.0), 0) << what << ": stroke pixels away from the pointer";
+    EXPECT_EQ(strays(s, band, path, ink, 2.0 + 3.0), 0)
+        << what << ": stroke pixels away from the pointer";
 }
 
 struct Step {
@@ -402,7 +407,8 @@ std::vector<Step> workflowSteps() {
              w.keep("step1-during", seen.during);
              EXPECT_GE(coverage(seen.during, seen.pathSoFar, sketchInk, 2), 0.9)
                  << "the stroke is not shown while it is drawn";
-             expectUnderPointer(seen.during, w.view, seen.pathSoFar, sketchInk, "Step 1 during the drag");
+             expectUnderPointer(seen.during, w.view, seen.pathSoFar, sketchInk,
+                                "Step 1 during the drag");
              EXPECT_GE(coverage(seen.after, densify(path, 3.0), dark, 4), 0.9)
                  << "the profile is not shown after the release";
              w.keep("step1-after", seen.after);
@@ -431,8 +437,10 @@ std::vector<Step> workflowSteps() {
                  36);
              const auto seen = w.drag(1, path, sketchInk);
              w.keep("step2-during", seen.during);
-             expectUnderPointer(seen.during, w.view, seen.pathSoFar, sketchInk, "Step 2 during the drag");
-             EXPECT_GE(coverage(seen.after, densify(path, 3.0), dark, 4), 0.9) << "the closed curve is not shown";
+             expectUnderPointer(seen.during, w.view, seen.pathSoFar, sketchInk,
+                                "Step 2 during the drag");
+             EXPECT_GE(coverage(seen.after, densify(path, 3.0), dark, 4), 0.9)
+                 << "the closed curve is not shown";
              w.keep("step2-after", seen.after);
          }},
         {"step3-cut",
@@ -481,11 +489,13 @@ std::vector<Step> workflowSteps() {
              const auto darkened = [&](const Shot& now) {
                  std::size_t count = 0;
                  for (const Pixel& p : far)
-                     count += luminance(now.at(p.x, p.y)) < luminance(shown.at(p.x, p.y)) - 40 ? 1 : 0;
+                     count +=
+                         luminance(now.at(p.x, p.y)) < luminance(shown.at(p.x, p.y)) - 40 ? 1 : 0;
                  return count;
              };
              const auto seen = w.drag(1, path, {});
-             EXPECT_LT(darkened(seen.during), far.size() / 10) << "colour spread before the release";
+             EXPECT_LT(darkened(seen.during), far.size() / 10)
+                 << "colour spread before the release";
              Shot painted = seen.after;
              const bool spread = xtest::waitUntil(
                  [&] {
@@ -506,8 +516,11 @@ std::vector<Step> workflowSteps() {
              pause(30ms);
              w.x.tap(XK_s);
              Window dialog = 0;
-             xtest::waitUntil([&] { return (dialog = w.x.findOtherWindow(w.program->pid(), w.x.window())) != 0; },
-                              10s);
+             xtest::waitUntil(
+                 [&] {
+                     return (dialog = w.x.findOtherWindow(w.program->pid(), w.x.window())) != 0;
+                 },
+                 10s);
              ASSERT_NE(dialog, 0u) << "S opened no save dialog";
              const Rect d = w.x.geometry(dialog);
              const Rect main = w.x.geometry(w.x.window());
@@ -515,15 +528,19 @@ std::vector<Step> workflowSteps() {
              w.x.button(3, false);
              const Shot withDialog = w.settle();
              w.x.tap(XK_Escape);
-             EXPECT_TRUE(xtest::waitUntil([&] { return !w.x.isMapped(dialog); }, 5s)) << "Escape left the dialog open";
+             EXPECT_TRUE(xtest::waitUntil([&] { return !w.x.isMapped(dialog); }, 5s))
+                 << "Escape left the dialog open";
              // The view repaints what the dialog uncovered.
-             const Rect uncovered = intersect({d.x - main.x, d.y - main.y, d.width, d.height}, w.view);
-             EXPECT_TRUE(xtest::waitUntil([&] { return !sameIn(w.shot(), withDialog, uncovered); }, 3s))
+             const Rect uncovered =
+                 intersect({d.x - main.x, d.y - main.y, d.width, d.height}, w.view);
+             EXPECT_TRUE(
+                 xtest::waitUntil([&] { return !sameIn(w.shot(), withDialog, uncovered); }, 3s))
                  << "the view was not repainted after the dialog";
              const Shot afterDialog = w.settle();
              w.keep("dialog-closed", afterDialog);
              // Moves with no button held: the camera must stay where it is.
-             for (const Pixel& q : densify({w.at(0.2, 0.2), w.at(1.0, -0.6), w.at(-0.8, 0.5)}, 10.0)) {
+             for (const Pixel& q :
+                  densify({w.at(0.2, 0.2), w.at(1.0, -0.6), w.at(-0.8, 0.5)}, 10.0)) {
                  w.x.move(q.x, q.y);
                  pause(5ms);
              }
@@ -541,7 +558,8 @@ std::vector<Step> workflowSteps() {
              // A real right-button drag does move the camera (the check above can fail).
              const auto orbit = densify({w.at(0.0, 0.0), w.at(0.8, 0.3)}, w.pointerStep());
              const auto seen = w.drag(3, orbit, {});
-             EXPECT_FALSE(sameIn(later, seen.after, w.view)) << "a right-button drag does not orbit";
+             EXPECT_FALSE(sameIn(later, seen.after, w.view))
+                 << "a right-button drag does not orbit";
          }},
     };
 }
@@ -549,7 +567,8 @@ std::vector<Step> workflowSteps() {
 void runWorkflow(double scaleFactor) {
     Workflow w(scaleFactor);
     ASSERT_TRUE(w.x.ok()) << "no X display with the XTest extension";
-    ASSERT_TRUE(w.start()) << "no Lumivo window showing Step 1's axes\n" << (w.program ? w.program->output() : "");
+    ASSERT_TRUE(w.start()) << "no Lumivo window showing Step 1's axes\n"
+                           << (w.program ? w.program->output() : "");
     for (const Step& step : workflowSteps()) {
         SCOPED_TRACE(step.name);
         step.run(w);

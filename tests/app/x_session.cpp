@@ -65,8 +65,8 @@ long windowPid(Display* d, Window w) {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     long pid = -1;
-    if (XGetWindowProperty(d, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                           &after, &data) == Success &&
+    if (XGetWindowProperty(d, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
         data) {
         if (type == XA_CARDINAL && format == 32 && count == 1)
             pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
@@ -92,15 +92,17 @@ std::vector<Window> topLevels(Display* d) {
 bool Shot::operator==(const Shot& other) const {
     if (width_ != other.width_ || height_ != other.height_)
         return false;
-    return std::equal(pixels_.begin(), pixels_.end(), other.pixels_.begin(),
-                      [](const Rgb& a, const Rgb& b) { return a.r == b.r && a.g == b.g && a.b == b.b; });
+    return std::equal(
+        pixels_.begin(), pixels_.end(), other.pixels_.begin(),
+        [](const Rgb& a, const Rgb& b) { return a.r == b.r && a.g == b.g && a.b == b.b; });
 }
 
 void Shot::save(const std::string& path) const {
     std::ofstream out(path, std::ios::binary);
     out << "P6\n" << width_ << " " << height_ << "\n255\n";
     for (const Rgb& p : pixels_) {
-        const char bytes[3] = {static_cast<char>(p.r), static_cast<char>(p.g), static_cast<char>(p.b)};
+        const char bytes[3] = {static_cast<char>(p.r), static_cast<char>(p.g),
+                               static_cast<char>(p.b)};
         out.write(bytes, 3);
     }
 }
@@ -161,7 +163,11 @@ std::string Program::output() const {
 
 Session::Session() {
     XSetErrorHandler(ignoreErrors);
-    display_ = XOpenDisplay(nullptr);
+    // The server resets when its last client leaves (the program of the
+    // previous test, with this test's own connection) and refuses connections
+    // meanwhile.
+    waitUntil([this] { return (display_ = XOpenDisplay(nullptr)) != nullptr; },
+              std::chrono::seconds(10));
     if (!display_)
         return;
     int event = 0, error = 0, major = 0, minor = 0;
@@ -178,7 +184,8 @@ Window Session::findWindow(pid_t pid, const std::string& title, std::chrono::mil
     waitUntil(
         [&] {
             for (Window w : topLevels(display_))
-                if (isMapped(w) && windowPid(display_, w) == pid && windowName(display_, w) == title) {
+                if (isMapped(w) && windowPid(display_, w) == pid &&
+                    windowName(display_, w) == title) {
                     found = w;
                     return true;
                 }
@@ -217,7 +224,8 @@ Rect Session::geometry(Window w) const {
 }
 
 void Session::moveResize(Window w, int x, int y, int width, int height) {
-    XMoveResizeWindow(display_, w, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XMoveResizeWindow(display_, w, x, y, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height));
     XSync(display_, False);
 }
 
@@ -276,9 +284,9 @@ Shot Session::shot(const Rect& area) const {
     std::vector<Rgb> pixels(static_cast<std::size_t>(std::max(w.width, 0)) * std::max(w.height, 0));
     if (x1 <= x0 || y1 <= y0)
         return Shot(w.width, w.height, std::move(pixels));
-    XImage* image = XGetImage(display_, DefaultRootWindow(display_), x0, y0,
-                              static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0),
-                              AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(display_, DefaultRootWindow(display_), x0, y0, static_cast<unsigned>(x1 - x0),
+                  static_cast<unsigned>(y1 - y0), AllPlanes, ZPixmap);
     if (!image)
         return Shot(w.width, w.height, std::move(pixels));
     // The usual 24-bit TrueColor layout is read directly; anything else pixel by pixel.

@@ -62,7 +62,8 @@ Mesh0 cylinder(bool lid = false) {
     for (const auto v : mesh.vertices()) {
         const MeshPoint p = mesh.point(v);
         const bool onLid = lid && v.idx() >= rings * segments;
-        mesh.set_normal(v, onLid ? MeshPoint(0.0, 1.0, 0.0) : MeshPoint(p[0], 0.0, p[2]).normalized());
+        mesh.set_normal(v,
+                        onLid ? MeshPoint(0.0, 1.0, 0.0) : MeshPoint(p[0], 0.0, p[2]).normalized());
     }
     return mesh;
 }
@@ -77,7 +78,8 @@ std::array<Vec3d, 3> corners(const Mesh0& mesh, int face) {
     return P;
 }
 
-std::vector<Vec3d> sample_points(const Mesh0& mesh, const std::vector<int>& faces, const std::vector<Vec3d>& bary) {
+std::vector<Vec3d> sample_points(const Mesh0& mesh, const std::vector<int>& faces,
+                                 const std::vector<Vec3d>& bary) {
     std::vector<Vec3d> points;
     for (std::size_t i = 0; i < faces.size(); ++i) {
         const auto P = corners(mesh, faces[i]);
@@ -166,14 +168,19 @@ TEST(PoissonDiskSample, SpacingBeyondTheRegionGivesOneSampleAndNoChild) {
 TEST(PoissonDiskSample, ScriptedDrawsAcceptAPointExactlyOneSpacingAway) {
     // Two small triangles whose first corners lie exactly 1 apart.
     Mesh0 mesh;
-    fixtures::addPoints(mesh, {{0.0, 0.0, 0.0}, {0.0, 0.1, 0.0}, {0.0, 0.0, 0.1},
-                               {1.0, 0.0, 0.0}, {1.0, 0.1, 0.0}, {1.0, 0.0, 0.1}});
+    fixtures::addPoints(mesh, {{0.0, 0.0, 0.0},
+                               {0.0, 0.1, 0.0},
+                               {0.0, 0.0, 0.1},
+                               {1.0, 0.0, 0.0},
+                               {1.0, 0.1, 0.0},
+                               {1.0, 0.0, 0.1}});
     fixtures::addFaces(mesh, {{0, 1, 2}, {3, 4, 5}});
     std::vector<int> faces;
     std::vector<Vec3d> bary;
     // Pick index 1 of 2 (face 1), point at its corner 0; then the one left
     // (index 0 of 1), again at corner 0.
-    ASSERT_TRUE(poisson_disk_sample(mesh, 1.0, faces, bary, scripted({1, 32767, 0, 0, 0, 32767, 0, 0})));
+    ASSERT_TRUE(
+        poisson_disk_sample(mesh, 1.0, faces, bary, scripted({1, 32767, 0, 0, 0, 32767, 0, 0})));
     ASSERT_EQ(faces, (std::vector<int>{1, 0}));
     EXPECT_EQ(bary[0], Vec3d(1.0, 0.0, 0.0));
     EXPECT_EQ(bary[1], Vec3d(1.0, 0.0, 0.0));
@@ -333,7 +340,8 @@ TEST_F(DistributeGrains, CopiesStandSpacedOnTheMarkedFacesOnly) {
                 ASSERT_TRUE(std::isfinite(copy.point(v)[c]));
         // The template's x axis (its vertex 1 is at (0.02, 0, 0)) stands along the normal.
         const Vec3d axis = (toVec3d(copy.point(Mesh0::VertexHandle(1))) - p) / 0.02;
-        const Vec3d normal = onLid ? Vec3d(0.0, 1.0, 0.0) : Vec3d(p[0], 0.0, p[2]) / std::hypot(p[0], p[2]);
+        const Vec3d normal =
+            onLid ? Vec3d(0.0, 1.0, 0.0) : Vec3d(p[0], 0.0, p[2]) / std::hypot(p[0], p[2]);
         EXPECT_NEAR(Tamb::dot(axis, normal), 1.0, 2e-3);
     }
     EXPECT_TRUE(anyOnLid);
@@ -389,7 +397,8 @@ TEST_F(DistributeGrains, AVariationsGrainsFollowItsSurface) {
     ASSERT_EQ(meshes.size(), 1 + layer.grainInstances.size());
     EXPECT_EQ(meshes[0].n_faces(), surface.n_faces());
     for (std::size_t i = 0; i < layer.grainInstances.size(); ++i)
-        EXPECT_EQ(meshes[i + 1].point(Mesh0::VertexHandle(0)), layer.grainInstances[i].point(Mesh0::VertexHandle(0)));
+        EXPECT_EQ(meshes[i + 1].point(Mesh0::VertexHandle(0)),
+                  layer.grainInstances[i].point(Mesh0::VertexHandle(0)));
 
     layer.hasGrain = false;
     place_variation_grains(layer, meshes);

@@ -320,6 +320,33 @@ TEST(FoldedSynthesisTest, TwoRevolutionsAndASectionGiveOneSurfaceEachPlusOnePerW
     for (const auto v : meshes[0].vertices()) EXPECT_EQ(again[0].point(v), meshes[0].point(v));
 }
 
+// Folded draws: the n wedge widths first, then one PCA sample per wedge in
+// wedge order (the closed section's profiles are its part of each sample).
+TEST(FoldedSynthesisTest, WedgeWidthsAreDrawnBeforeOneSamplePerWedge) {
+    Modeler modeler = foldedModel(3);
+    modeler.foldAngles = {Pi, Pi / 2, Pi / 2};
+    modeler.build_pca();
+    std::vector<Mesh0> meshes;
+    Tamb::srand(13);
+    modeler.synthesize_folded(meshes, 3);
+    Tamb::srand(13);
+    std::vector<double> widths;
+    double sum = 0.0;
+    for (int w = 0; w < 3; ++w) {
+        widths.push_back(modeler.foldAngles[static_cast<std::size_t>(Tamb::rand() % 3)]);
+        sum += widths.back();
+    }
+    for (int w = 0; w < 3; ++w) {
+        SCOPED_TRACE(w);
+        EXPECT_EQ(modeler.repeatAngles[static_cast<std::size_t>(w)], widths[static_cast<std::size_t>(w)] * (2.0 * Pi / sum));
+        const std::vector<double> x = modeler.pca.sample(0.2, 0.8);
+        const std::size_t offset = 2 * (5 + 7); // the two revolutions come first
+        const auto& section = modeler.layers[2].sweepProfiles[static_cast<std::size_t>(w)].points;
+        for (std::size_t i = 0; i < section.size(); ++i)
+            EXPECT_EQ(section[i], Vec2d(x[offset + 2 * i], x[offset + 2 * i + 1]));
+    }
+}
+
 // One fold angle: one sample, no component; the variation must come back.
 TEST(FoldedSynthesisTest, OneFoldAngleAndNoWedges) {
     Modeler modeler;

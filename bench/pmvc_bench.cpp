@@ -1,0 +1,127 @@
+// Interior colours on the graphics card (llvmpipe under Xvfb): a closed
+// sphere of range(0) triangles (back colour linear in position, front red)
+// and range(1) interior points, one Pmvc::compute per iteration on the
+// single-display-list path. Reports ms per point; the gl_init before the
+// timing (render-target allocation) is not counted.
+// Run under xvfb-run from the build tree's data directory (the shaders).
+#include <GL/glew.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "browsing/pmvc.h"
+#include "browsing/scene.h"
+#include "tests/support/gl_test_context.h"
+
+namespace {
+
+using Tamb::Vec3d;
+
+// A latitude-longitude sphere of radius 1 with two poles: 2 perRing (rings - 1)
+// triangles, wound outward.
+Mesh0 sphere_of(long triangles) {
+    const int rings = static_cast<int>(std::lround(std::sqrt(static_cast<double>(triangles) / 4.0)));
+    const int perRing = static_cast<int>(triangles / (2 * (rings - 1)));
+    Mesh0 mesh;
+    auto add = [&](const Vec3d& p) {
+        const auto v = mesh.add_vertex(MeshPoint(p[0], p[1], p[2]));
+        mesh.data(v).frontColor = Vec3d(1.0, 0.0, 0.0);
+        mesh.data(v).backColor = 0.5 * p + Vec3d(0.5, 0.5, 0.5);
+        return v;
+    };
+    const auto south = add(Vec3d(0, 0, -1));
+    std::vector<std::vector<Mesh0::VertexHandle>> ring(rings - 1);
+    for (int i = 1; i < rings; ++i) {
+        const double theta = std::numbers::pi * i / rings - std::numbers::pi / 2.0;
+        for (int j = 0; j < perRing; ++j) {
+            const double phi = 2.0 * std::numbers::pi * j / perRing;
+            ring[i - 1].push_back(
+                add(Vec3d(std::cos(theta) * std::cos(phi), std::cos(theta) * std::sin(phi), std::sin(theta))));
+        }
+    }
+    const auto north = add(Vec3d(0, 0, 1));
+    for (int j = 0; j < perRing; ++j) {
+        const int k = (j + 1) % perRing;
+        mesh.add_face(south, ring[0][k], ring[0][j]);
+        for (int i = 0; i + 1 < rings - 1; ++i) {
+            mesh.add_face(ring[i][j], ring[i][k], ring[i + 1][k]);
+            mesh.add_face(ring[i][j], ring[i + 1][k], ring[i + 1][j]);
+        }
+        mesh.add_face(ring[rings - 2][j], ring[rings - 2][k], north);
+    }
+    return mesh;
+}
+
+// Points spread through the ball of radius 0.7 (spherical Fibonacci
+// directions, radii by the cube root so the volume is evenly covered).
+std::vector<Vec3d> interior_points(long n) {
+    std::vector<Vec3d> points;
+    const double golden = std::numbers::pi * (3.0 - std::sqrt(5.0));
+    for (long i = 0; i < n; ++i) {
+        const double t = (static_cast<double>(i) + 0.5) / static_cast<double>(n);
+        const double z = 1.0 - 2.0 * t;
+        const double s = std::sqrt(1.0 - z * z);
+        const double r = 0.7 * std::cbrt(t);
+        points.push_back(Vec3d(r * s * std::cos(golden * i), r * s * std::sin(golden * i), r * z));
+    }
+    return points;
+}
+
+void BM_PmvcSingleList(benchmark::State& state) {
+    Tamb::testing::GLTestContext* context = Tamb::testing::GLTestContext::instance();
+    if (!context) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    context->makeCurrent();
+    Scene scene;
+    Surface surface;
+    surface.mesh = sphere_of(state.range(0));
+    scene.surfaces.push_back(surface);
+    for (const auto v : scene.surfaces[0].mesh.vertices()) {
+        const MeshPoint& p = scene.surfaces[0].mesh.point(v);
+        scene.box.grow(Vec3d(p[0], p[1], p[2]));
+    }
+    Pmvc pmvc;
+    pmvc.gl_init();
+    if (!pmvc.usable()) {
+        state.SkipWithError("Pmvc set-up failed");
+        return;
+    }
+    PmvcScene input;
+    input.build(scene);
+    const std::vector<Vec3d> points = interior_points(state.range(1));
+    double worst = 0.0;
+    double seconds = 0.0;
+    for (auto _ : state) {
+        // Wall time: llvmpipe rasterizes on its own threads.
+        const auto start = std::chrono::steady_clock::now();
+        const std::vector<Vec3d> colours = pmvc.compute(input, points);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        for (std::size_t i = 0; i < points.size(); ++i)
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::abs(colours[i][c] - (0.5 * points[i][c] + 0.5)));
+        benchmark::DoNotOptimize(colours.data());
+    }
+    state.counters["triangles"] = static_cast<double>(scene.surfaces[0].mesh.n_faces());
+    state.counters["points"] = static_cast<double>(points.size());
+    state.counters["ms_per_point"] =
+        1e3 * seconds / (static_cast<double>(points.size()) * static_cast<double>(state.iterations()));
+    state.counters["max_error"] = worst;
+    pmvc.gl_deinit();
+}
+
+} // namespace
+
+// The cut-face case (50k triangles, 5k points), a short row, and 200k for the record.
+BENCHMARK(BM_PmvcSingleList)
+    ->Args({50000, 500})
+    ->Args({50000, 5000})
+    ->Args({200000, 1000})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();

@@ -1,0 +1,415 @@
+#include <GL/glew.h>
+
+#include "browsing/pmvc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <limits>
+#include <utility>
+
+#include "util/gl_error.h"
+#include "util/gl_viewer.h"
+#include "util/runtime_files.h"
+#include "util/shader_object.h"
+
+namespace {
+
+using Tamb::Vec3d;
+
+// The six cube views around a point: view direction and up vector.
+constexpr Vec3d Direction[6] = {{1, 0, 0}, {0, -1, 0}, {-1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, -1}};
+constexpr Vec3d Up[6] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 1, 0}, {0, 1, 0}};
+
+struct Float3 {
+    float x, y, z;
+};
+
+Float3 cross(const Float3& a, const Float3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+float dot(const Float3& a, const Float3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+Float3 normalized(const Float3& a) {
+    const float squared = dot(a, a);
+    const float length = std::sqrt(squared);
+    return {a.x / length, a.y / length, a.z / length};
+}
+
+// The texture really has the size asked for (an allocation the driver could
+// not satisfy leaves level 0 empty).
+bool allocated(Tamb::TextureObject& texture) {
+    texture.bind();
+    GLint width = 0;
+    GLint height = 0;
+    glGetTexLevelParameteriv(texture.target, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(texture.target, 0, GL_TEXTURE_HEIGHT, &height);
+    texture.unbind();
+    return width == texture.width && height == texture.height && width > 0;
+}
+
+void attachDepth(GLuint id) {
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_RECTANGLE_ARB, id, 0);
+}
+
+// One quad over (0, 0) - (w, h) whose texture coordinates are its positions:
+// rectangle textures are addressed in pixels.
+void drawQuad(int w, int h) {
+    const float x = static_cast<float>(w);
+    const float y = static_cast<float>(h);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(0.0f, 0.0f);
+    glTexCoord2f(x, 0.0f);
+    glVertex2f(x, 0.0f);
+    glTexCoord2f(x, y);
+    glVertex2f(x, y);
+    glTexCoord2f(0.0f, y);
+    glVertex2f(0.0f, y);
+    glEnd();
+}
+
+bool linkFragmentProgram(Tamb::ProgramObject& program, const char* file) {
+    program.deinit();
+    program.init();
+    Tamb::ShaderObject shader(Tamb::runtimeFilePath(file), 0);
+    program.attach(shader);
+    const bool linked = shader.handle != 0 && program.link();
+    // The program keeps the attached shader alive; it goes with the program.
+    shader.deinit();
+    return linked;
+}
+
+bool planesUsable(const PmvcScene& scene) {
+    return scene.displayList != 0 && std::isfinite(scene.zNear) && std::isfinite(scene.zFar) && scene.zNear > 0.0 &&
+           scene.zFar > scene.zNear;
+}
+
+} // namespace
+
+PmvcBatchGeometry PmvcBatchGeometry::of(int texSize, int N) {
+    PmvcBatchGeometry g;
+    if (N <= 0 || texSize <= 0)
+        return g;
+    g.P = texSize / (6 * N);
+    g.R = texSize / N;
+    g.W0 = 6 * N * g.P;
+    g.H0 = N * g.R;
+    return g;
+}
+
+void PmvcBatchGeometry::block(int k, int m, int N, int& x, int& y) const {
+    const int c = k % P;
+    const int r = k / P;
+    x = 6 * N * c + m * N;
+    y = N * r;
+}
+
+int Pmvc::target_side(int maxTextureSize) { return std::min(maxTextureSize / 2, MaxTargetSide); }
+
+std::vector<float> Pmvc::solid_angle_table(int n) {
+    std::vector<float> table(static_cast<std::size_t>(n) * n, 0.0f);
+    const int h = n / 2;
+    const float s = 1.0f / static_cast<float>(h);
+    const Float3 f{s, 0.0f, 0.0f};
+    const Float3 g{0.0f, s, 0.0f};
+    auto put = [&](int column, int row, float value) { table[static_cast<std::size_t>(row) * n + column] = value; };
+    for (int i = 0; i < h; ++i) {
+        for (int j = 0; j <= i; ++j) {
+            const float fi = static_cast<float>(i);
+            const float fj = static_cast<float>(j);
+            const Float3 a{-fi * s, -fj * s, 1.0f};
+            const Float3 b{-(fi + 1.0f) * s, -(fj + 1.0f) * s, 1.0f};
+            const Float3 q1 = normalized(cross(f, a));
+            const Float3 q2 = normalized(cross(g, a));
+            const Float3 q3 = normalized(cross(f, b));
+            const Float3 q4 = normalized(cross(g, b));
+            const float a1 = std::acos(dot(q2, q1));
+            const float a2 = std::acos(-dot(q2, q3));
+            const float a3 = std::acos(dot(q4, q3));
+            const float a4 = std::acos(-dot(q4, q1));
+            // Spherical excess of the cell's quadrilateral.
+            const float omega = static_cast<float>(a2 + a1 + a3 + a4 - 6.283185307179586);
+            put(h + i, h + j, omega);
+            put(h - 1 - i, h + j, omega);
+            put(h + i, h - 1 - j, omega);
+            put(h - 1 - i, h - 1 - j, omega);
+            if (i != j) {
+                put(h + j, h + i, omega);
+                put(h - 1 - j, h + i, omega);
+                put(h + j, h - 1 - i, omega);
+                put(h - 1 - j, h - 1 - i, omega);
+            }
+        }
+    }
+    return table;
+}
+
+void Pmvc::gl_init(Tamb::GLViewer* view) {
+    view_ = view;
+    usable_ = false;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    std::cout << "GL_MAX_TEXTURE_SIZE: " << maxSize << std::endl;
+    texSize = target_side(maxSize);
+    bool ok = true;
+    if (batch().capacity() == 0) {
+        std::cout << "Pmvc::gl_init(): GL_MAX_TEXTURE_SIZE " << maxSize << " holds no cube faces of " << N
+                  << " pixels; interior colours stay white" << std::endl;
+        ok = false;
+    }
+
+    fbo.init();
+    fbo.bind();
+    depth.init(GL_TEXTURE_RECTANGLE_ARB, GL_CLAMP, GL_NEAREST);
+    color[0].init(GL_TEXTURE_RECTANGLE_ARB, GL_CLAMP, GL_NEAREST);
+    color[1].init(GL_TEXTURE_RECTANGLE_ARB, GL_CLAMP, GL_NEAREST);
+    if (ok) {
+        depth.allocate(GL_DEPTH_COMPONENT32, texSize, texSize, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE, nullptr);
+        attachDepth(depth.id);
+        Tamb::checkGLError("Pmvc::gl_init() depth");
+        for (int i = 0; i < 2; ++i) {
+            color[i].allocate(PmvcFormat::Color, texSize, texSize, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT + i, GL_TEXTURE_RECTANGLE_ARB,
+                                      color[i].id, 0);
+            Tamb::checkGLError("Pmvc::gl_init() color");
+        }
+        const bool sized = allocated(depth) && allocated(color[0]) && allocated(color[1]);
+        const bool complete = Tamb::checkFramebufferStatus("Pmvc::gl_init()");
+        if (!sized)
+            std::cout << "Pmvc::gl_init(): the " << texSize << " x " << texSize
+                      << " render targets could not be allocated; interior colours stay white" << std::endl;
+        ok = sized && complete;
+    }
+    fbo.unbind();
+
+    const std::vector<float> table = solid_angle_table(N);
+    areaWeight.init(GL_TEXTURE_RECTANGLE_ARB, GL_CLAMP, GL_NEAREST);
+    areaWeight.allocate(PmvcFormat::AreaWeight, N, N, GL_LUMINANCE, GL_FLOAT, table.data());
+    if (!allocated(areaWeight)) {
+        std::cout << "Pmvc::gl_init(): the solid-angle texture could not be made; interior colours stay white"
+                  << std::endl;
+        ok = false;
+    }
+
+    const bool prepared = linkFragmentProgram(prepare, "PmvcIntegralPrepare.frag");
+    prepare.enable();
+    glUniform1iARB(prepare.getUniformLocation("u_texColor"), 0);
+    glUniform1iARB(prepare.getUniformLocation("u_texDepth"), 1);
+    glUniform1iARB(prepare.getUniformLocation("u_texAreaWeight"), 2);
+    glUseProgramObjectARB(0);
+    const bool reduced = linkFragmentProgram(reduce, "PmvcIntegralReduce.frag");
+    if (!prepared || !reduced) {
+        std::cout << "Pmvc::gl_init(): the interior-colour programs did not link; interior colours stay white"
+                  << std::endl;
+        ok = false;
+    }
+    Tamb::checkGLError("Pmvc::gl_init()");
+    usable_ = ok;
+}
+
+void Pmvc::gl_deinit() {
+    usable_ = false;
+    fbo.deinit();
+    depth.deinit();
+    color[0].deinit();
+    color[1].deinit();
+    areaWeight.deinit();
+    prepare.deinit();
+    reduce.deinit();
+}
+
+std::vector<Vec3d> Pmvc::compute(const PmvcScene& scene, const std::vector<Vec3d>& points) {
+    const std::size_t n = points.size();
+    const Vec3d white(1.0, 1.0, 1.0);
+    std::vector<Vec3d> result;
+    result.reserve(n);
+    auto refuse = [&](const char* why) {
+        std::cout << "Pmvc::compute(): " << why << "; " << n << " points coloured white" << std::endl;
+        result.assign(n, white);
+        return result;
+    };
+    if (!usable_)
+        return refuse("the graphics set-up failed at start-up");
+    if (!planesUsable(scene))
+        return refuse("the scene was not built");
+
+    if (view_ != nullptr)
+        view_->makeCurrent();
+    fbo.bind();
+    if (!Tamb::checkFramebufferStatus("Pmvc::compute()")) {
+        fbo.unbind();
+        return refuse("the render target is incomplete");
+    }
+
+    glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT |
+                 GL_LIGHTING_BIT | GL_PIXEL_MODE_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluPerspective(90.0, 1.0, scene.zNear, scene.zFar);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glUseProgramObjectARB(0);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_FOG);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_RECTANGLE_ARB);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glClearDepth(1.0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // Each side of a surface must show only its own colour: the reversed copy
+    // of a triangle is the only one facing a point on its side.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glShadeModel(GL_SMOOTH);
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+
+    const PmvcBatchGeometry g = batch();
+    const std::size_t capacity = static_cast<std::size_t>(g.capacity());
+    std::size_t first = 0;
+    do {
+        const std::size_t last = std::min(first + capacity, n);
+        std::cout << "." << std::flush;
+        glDrawBuffer(GL_COLOR_ATTACHMENT0_EXT);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_MODELVIEW);
+        for (std::size_t k = first; k < last; ++k) {
+            const Vec3d& p = points[k];
+            for (int m = 0; m < 6; ++m) {
+                int x = 0;
+                int y = 0;
+                g.block(static_cast<int>(k - first), m, N, x, y);
+                glViewport(x, y, N, N);
+                glLoadIdentity();
+                const Vec3d c = p + Direction[m];
+                gluLookAt(p[0], p[1], p[2], c[0], c[1], c[2], Up[m][0], Up[m][1], Up[m][2]);
+                glCallList(scene.displayList);
+            }
+        }
+        const std::vector<Vec3d> colours = integrate(scene, static_cast<int>(last - first));
+        result.insert(result.end(), colours.begin(), colours.end());
+        first = last;
+    } while (first < n);
+
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+    fbo.unbind();
+
+    std::size_t unseen = 0;
+    for (Vec3d& colour : result) {
+        if (!(std::isfinite(colour[0]) && std::isfinite(colour[1]) && std::isfinite(colour[2]))) {
+            colour = white;
+            ++unseen;
+        }
+    }
+    if (unseen > 0)
+        std::cout << "Pmvc::compute(): " << unseen << " of " << n << " points see no surface; they are white"
+                  << std::endl;
+    return result;
+}
+
+std::vector<Vec3d> Pmvc::integrate(const PmvcScene& scene, int count) {
+    const PmvcBatchGeometry g = batch();
+    int w = g.W0;
+    int h = g.H0;
+    std::vector<Vec3d> result(static_cast<std::size_t>(count));
+
+    glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluOrtho2D(0.0, w, 0.0, h);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glViewport(0, 0, w, h);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+
+    // The depth texture is sampled next; as an attachment of the bound
+    // framebuffer that read would be undefined.
+    attachDepth(0);
+
+    // Prepare: (w r, w g, w b, w) of every texel into color[1].
+    glDrawBuffer(GL_COLOR_ATTACHMENT1_EXT);
+    prepare.enable();
+    glUniform1fARB(prepare.getUniformLocation("u_zNear"), static_cast<float>(scene.zNear));
+    glUniform1fARB(prepare.getUniformLocation("u_zFar"), static_cast<float>(scene.zFar));
+    glUniform1iARB(prepare.getUniformLocation("u_N"), N);
+    glActiveTextureARB(GL_TEXTURE2_ARB);
+    areaWeight.bind();
+    glActiveTextureARB(GL_TEXTURE1_ARB);
+    depth.bind();
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    color[0].bind();
+    drawQuad(w, h);
+    glActiveTextureARB(GL_TEXTURE2_ARB);
+    areaWeight.unbind();
+    glActiveTextureARB(GL_TEXTURE1_ARB);
+    depth.unbind();
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    color[0].unbind();
+    glUseProgramObjectARB(0);
+
+    // Reduce: log2 N halvings, ping-pong between the two colour targets.
+    int passes = 0;
+    for (int side = N; side > 1; side /= 2)
+        ++passes;
+    reduce.enable();
+    int source = 1;
+    int destination = 0;
+    for (int pass = 0; pass < passes; ++pass) {
+        color[source].bind();
+        glDrawBuffer(GL_COLOR_ATTACHMENT0_EXT + destination);
+        w /= 2;
+        h /= 2;
+        drawQuad(w, h);
+        std::swap(source, destination);
+    }
+    color[destination].unbind();
+    glUseProgramObjectARB(0);
+
+    // Read-back: after the swap, source names the target written last.
+    const int columns = 6 * g.P;
+    std::vector<float> texels(static_cast<std::size_t>(columns) * g.R * 4);
+    glFinish();
+    glReadBuffer(GL_COLOR_ATTACHMENT0_EXT + source);
+    glReadPixels(0, 0, columns, g.R, GL_RGBA, GL_FLOAT, texels.data());
+    glFinish();
+    Tamb::checkGLError("Pmvc::integrate()");
+    attachDepth(depth.id);
+
+    for (int k = 0; k < count; ++k) {
+        float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int m = 0; m < 6; ++m)
+            for (int channel = 0; channel < 4; ++channel)
+                sum[channel] += texels[(static_cast<std::size_t>(6 * k + m)) * 4 + channel];
+        if (sum[3] > 0.0f) {
+            const double weight = sum[3];
+            result[k] = Vec3d(sum[0] / weight, sum[1] / weight, sum[2] / weight);
+        } else {
+            const double none = std::numeric_limits<double>::quiet_NaN();
+            result[k] = Vec3d(none, none, none);
+        }
+    }
+
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+    return result;
+}

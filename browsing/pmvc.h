@@ -1,0 +1,99 @@
+#pragma once
+// Interior colours on the graphics card: the colour at points inside the
+// solid, interpolated from the coloured surfaces with positive mean value
+// coordinates. For each point the scene is rendered onto the six faces of a
+// small cube around it (N x N pixels each); PmvcIntegralPrepare.frag turns
+// every texel into (w r, w g, w b, w), PmvcIntegralReduce.frag sums the faces
+// by repeated 2 x 2 halving, and the colour is the weighted sum over the six
+// faces divided by the sum of the weights. Many points are rendered side by
+// side into one target (a batch) and read back together.
+//
+// A plain value: construction makes no OpenGL call; gl_init and gl_deinit run
+// with the view's context current. One Pmvc lives in the CutContext.
+
+#include <GL/glew.h>
+
+#include <vector>
+
+#include "browsing/pmvc_scene.h"
+#include "util/framebuffer_object.h"
+#include "util/program_object.h"
+#include "util/texture_object.h"
+#include "util/vector.h"
+
+namespace Tamb {
+class GLViewer;
+}
+
+// The float formats of the targets and of the solid-angle texture, the only
+// place that names them (the vendor-specific ones are refused by Mesa).
+namespace PmvcFormat {
+inline constexpr GLint Color = GL_RGBA32F_ARB;
+inline constexpr GLint AreaWeight = GL_R32F;
+} // namespace PmvcFormat
+
+// Where the points of one batch go in a target of side texSize.
+struct PmvcBatchGeometry {
+    int P = 0;  // points per row: texSize / (6 N)
+    int R = 0;  // rows: texSize / N
+    int W0 = 0; // used width 6 N P
+    int H0 = 0; // used height N R
+
+    static PmvcBatchGeometry of(int texSize, int N);
+    int capacity() const { return P * R; }
+    // Lower-left pixel of face m of the k-th point of a batch.
+    void block(int k, int m, int N, int& x, int& y) const;
+};
+
+class Pmvc {
+  public:
+    // The render-target side is min(GL_MAX_TEXTURE_SIZE / 2, MaxTargetSide):
+    // a larger target costs gigabytes and seconds to allocate for the same
+    // colours, only fewer batches.
+    static constexpr int MaxTargetSide = 4096;
+
+    int N = 32;
+    int texSize = 0;
+    Tamb::FramebufferObject fbo;
+    Tamb::TextureObject depth;
+    Tamb::TextureObject color[2];
+    Tamb::TextureObject areaWeight;
+    Tamb::ProgramObject prepare;
+    Tamb::ProgramObject reduce;
+
+    // Creates (or re-creates) every OpenGL object. view, when given, is the
+    // view whose context compute makes current; without one the caller keeps
+    // a context current. Prints "GL_MAX_TEXTURE_SIZE: " and the queried value.
+    // A size that yields no batch, an incomplete framebuffer, a failed
+    // allocation or a program that did not link is reported on the console
+    // and makes compute refuse.
+    void gl_init(Tamb::GLViewer* view = nullptr);
+    void gl_deinit();
+
+    // One RGB colour per point, in order. Prints one "." per batch (one also
+    // for no point). A point that sees no surface is white, counted in one
+    // console line. When gl_init failed, or the scene was never built, the
+    // call prints why and every colour is white.
+    std::vector<Tamb::Vec3d> compute(const PmvcScene& scene, const std::vector<Tamb::Vec3d>& points);
+    // The passes and read-back of one rendered batch, for its first count
+    // points; called by compute while fbo is bound. A point with no weight
+    // gets NaN here; compute makes it white.
+    std::vector<Tamb::Vec3d> integrate(const PmvcScene& scene, int count);
+
+    PmvcBatchGeometry batch() const { return PmvcBatchGeometry::of(texSize, N); }
+    // gl_init succeeded: compute can run.
+    bool usable() const { return usable_; }
+
+    // The solid angle of every cell of a cube face cut into n x n cells, row
+    // major, in single precision; symmetric in both axes and the diagonal,
+    // summing to 4 pi / 6.
+    static std::vector<float> solid_angle_table(int n);
+    // The target side for a queried GL_MAX_TEXTURE_SIZE.
+    static int target_side(int maxTextureSize);
+
+  private:
+    bool attachAll();
+
+    Tamb::GLViewer* view_ = nullptr;
+    bool usable_ = false;
+};

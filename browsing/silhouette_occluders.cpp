@@ -1,0 +1,50 @@
+#include <GL/glew.h>
+
+#include "browsing/silhouette_occluders.h"
+
+#include "browsing/scene.h"
+
+namespace {
+
+// One batch of every face for which keep(face) holds, each by the points of
+// the to-vertices of its halfedge loop from the face's halfedge.
+template <class MeshT, class Keep> void draw_faces(const MeshT& mesh, Keep keep) {
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glBegin(GL_TRIANGLES);
+    for (const auto fh : mesh.faces()) {
+        if (!keep(fh)) continue;
+        const auto first = mesh.halfedge_handle(fh);
+        auto heh = first;
+        do {
+            glVertex3dv(mesh.point(mesh.to_vertex_handle(heh)).data());
+            heh = mesh.next_halfedge_handle(heh);
+        } while (heh != first);
+    }
+    glEnd();
+    glPopMatrix();
+}
+
+} // namespace
+
+void draw_surface_occluders(const Mesh0& mesh) {
+    draw_faces(mesh, [](Mesh0::FaceHandle) { return true; });
+}
+
+void draw_surface_occluders(const Mesh3& mesh) {
+    draw_faces(mesh, [](Mesh3::FaceHandle) { return true; });
+}
+
+void draw_cut_face_occluders(const Mesh2& cutFace) {
+    draw_faces(cutFace, [&](Mesh2::FaceHandle fh) { return cutFace.data(fh).region != -1; });
+}
+
+void Scene::draw_occluders() const {
+    for (const Surface& surface : surfaces) {
+        if (uses_clipped(surface))
+            draw_surface_occluders(surface.clipped);
+        else
+            draw_surface_occluders(surface.mesh);
+    }
+    draw_cut_face_occluders(cutFace);
+}

@@ -1,0 +1,353 @@
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "browsing/pmvc.h"
+#include "browsing/scene.h"
+#include "tests/support/console_capture.h"
+#include "tests/support/gl_test_context.h"
+
+namespace {
+
+using Tamb::Vec3d;
+using Tamb::testing::ConsoleCapture;
+using Tamb::testing::GLTestContext;
+
+// ---- solid angles and batch geometry (no OpenGL) ----
+
+TEST(PmvcSolidAngleTable, IsSymmetricInEightWaysAndSumsToOneSixthOfTheSphere) {
+    for (const int n : {2, 8, 32}) {
+        SCOPED_TRACE(n);
+        const std::vector<float> table = Pmvc::solid_angle_table(n);
+        ASSERT_EQ(table.size(), static_cast<std::size_t>(n * n));
+        auto at = [&](int c, int r) { return table[static_cast<std::size_t>(r) * n + c]; };
+        double sum = 0.0;
+        for (int r = 0; r < n; ++r) {
+            for (int c = 0; c < n; ++c) {
+                EXPECT_GT(at(c, r), 0.0f);
+                EXPECT_EQ(at(c, r), at(n - 1 - c, r));
+                EXPECT_EQ(at(c, r), at(c, n - 1 - r));
+                EXPECT_EQ(at(c, r), at(r, c));
+                sum += at(c, r);
+            }
+        }
+        EXPECT_NEAR(sum, 4.0 * std::numbers::pi / 6.0, 2e-5);
+        if (n == 2)
+            continue;
+        // Cells seen most obliquely subtend the least.
+        EXPECT_LT(at(0, 0), at(n / 2, n / 2));
+        EXPECT_EQ(*std::min_element(table.begin(), table.end()), at(0, 0));
+        EXPECT_EQ(*std::max_element(table.begin(), table.end()), at(n / 2, n / 2));
+    }
+    // The single-precision values of the 32 x 32 table, corner and centre.
+    const std::vector<float> table = Pmvc::solid_angle_table(32);
+    EXPECT_NEAR(table[0], 8.0078e-4, 1e-8);
+    EXPECT_NEAR(table[16 * 32 + 16], 3.8912e-3, 1e-7);
+}
+
+TEST(PmvcBatchGeometry, FollowsTheTargetSide) {
+    struct Case {
+        int maxTextureSize, texSize, P, R;
+    };
+    for (const Case& c : {Case{8192, 4096, 21, 128}, Case{16384, 4096, 21, 128}, Case{4096, 2048, 10, 64},
+                          Case{384, 192, 1, 6}, Case{383, 191, 0, 5}}) {
+        SCOPED_TRACE(c.maxTextureSize);
+        EXPECT_EQ(Pmvc::target_side(c.maxTextureSize), c.texSize);
+        const PmvcBatchGeometry g = PmvcBatchGeometry::of(c.texSize, 32);
+        EXPECT_EQ(g.P, c.P);
+        EXPECT_EQ(g.R, c.R);
+        EXPECT_EQ(g.W0, 6 * 32 * c.P);
+        EXPECT_EQ(g.H0, 32 * c.R);
+        EXPECT_EQ(g.capacity(), c.P * c.R);
+    }
+    const PmvcBatchGeometry g = PmvcBatchGeometry::of(4096, 32);
+    int x = 0;
+    int y = 0;
+    g.block(0, 0, 32, x, y);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(0, 0));
+    g.block(22, 5, 32, x, y); // column 1, row 1
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(6 * 32 + 5 * 32, 32));
+    g.block(g.capacity() - 1, 5, 32, x, y);
+    EXPECT_LE(x + 32, g.W0);
+    EXPECT_LE(y + 32, g.H0);
+}
+
+TEST(PmvcRefusal, WithoutAWorkingSetUpEveryColourIsWhite) {
+    Pmvc never; // gl_init never ran
+    PmvcScene scene;
+    scene.displayList = 1;
+    scene.zNear = 0.01;
+    scene.zFar = 2.0;
+    ConsoleCapture console;
+    const std::vector<Vec3d> colours = never.compute(scene, {{0, 0, 0}, {1, 2, 3}});
+    EXPECT_EQ(colours, std::vector<Vec3d>(2, Vec3d(1.0, 1.0, 1.0)));
+    EXPECT_EQ(console.out(),
+              "Pmvc::compute(): the graphics set-up failed at start-up; 2 points coloured white\n");
+}
+
+// ---- scenes ----
+
+// An icosphere of radius 1 around the origin, outward winding: 20 x 4^level
+// triangles. Back colour 0.5 + 0.5 x position (a linear field), front red.
+Mesh0 sphere(int level, bool linearBack = true, Vec3d backColour = Vec3d(0.2, 0.4, 0.6)) {
+    const double t = (1.0 + std::sqrt(5.0)) / 2.0;
+    std::vector<Vec3d> p = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
+                            {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+    std::vector<std::array<int, 3>> f = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
+                                         {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
+                                         {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
+                                         {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
+    for (Vec3d& v : p)
+        v /= Tamb::length(v);
+    for (int l = 0; l < level; ++l) {
+        std::map<std::pair<int, int>, int> middle;
+        auto mid = [&](int a, int b) {
+            const auto key = std::minmax(a, b);
+            const auto found = middle.find(key);
+            if (found != middle.end())
+                return found->second;
+            Vec3d m = 0.5 * (p[a] + p[b]);
+            m /= Tamb::length(m);
+            p.push_back(m);
+            middle[key] = static_cast<int>(p.size()) - 1;
+            return static_cast<int>(p.size()) - 1;
+        };
+        std::vector<std::array<int, 3>> finer;
+        for (const auto& tri : f) {
+            const int a = mid(tri[0], tri[1]);
+            const int b = mid(tri[1], tri[2]);
+            const int c = mid(tri[2], tri[0]);
+            finer.push_back({tri[0], a, c});
+            finer.push_back({tri[1], b, a});
+            finer.push_back({tri[2], c, b});
+            finer.push_back({a, b, c});
+        }
+        f = std::move(finer);
+    }
+    Mesh0 mesh;
+    std::vector<Mesh0::VertexHandle> v;
+    for (const Vec3d& q : p) {
+        v.push_back(mesh.add_vertex(MeshPoint(q[0], q[1], q[2])));
+        mesh.data(v.back()).frontColor = Vec3d(1.0, 0.0, 0.0);
+        mesh.data(v.back()).backColor = linearBack ? 0.5 * q + Vec3d(0.5, 0.5, 0.5) : backColour;
+    }
+    for (const auto& tri : f)
+        mesh.add_face(v[tri[0]], v[tri[1]], v[tri[2]]);
+    return mesh;
+}
+
+Scene sceneOf(const Mesh0& mesh) {
+    Scene scene;
+    Surface surface;
+    surface.mesh = mesh;
+    scene.surfaces.push_back(surface);
+    for (const auto vh : mesh.vertices()) {
+        const MeshPoint& q = mesh.point(vh);
+        scene.box.grow(Vec3d(q[0], q[1], q[2]));
+    }
+    return scene;
+}
+
+// ---- on the graphics card ----
+
+// One Pmvc for the whole suite: its render targets take a while to allocate.
+class PmvcTest : public Tamb::testing::GLContextTest {
+  protected:
+    static void SetUpTestSuite() {
+        GLTestContext* context = GLTestContext::instance();
+        if (context == nullptr)
+            return;
+        context->makeCurrent();
+        pmvc = new Pmvc;
+        ConsoleCapture console;
+        pmvc->gl_init();
+        initOutput = console.out();
+        initErrors = console.err();
+    }
+    static void TearDownTestSuite() {
+        if (pmvc != nullptr && GLTestContext::instance() != nullptr) {
+            GLTestContext::instance()->makeCurrent();
+            pmvc->gl_deinit();
+        }
+        delete pmvc;
+        pmvc = nullptr;
+    }
+    void SetUp() override {
+        GLContextTest::SetUp();
+        ASSERT_NE(pmvc, nullptr);
+        ASSERT_TRUE(pmvc->usable()) << initOutput << initErrors;
+    }
+
+    static Pmvc* pmvc;
+    static std::string initOutput;
+    static std::string initErrors;
+};
+
+Pmvc* PmvcTest::pmvc = nullptr;
+std::string PmvcTest::initOutput;
+std::string PmvcTest::initErrors;
+
+TEST_F(PmvcTest, InitReportsTheQueriedSizeAndDerivesTheBatch) {
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    EXPECT_EQ(initOutput, "GL_MAX_TEXTURE_SIZE: " + std::to_string(maxSize) + "\n");
+    // Every uniform of the prepare program is active, or the lookups complain.
+    EXPECT_EQ(initErrors, "");
+    EXPECT_EQ(pmvc->texSize, std::min(maxSize / 2, Pmvc::MaxTargetSide));
+    const PmvcBatchGeometry g = pmvc->batch();
+    EXPECT_EQ(g.P, pmvc->texSize / (6 * 32));
+    EXPECT_EQ(g.R, pmvc->texSize / 32);
+    EXPECT_GT(g.capacity(), 0);
+    for (const char* uniform : {"u_texColor", "u_texDepth", "u_texAreaWeight", "u_zNear", "u_zFar", "u_N"})
+        EXPECT_NE(glGetUniformLocationARB(pmvc->prepare.handle, uniform), -1) << uniform;
+}
+
+TEST_F(PmvcTest, InsideAClosedSphereTheLinearFieldComesBack) {
+    const Scene scene = sceneOf(sphere(3));
+    ASSERT_EQ(scene.surfaces[0].mesh.n_faces(), 1280u);
+    PmvcScene input;
+    input.build(scene);
+    // compute must cull back faces itself, and give the setting back.
+    glDisable(GL_CULL_FACE);
+    const std::vector<Vec3d> points = {{0, 0, 0},         {0.3, -0.2, 0.1}, {-0.5, 0.4, 0.2},
+                                       {0.6, 0.0, -0.3}, {0.1, 0.1, -0.6}, {-0.2, -0.55, -0.3}};
+    ConsoleCapture console;
+    const std::vector<Vec3d> colours = pmvc->compute(input, points);
+    EXPECT_EQ(console.out(), ".");
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    GLint framebuffer = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
+    EXPECT_EQ(framebuffer, 0);
+    ASSERT_EQ(colours.size(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Vec3d expected = 0.5 * points[i] + Vec3d(0.5, 0.5, 0.5);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(colours[i][c], expected[c], 2e-3) << "point " << i << " channel " << c;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(PmvcTest, AConstantColourComesBackWhateverTheWeights) {
+    const Scene scene = sceneOf(sphere(2, false, Vec3d(0.2, 0.4, 0.6)));
+    PmvcScene input;
+    input.build(scene);
+    const std::vector<Vec3d> points = {{0, 0, 0}, {0.7, 0.1, 0.1}, {-0.1, -0.8, 0.2}};
+    ConsoleCapture console;
+    const std::vector<Vec3d> colours = pmvc->compute(input, points);
+    ASSERT_EQ(colours.size(), points.size());
+    for (const Vec3d& colour : colours) {
+        EXPECT_NEAR(colour[0], 0.2, 1e-6);
+        EXPECT_NEAR(colour[1], 0.4, 1e-6);
+        EXPECT_NEAR(colour[2], 0.6, 1e-6);
+    }
+}
+
+TEST_F(PmvcTest, OnePointMoreThanABatchHoldsGoesAloneIntoASecondBatch) {
+    const Scene scene = sceneOf(sphere(1));
+    PmvcScene input;
+    input.build(scene);
+    const std::size_t capacity = static_cast<std::size_t>(pmvc->batch().capacity());
+    std::vector<Vec3d> points(capacity, Vec3d(0.1, 0.2, 0.3));
+    points.push_back(Vec3d(-0.4, 0.25, 0.1));
+    ConsoleCapture console;
+    const std::vector<Vec3d> colours = pmvc->compute(input, points);
+    EXPECT_EQ(console.out(), "..");
+    const std::vector<Vec3d> alone = pmvc->compute(input, {points.back()});
+    ASSERT_EQ(colours.size(), points.size());
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_EQ(colours.back(), alone[0]);
+    // The same point in the batch's last block differs only by rasterization
+    // at window coordinates near the target's far corner (about 1e-6); a
+    // misplaced block would differ by far more.
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(colours.front()[c], colours[capacity - 1][c], 1e-5);
+    EXPECT_GT(std::abs(colours.front()[0] - alone[0][0]), 0.1);
+}
+
+TEST_F(PmvcTest, NoPointsStillRunsOneEmptyBatch) {
+    const Scene scene = sceneOf(sphere(0));
+    PmvcScene input;
+    input.build(scene);
+    ConsoleCapture console;
+    EXPECT_TRUE(pmvc->compute(input, {}).empty());
+    EXPECT_EQ(console.out(), ".");
+}
+
+TEST_F(PmvcTest, APointThatSeesNothingIsWhiteAndCounted) {
+    // A lone triangle at x = 1 facing +x: the origin sees its back side; the
+    // second point is beyond the far plane (the box diagonal) in every direction.
+    Mesh0 mesh;
+    const auto a = mesh.add_vertex(MeshPoint(1, -1, -1));
+    const auto b = mesh.add_vertex(MeshPoint(1, 1, -1));
+    const auto c = mesh.add_vertex(MeshPoint(1, 0, 1));
+    for (const auto v : {a, b, c}) {
+        mesh.data(v).frontColor = Vec3d(0.0, 1.0, 0.0);
+        mesh.data(v).backColor = Vec3d(0.0, 0.0, 1.0);
+    }
+    mesh.add_face(a, b, c);
+    const Scene scene = sceneOf(mesh);
+    PmvcScene input;
+    input.build(scene);
+    ConsoleCapture console;
+    const std::vector<Vec3d> colours = pmvc->compute(input, {{0, 0, 0}, {0, 40, 0}});
+    ASSERT_EQ(colours.size(), 2u);
+    EXPECT_NEAR(colours[0][0], 0.0, 1e-6);
+    EXPECT_NEAR(colours[0][1], 0.0, 1e-6);
+    EXPECT_NEAR(colours[0][2], 1.0, 1e-6);
+    EXPECT_EQ(colours[1], Vec3d(1.0, 1.0, 1.0));
+    EXPECT_EQ(console.out(), ".Pmvc::compute(): 1 of 2 points see no surface; they are white\n");
+}
+
+TEST_F(PmvcTest, AnUnbuiltSceneIsRefusedWithWhiteColours) {
+    PmvcScene input;
+    ConsoleCapture console;
+    const std::vector<Vec3d> colours = pmvc->compute(input, {{0, 0, 0}});
+    EXPECT_EQ(colours, std::vector<Vec3d>{Vec3d(1.0, 1.0, 1.0)});
+    EXPECT_EQ(console.out(), "Pmvc::compute(): the scene was not built; 1 points coloured white\n");
+}
+
+using PmvcSceneTest = Tamb::testing::GLContextTest;
+
+TEST_F(PmvcSceneTest, BuildKeepsTheListAndSetsThePlanes) {
+    Mesh0 mesh = sphere(0);
+    Scene scene = sceneOf(mesh);
+    PmvcScene input;
+    EXPECT_TRUE(input.dirty);
+    input.build(scene);
+    const unsigned list = input.displayList;
+    EXPECT_NE(list, 0u);
+    EXPECT_FALSE(input.dirty);
+    double shortest = 1e300;
+    for (const auto e : mesh.edges())
+        shortest = std::min(shortest, mesh.calc_edge_length(e));
+    EXPECT_DOUBLE_EQ(input.zFar, scene.box.diagonal());
+    EXPECT_DOUBLE_EQ(input.zNear, 0.01 * shortest);
+    input.build(scene);
+    EXPECT_EQ(input.displayList, list);
+
+    // A tiny edge and a duplicate point: the zero-length edge is ignored and
+    // the near plane stops at its floor.
+    const auto far = mesh.add_vertex(MeshPoint(0.2, 0.1, 1e-9));
+    const auto near = mesh.add_vertex(MeshPoint(0.2, 0.1, 0.0));
+    const auto twin = mesh.add_vertex(MeshPoint(0.2, 0.1, 0.0));
+    mesh.add_face(near, far, twin);
+    scene = sceneOf(mesh);
+    input.build(scene);
+    EXPECT_DOUBLE_EQ(input.zNear, PmvcScene::ZNearFloor * input.zFar);
+
+    Scene empty;
+    input.build(empty);
+    EXPECT_TRUE(std::isfinite(input.zNear) && std::isfinite(input.zFar));
+    EXPECT_LT(input.zNear, input.zFar);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+} // namespace
