@@ -1,9 +1,9 @@
 // The real program driven as a user drives it, through the X server only:
 // pointer moves, button presses and keys sent with XTest, and every check made
 // on the pixels the screen shows (not on the program's framebuffers or model).
-// One table of steps walks from Step 1 to Step 5 and through a dialog opened
-// in the middle of a camera drag; it runs at the toolkit scale factors 1 and 2,
-// where every stroke must land under the pointer.
+// One table of steps walks from Step 1 to Step 5, through a dialog opened
+// in the middle of a camera drag, and on through Steps 6 and 7; it runs at the
+// toolkit scale factors 1 and 2, where every stroke must land under the pointer.
 //
 // Set LUMIVO_WORKFLOW_SHOTS to a directory to keep a PPM picture of the screen
 // after every step.
@@ -47,6 +47,15 @@ bool red(const Rgb& c) {
 }
 bool green(const Rgb& c) {
     return c.g > 200 && c.r < 60 && c.b < 60;
+}
+// Step 6's constraint marker, a lit green ball partly behind the translucent
+// blur shells: green well above red and blue.
+bool greenish(const Rgb& c) {
+    return c.g > c.r + 60 && c.g > c.b + 60;
+}
+// The same ball red while its blur is dragged.
+bool reddish(const Rgb& c) {
+    return c.r > c.g + 60 && c.r > c.b + 60;
 }
 bool white(const Rgb& c) {
     return c.r > 245 && c.g > 245 && c.b > 245;
@@ -391,7 +400,7 @@ struct Step {
 };
 
 // The user's session from the first stroke to painting, then a dialog
-// opened in the middle of a camera drag.
+// opened in the middle of a camera drag, then blur values and synthesis.
 std::vector<Step> workflowSteps() {
     return {
         {"step1-stroke",
@@ -561,6 +570,75 @@ std::vector<Step> workflowSteps() {
              EXPECT_FALSE(sameIn(later, seen.after, w.view))
                  << "a right-button drag does not orbit";
          }},
+        {"step6-blur-constraint",
+         [](Workflow& w) {
+             const Shot before = w.settle();
+             w.keyInView(XK_Tab);
+             const Shot shown = w.changedFrom(before, 10s);
+             w.keep("step6", shown);
+             EXPECT_FALSE(sameIn(before, shown, w.view)) << "Tab did not reach Step 6";
+             // A double-click on the surface fixes the blur of the vertex under it.
+             const Pixel p = w.at(0.0, -0.3);
+             const Rgb under = shown.at(p.x, p.y);
+             ASSERT_FALSE(white(under) || grey(under, 204)) << "no surface to double-click";
+             const int reach = static_cast<int>(0.2 * w.unit);
+             const Rect near = intersect({p.x - reach, p.y - reach, 2 * reach + 1, 2 * reach + 1},
+                                         w.view);
+             ASSERT_EQ(countIn(shown, near, greenish), 0) << "green before any constraint";
+             w.x.move(p.x, p.y);
+             pause(20ms);
+             for (int click = 0; click < 2; ++click) {
+                 w.x.button(1, true);
+                 pause(20ms);
+                 w.x.button(1, false);
+                 pause(40ms);
+             }
+             Shot marked;
+             const bool markerShown = xtest::waitUntil(
+                 [&] {
+                     marked = w.shot();
+                     return countIn(marked, near, greenish) >= 8;
+                 },
+                 5s);
+             marked = w.settle();
+             w.keep("step6-marker", marked);
+             EXPECT_TRUE(markerShown) << "no constraint marker near the double-click";
+             EXPECT_EQ(countIn(marked, w.view, greenish), countIn(marked, near, greenish))
+                 << "constraint marker away from the double-click";
+             if (!markerShown)
+                 return;
+             ASSERT_EQ(countIn(marked, near, reddish), 0) << "red before the marker is dragged";
+             // Dragging the marker to the right raises its blur: the shells move
+             // apart, and the marker shows red while it is dragged.
+             const auto path =
+                 densify({p, {p.x + static_cast<int>(0.8 * w.unit), p.y}}, w.pointerStep());
+             const auto seen = w.drag(1, path, {});
+             w.keep("step6-during", seen.during);
+             w.keep("step6-after", seen.after);
+             EXPECT_GT(countIn(seen.during, near, reddish), 0) << "the dragged marker is not red";
+             EXPECT_GT(countIn(seen.after, near, greenish), 0) << "the marker went after the drag";
+             EXPECT_FALSE(sameIn(marked, seen.after, w.view))
+                 << "dragging the marker does not change the picture";
+         }},
+        {"step7-variations",
+         [](Workflow& w) {
+             const Shot before = w.settle();
+             w.keyInView(XK_Tab);
+             const Shot shown = w.changedFrom(before, 20s);
+             w.keep("step7", shown);
+             EXPECT_FALSE(sameIn(before, shown, w.view)) << "Tab did not reach Step 7";
+             const Rect solid = w.around(1.4, 1.4);
+             const auto surface = [](const Rgb& c) { return !white(c) && !grey(c, 204); };
+             EXPECT_GT(countIn(shown, solid, surface), solid.width * solid.height / 20)
+                 << "Step 7 shows no variation";
+             // Enter: another random variation.
+             w.keyInView(XK_Return);
+             const Shot other = w.changedFrom(shown, 20s);
+             w.keep("step7-enter", other);
+             EXPECT_FALSE(sameIn(shown, other, w.view)) << "Enter shows the same variation";
+             EXPECT_GT(countIn(other, solid, surface), solid.width * solid.height / 20)
+                 << "the new variation shows no surface";
+         }},
     };
 }
 
@@ -580,11 +658,11 @@ void runWorkflow(double scaleFactor) {
     EXPECT_EQ(output.find("OpenGL ERROR"), std::string::npos) << output;
 }
 
-TEST(WorkflowThroughX, StepsOneToFiveOnScreen) {
+TEST(WorkflowThroughX, StepsOneToSevenOnScreen) {
     runWorkflow(1.0);
 }
 
-TEST(WorkflowThroughX, StepsOneToFiveOnScreenAtScaleTwo) {
+TEST(WorkflowThroughX, StepsOneToSevenOnScreenAtScaleTwo) {
     runWorkflow(2.0);
 }
 
