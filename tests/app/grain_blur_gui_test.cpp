@@ -1,0 +1,257 @@
+// Steps 4 and 6 in the real window: the tool keys and the mouse reach the
+// States through the view (keys, strokes, drags, double-clicks), and S saves
+// through the dialog interface a step file that a drop on the view loads back.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include <QtCore/QMimeData>
+#include <QtCore/QUrl>
+#include <QtGui/QDropEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+
+#include "app/app.h"
+#include "app/message_overlay.h"
+#include "app/states/state_blur.h"
+#include "app/states/state_grain.h"
+#include "app/view.h"
+#include "grain_blur_model_access.h"
+#include "main_window_fixture.h"
+#include "scripted_dialogs.h"
+#include "synth_model_access.h"
+
+namespace {
+
+// Vertices of the 9 x 9 grid: the centre and one off the border.
+constexpr int Centre = 40;
+constexpr int Corner = 10;
+const double d = 2.0 * std::sqrt(2.0);
+
+QPoint pixel(int vertex) {
+    const ViewPixel p = surface_vertex_pixel(vertex);
+    return {p.x, p.y};
+}
+
+class GrainBlurWindow : public MainWindowTest {
+  protected:
+    void SetUp() override {
+        showWindow(QSize(900, 700));
+        if (HasFatalFailure())
+            return;
+        savedDialogs = installed_dialogs();
+        install_grain_blur_model();
+    }
+    void TearDown() override {
+        install_dialogs(savedDialogs);
+        App::instance().OnModeModeling();
+        clear_grain_blur_model();
+        window.reset();
+    }
+    void enterStep4() {
+        App::instance().switch_state([] { return &StateGrain::instance(); });
+    }
+    void enterStep6() {
+        App::instance().switch_state([] { return &StateBlur::instance(); });
+    }
+    QString overlayText() {
+        QApplication::processEvents();
+        return view().overlay().text();
+    }
+    void drag(QPoint from, int dx) {
+        QTest::mousePress(&view(), Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(&view(), from + QPoint(dx / 2, 0));
+        QTest::mouseMove(&view(), from + QPoint(dx, 0));
+        QTest::mouseRelease(&view(), Qt::LeftButton, Qt::NoModifier, from + QPoint(dx, 0));
+    }
+    // Down the screen through the grid's centre column, past both borders.
+    void strokeDown() {
+        const int x = pixel(Centre).x();
+        const int top = std::min(pixel(0).y(), pixel(80).y()) - 30;
+        const int bottom = std::max(pixel(0).y(), pixel(80).y()) + 30;
+        QTest::mousePress(&view(), Qt::LeftButton, Qt::NoModifier, {x, top});
+        for (int i = 1; i <= 12; ++i)
+            QTest::mouseMove(&view(), {x, top + i * (bottom - top) / 12});
+        QTest::mouseRelease(&view(), Qt::LeftButton, Qt::NoModifier, {x, bottom});
+    }
+    void drop(const std::string& path) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&view(), &enter);
+        QDropEvent dropEvent(QPointF(20, 20), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&view(), &dropEvent);
+    }
+
+    Dialogs* savedDialogs = nullptr;
+};
+
+// What Step 4's tools change.
+enum Change { Marks = 1, Spacing = 2, Template = 4, Reference = 8, Grains = 16 };
+
+struct GrainSnapshot {
+    MarkCounts marks;
+    double spacing;
+    double templateSum;
+    Tamb::Vec3d reference;
+    int grains;
+};
+
+GrainSnapshot grain_snapshot() {
+    return {grain_marks(), grain_spacing(), grain_template_sum(), StateGrain::instance().refPoint,
+            grain_instance_count()};
+}
+
+int changes_between(const GrainSnapshot& a, const GrainSnapshot& b) {
+    return (a.marks.all != b.marks.all ? Marks : 0) | (a.spacing != b.spacing ? Spacing : 0) |
+           (a.templateSum != b.templateSum ? Template : 0) |
+           (a.reference != b.reference ? Reference : 0) | (a.grains != b.grains ? Grains : 0);
+}
+
+TEST_F(GrainBlurWindow, StepFourKeysChooseTheToolTheMouseThenUses) {
+    enterStep4();
+    ASSERT_EQ(StateGrain::instance().mode, StateGrain::Mark);
+    enum Gesture { None, Stroke, Drag };
+    struct Case {
+        Qt::Key key;
+        int mode;
+        const char* name;
+        Gesture gesture;
+        int changes;
+    };
+    const Case cases[] = {
+        {Qt::Key_Q, StateGrain::Mark, "Mark", Stroke, Marks},
+        {Qt::Key_Return, StateGrain::Mark, "Mark", None, Grains},
+        {Qt::Key_Q, StateGrain::Mark, "Mark", Drag, 0}, // too few points for a stroke
+        {Qt::Key_W, StateGrain::Unmark, "Unmark", Stroke, Marks},
+        {Qt::Key_E, StateGrain::Radius, "Radius", Drag, Spacing},
+        {Qt::Key_R, StateGrain::Offset, "Offset", Drag, Template},
+        {Qt::Key_T, StateGrain::Scale, "Scale", Drag, Template},
+        {Qt::Key_Y, StateGrain::MoveReference, "Move reference", Drag, Reference},
+        {Qt::Key_U, StateGrain::MoveReference, "Move reference", None, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", key " + std::to_string(c.key));
+        const GrainSnapshot before = grain_snapshot();
+        QTest::keyClick(&view(), c.key);
+        EXPECT_EQ(StateGrain::instance().mode, c.mode);
+        EXPECT_EQ(overlayText().toStdString(), std::string("Step 4: Distribute grains\nMode: ") + c.name);
+        if (c.gesture == Stroke)
+            strokeDown();
+        else if (c.gesture == Drag)
+            drag(pixel(Centre), 80);
+        const GrainSnapshot after = grain_snapshot();
+        EXPECT_EQ(changes_between(before, after), c.changes);
+        if (c.gesture == Stroke && c.mode == StateGrain::Mark) {
+            // Drawn downwards, the stroke's left side is the screen's right: x > 0.
+            EXPECT_GT(after.marks.right, 0);
+            EXPECT_EQ(after.marks.left, 0);
+        } else if (c.gesture == Stroke) {
+            EXPECT_EQ(after.marks.all, 0);
+        }
+        if (c.changes & Spacing) {
+            EXPECT_GT(after.spacing, before.spacing) << "dragged to the right";
+        }
+        if (c.changes & Reference) {
+            EXPECT_NEAR(after.reference[2], 0.0, 1e-9) << "on the surface";
+        }
+    }
+}
+
+TEST_F(GrainBlurWindow, StepSixDoubleClicksToggleAndDragsSetTheBlur) {
+    enterStep6();
+    EXPECT_EQ(overlayText().toStdString(), "Step 6: Paint blur values");
+    const int width = view().width();
+    enum Gesture { DoubleClick, Drag };
+    struct Case {
+        const char* name;
+        Gesture gesture;
+        int vertex; // -1: off the surface
+        int dx;
+        bool centreFixed;
+        bool cornerFixed;
+        int blurVertex;
+        double blurOverD;
+    };
+    const Case cases[] = {
+        {"double-click fixes the centre", DoubleClick, Centre, 0, true, false, Centre, 0.005},
+        {"half a width right adds 0.05 d", Drag, Centre, width / 2, true, false, Centre, 0.055},
+        {"double-click fixes the corner", DoubleClick, Corner, 0, true, true, Centre, 0.055},
+        {"far left stops at 0.001 d", Drag, Corner, -10 * width, true, true, Corner, 0.001},
+        {"off the surface nothing", DoubleClick, -1, 0, true, true, Corner, 0.001},
+        {"double-click frees the centre", DoubleClick, Centre, 0, false, true, Corner, 0.001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint at = c.vertex < 0 ? QPoint(2, 2) : pixel(c.vertex);
+        if (c.gesture == DoubleClick)
+            QTest::mouseDClick(&view(), Qt::LeftButton, Qt::NoModifier, at);
+        else
+            drag(at, c.dx);
+        EXPECT_EQ(surface_vertex_fixed(Centre), c.centreFixed);
+        EXPECT_EQ(surface_vertex_fixed(Corner), c.cornerFixed);
+        EXPECT_TRUE(surface_has_blur());
+        // The soft constraints pull a value towards its neighbours: ~3 % for
+        // the floored corner next to the much wider centre.
+        EXPECT_NEAR(surface_vertex_blur(c.blurVertex), c.blurOverD * d, 0.05 * c.blurOverD * d);
+        EXPECT_EQ(StateBlur::instance().picked, -1) << "no drag outlives its release";
+    }
+    // Space goes on to the grain template and back.
+    QTest::keyClick(&view(), Qt::Key_Space);
+    EXPECT_EQ(StateBlur::instance().currentMesh, 1u);
+    QTest::keyClick(&view(), Qt::Key_Space);
+    EXPECT_EQ(StateBlur::instance().currentMesh, 0u);
+}
+
+TEST_F(GrainBlurWindow, SSavesAStepFileThatADropLoadsBack) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("lumivo_grain_blur_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    ScriptedDialogs dialogs;
+    install_dialogs(&dialogs);
+    struct Case {
+        int step;
+        const char* ext;
+    };
+    for (const Case& c : {Case{4, "step4"}, Case{6, "step6"}}) {
+        SCOPED_TRACE(c.ext);
+        install_grain_blur_model();
+        if (c.step == 4) {
+            enterStep4();
+            strokeDown();
+        } else {
+            enterStep6();
+            QTest::mouseDClick(&view(), Qt::LeftButton, Qt::NoModifier, pixel(Centre));
+            drag(pixel(Centre), 100);
+        }
+        const std::string edited = model_snapshot();
+        const std::string path = (dir / (std::string("saved.") + c.ext)).string();
+        dialogs.saveAnswer = SaveFileChoice{path, c.ext};
+        const int opened = dialogs.opened;
+        QTest::keyClick(&view(), Qt::Key_S);
+        EXPECT_EQ(dialogs.opened, opened + 1);
+        ASSERT_TRUE(fs::is_regular_file(path));
+        EXPECT_EQ(model_snapshot(), edited) << "saving changes nothing";
+
+        forget_step_data(c.step);
+        ASSERT_NE(model_snapshot(), edited);
+        drop(path);
+        EXPECT_EQ(model_snapshot(), edited);
+
+        // Cancel writes nothing.
+        fs::remove(path);
+        dialogs.saveAnswer.reset();
+        QTest::keyClick(&view(), Qt::Key_S);
+        EXPECT_EQ(dialogs.opened, opened + 2);
+        EXPECT_TRUE(fs::is_empty(dir));
+    }
+    fs::remove_all(dir);
+}
+
+} // namespace
