@@ -19,9 +19,8 @@
 #include "app/states/state_blur.h"
 #include "app/states/state_synth_hrz.h"
 #include "mesh_fixtures_app.h"
+#include "state_view_fixture.h"
 #include "tests/support/console_capture.h"
-#include "tests/support/gl_test_context.h"
-#include "tests/support/test_viewer_window.h"
 
 namespace {
 
@@ -35,26 +34,12 @@ constexpr int Centre = 40;
 constexpr int Corner = 10;
 const double d = 2.0 * std::sqrt(2.0);
 
-class PaintBlur : public Tamb::testing::GLContextTest {
+class PaintBlur : public StateViewTest {
   protected:
-    static void SetUpTestSuite() {
-        // freeglut's shapes need glutInit, as at the program's GL start-up.
-        int argc = 1;
-        char name[] = "state_blur_test";
-        char* argv[] = {name, nullptr};
-        glutInit(&argc, argv);
-    }
-
     void SetUp() override {
-        GLContextTest::SetUp();
-        ASSERT_NE(context, nullptr);
-        window = std::make_unique<Tamb::testing::TestViewerWindow>(Width, Height, context);
-        core.viewer.wnd = window.get();
-        core.viewer.camera = Tamb::Camera{};
-        core.viewer.resize(Width, Height);
-        glMatrixMode(GL_MODELVIEW);
-        core.viewer.setCamera();
-        core.modeler.layers.clear();
+        attachView(Width, Height);
+        if (HasFatalFailure())
+            return;
         add_grid_layer();
         state.enter();
     }
@@ -99,9 +84,7 @@ class PaintBlur : public Tamb::testing::GLContextTest {
 
     static Mesh0::VertexData& vertex(Mesh0& m, int v) { return m.data(Mesh0::VertexHandle(v)); }
 
-    Core& core = Core::instance();
     StateBlur& state = StateBlur::instance();
-    std::unique_ptr<Tamb::testing::TestViewerWindow> window;
 };
 
 TEST_F(PaintBlur, EnterClearsConstraintsAndSolutionsButKeepsBlur) {

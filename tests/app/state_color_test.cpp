@@ -20,11 +20,10 @@
 #include "app/states/state_blur.h"
 #include "app/states/state_color.h"
 #include "mesh_fixtures_app.h"
+#include "state_view_fixture.h"
 #include "scripted_dialogs.h"
 #include "tests/modeling/image_files.h"
 #include "tests/support/console_capture.h"
-#include "tests/support/gl_test_context.h"
-#include "tests/support/test_viewer_window.h"
 
 namespace {
 
@@ -58,26 +57,12 @@ class RecordingDialogs : public ScriptedDialogs {
     }
 };
 
-class PaintColors : public Tamb::testing::GLContextTest {
+class PaintColors : public StateViewTest {
   protected:
-    static void SetUpTestSuite() {
-        // freeglut's shapes need glutInit, as at the program's GL start-up.
-        int argc = 1;
-        char name[] = "state_color_test";
-        char* argv[] = {name, nullptr};
-        glutInit(&argc, argv);
-    }
-
     void SetUp() override {
-        GLContextTest::SetUp();
-        ASSERT_NE(context, nullptr);
-        window = std::make_unique<Tamb::testing::TestViewerWindow>(Width, Height, context);
-        core.viewer.wnd = window.get();
-        core.viewer.camera = Tamb::Camera{};
-        core.viewer.resize(Width, Height);
-        glMatrixMode(GL_MODELVIEW);
-        core.viewer.setCamera();
-        core.modeler.layers.clear();
+        attachView(Width, Height);
+        if (HasFatalFailure())
+            return;
         core.dialogs = &dialogs;
         state.enter();
         state.paintColor = red;
@@ -126,10 +111,8 @@ class PaintColors : public Tamb::testing::GLContextTest {
 
     static Mesh0::VertexData& vertex(Mesh0& mesh, int v) { return mesh.data(Mesh0::VertexHandle(v)); }
 
-    Core& core = Core::instance();
     StateColor& state = StateColor::instance();
     RecordingDialogs dialogs;
-    std::unique_ptr<Tamb::testing::TestViewerWindow> window;
 };
 
 TEST_F(PaintColors, SideRuleFollowsTheViewAndTheRim) {

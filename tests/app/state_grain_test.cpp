@@ -18,10 +18,9 @@
 #include "app/states/state_color.h"
 #include "app/states/state_grain.h"
 #include "mesh_fixtures_app.h"
+#include "state_view_fixture.h"
 #include "modeling/grain_placement.h"
 #include "tests/support/console_capture.h"
-#include "tests/support/gl_test_context.h"
-#include "tests/support/test_viewer_window.h"
 #include "util/random.h"
 
 namespace {
@@ -43,26 +42,12 @@ Mesh0 grain_template() {
     return grain;
 }
 
-class DistributeGrainsStep : public Tamb::testing::GLContextTest {
+class DistributeGrainsStep : public StateViewTest {
   protected:
-    static void SetUpTestSuite() {
-        // freeglut's shapes need glutInit, as at the program's GL start-up.
-        int argc = 1;
-        char name[] = "state_grain_test";
-        char* argv[] = {name, nullptr};
-        glutInit(&argc, argv);
-    }
-
     void SetUp() override {
-        GLContextTest::SetUp();
-        ASSERT_NE(context, nullptr);
-        window = std::make_unique<Tamb::testing::TestViewerWindow>(Width, Height, context);
-        core.viewer.wnd = window.get();
-        core.viewer.camera = Tamb::Camera{};
-        core.viewer.resize(Width, Height);
-        glMatrixMode(GL_MODELVIEW);
-        core.viewer.setCamera();
-        core.modeler.layers.clear();
+        attachView(Width, Height);
+        if (HasFatalFailure())
+            return;
         // Layer 0 has no grain; layer 1 has one.
         core.modeler.layers.emplace_back().surface = app_fixtures::make_grid<Mesh0>(3);
         add_grain_layer();
@@ -111,9 +96,7 @@ class DistributeGrainsStep : public Tamb::testing::GLContextTest {
         return n;
     }
 
-    Core& core = Core::instance();
     StateGrain& state = StateGrain::instance();
-    std::unique_ptr<Tamb::testing::TestViewerWindow> window;
 };
 
 TEST_F(DistributeGrainsStep, EnterSetsHalfTheDiagonalAndPlacesThePreviewAtAVertex) {
