@@ -14,6 +14,7 @@
 #include <string>
 
 #include "cut_file_fixtures.h"
+#include "tests/support/byte_mutations.h"
 #include "util/random.h"
 
 namespace {
@@ -22,16 +23,8 @@ using namespace cut_file_fixtures;
 
 constexpr int Iterations = 4000;
 
-std::size_t pick(std::size_t n) {
-    const auto r = static_cast<std::size_t>(Tamb::rand()) * (Tamb::RandMax + 1u) + Tamb::rand();
-    return n == 0 ? 0 : r % n;
-}
-
-template <class T> void overwrite(std::string& bytes, T value) {
-    if (bytes.size() < sizeof(T))
-        return;
-    std::memcpy(bytes.data() + pick(bytes.size() - sizeof(T) + 1), &value, sizeof(T));
-}
+using Tamb::testing::overwrite;
+using Tamb::testing::pick;
 
 void mutate_once(std::string& bytes) {
     static const std::int32_t ints[] = {-1, 0, 1, 2, 4, 5, 49, 50, 51, INT_MAX, INT_MIN, 1 << 28};

@@ -19,6 +19,7 @@
 #include "browsing/mesh_list_files.h"
 #include "scene_fixtures.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/byte_mutations.h"
 #include "util/random.h"
 
 namespace {
@@ -28,15 +29,8 @@ namespace fs = std::filesystem;
 
 constexpr int IterationsPerFormat = 300;
 
-std::size_t pick(std::size_t n) {
-    const auto r = static_cast<std::size_t>(Tamb::rand()) * (Tamb::RandMax + 1u) + Tamb::rand();
-    return n == 0 ? 0 : r % n;
-}
-
-template <class T> void overwrite(std::string& bytes, T value) {
-    if (bytes.size() < sizeof(T)) return;
-    std::memcpy(bytes.data() + pick(bytes.size() - sizeof(T) + 1), &value, sizeof(T));
-}
+using Tamb::testing::overwrite;
+using Tamb::testing::pick;
 
 void mutate_binary(std::string& bytes) {
     static const std::int32_t counts[] = {-1, 0, 1, 2, 3, 4, 7, std::numeric_limits<std::int32_t>::max(),

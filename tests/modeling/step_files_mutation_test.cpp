@@ -13,6 +13,7 @@
 #include <string>
 
 #include "step_file_fixtures.h"
+#include "tests/support/byte_mutations.h"
 #include "util/random.h"
 
 namespace {
@@ -21,17 +22,8 @@ using namespace step_fixtures;
 
 constexpr int IterationsPerFormat = 1500;
 
-std::size_t pick(std::size_t n) {
-    const auto r = static_cast<std::size_t>(Tamb::rand()) * (Tamb::RandMax + 1u) + Tamb::rand();
-    return n == 0 ? 0 : r % n;
-}
-
-template <class T> void overwrite(std::string& bytes, T value) {
-    if (bytes.size() < sizeof(T))
-        return;
-    const std::size_t at = pick(bytes.size() - sizeof(T) + 1);
-    std::memcpy(bytes.data() + at, &value, sizeof(T));
-}
+using Tamb::testing::overwrite;
+using Tamb::testing::pick;
 
 void mutate_once(std::string& bytes) {
     static const std::int32_t counts[] = {-1, 0, 1, 2, 3, 4, 9, std::numeric_limits<std::int32_t>::max(),
