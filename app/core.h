@@ -6,6 +6,7 @@
 
 #include "app/states/mesh_buffer_cache.h"
 #include "browsing/cut_context.h"
+#include "browsing/salad_scene.h"
 #include "browsing/scene.h"
 #include "modeling/modeler.h"
 #include "util/gl_viewer.h"
@@ -14,6 +15,7 @@
 class App;
 class Dialogs;
 class MainWindow;
+class PmvcWorkerFactory;
 class State;
 class View;
 
@@ -39,6 +41,8 @@ class Core {
     CutContext cut;
     // The coloured surfaces Step 7 makes and Browsing mode cuts.
     Scene scene;
+    // The pieces Salad mode arranges; their texture names go at OpenGL shut-down.
+    SaladScene salad;
     // Linked at OpenGL start-up; its GL object goes with the context.
     Tamb::ProgramObject noiseProgram;
     // The kept GL buffers of the drawn surfaces; released at OpenGL shut-down.
@@ -46,6 +50,9 @@ class Core {
     // The model the seven modelling steps edit.
     Modeler modeler;
 
+    // The shell's worker contexts for the interior colours (null without a
+    // shell: Pmvc then computes on the view's context alone).
+    PmvcWorkerFactory* pmvcWorkers = nullptr;
     // The shell's modal dialogs (null without a shell: every dialog is cancelled).
     Dialogs* dialogs = nullptr;
     // Raised while a State's modal dialog is open.

@@ -16,6 +16,13 @@ void register_view(View* view) {
         core.viewer.wnd = nullptr;
 }
 
+void register_pmvc_workers(PmvcWorkerFactory* factory) {
+    Core& core = Core::instance();
+    core.pmvcWorkers = factory;
+    if (!factory)
+        core.cut.pmvc.set_worker_factory(nullptr);
+}
+
 void register_frame(MainWindow* frame) {
     Core::instance().frame = frame;
 }
@@ -85,7 +92,12 @@ void view_gl_first_frame_shown() {
 }
 
 void view_gl_resize(int width, int height) {
-    Core::instance().viewer.resize(width, height);
+    Core& core = Core::instance();
+    core.viewer.resize(width, height);
+    // Device pixels, with the context current (viewer.resize made it so);
+    // every size, 0 included. The salad's renderer follows the Scene's.
+    core.scene.renderer.gl_resize(width, height);
+    core.salad.renderer.gl_resize(width, height);
 }
 
 void view_gl_shutdown() {

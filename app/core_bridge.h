@@ -6,6 +6,7 @@
 
 class Dialogs;
 class MainWindow;
+class PmvcWorkerFactory;
 class State;
 class View;
 
@@ -18,6 +19,10 @@ void register_view(View* view);
 void register_frame(MainWindow* frame);
 void register_dialogs(Dialogs* dialogs);
 Dialogs* registered_dialogs();
+// The window system's worker contexts of the interior colours (null to
+// forget them; that also ends running workers). The OpenGL start-up hands
+// them to Core's Pmvc.
+void register_pmvc_workers(PmvcWorkerFactory* factory);
 
 State& current_state();
 

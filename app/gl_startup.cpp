@@ -9,6 +9,7 @@
 
 #include "app/core.h"
 #include "app/state.h"
+#include "browsing/piece_files.h"
 #include "util/noise_library.h"
 #include "util/noise_textures.h"
 #include "util/runtime_files.h"
@@ -75,10 +76,31 @@ bool gl_startup() {
         std::cout << "OpenGL start-up skipped: no usable OpenGL context" << std::endl;
         return false;
     }
+    // The interior-colour evaluator: its programs and render targets, and the
+    // view whose context its computations make current.
+    core.cut.pmvc.gl_init(&core.viewer);
+    // Its worker contexts (from the shell), started on the first computation.
+    core.cut.pmvc.set_worker_factory(core.pmvcWorkers);
     initGlutOnce();
     noise_ready() = false;
+    // The Scene's noise volume gets two names of this context. The first
+    // start-up sets the default texels; a re-created context gets back the
+    // texels the volume holds (a ".noise" file loaded before).
+    core.scene.noise.gl_generate_names();
+    // The Scene's stroke renderer: its framebuffer and "brush.png"; storage
+    // comes with the view's first resize.
+    core.scene.renderer.gl_init();
+    if (core.scene.noise.N == 0)
+        core.scene.noise.set_default();
+    else
+        core.scene.noise.gl_upload();
     core.modeler.bgVrt.texture.init(GL_TEXTURE_2D, GL_REPEAT, GL_LINEAR);
     core.modeler.bgHrz.texture.init(GL_TEXTURE_2D, GL_REPEAT, GL_LINEAR);
+    // The salad's stroke renderer. Pieces still in the salad (a re-created
+    // context) get their volumes back under names of this context.
+    core.salad.renderer.gl_init();
+    for (Piece& piece : core.salad.pieces)
+        upload_piece_noise(piece);
     glEnable(GL_CULL_FACE);
 
     // A re-created context must not start a new model behind the user's back.
@@ -117,7 +139,12 @@ void gl_shutdown() {
     Core::instance().meshBuffers.release();
     noise_ready() = false;
     Tamb::delete_noise_textures();
+    Core::instance().cut.pmvc.gl_deinit();
+    Core::instance().scene.noise.gl_delete_names();
+    Core::instance().scene.renderer.gl_deinit();
     Core::instance().modeler.gl_deinit();
+    // The pieces' texture names, then the salad's renderer.
+    Core::instance().salad.gl_deinit();
     // The noise program and the library's shaders go with the context; forget
     // their names so a later start-up does not delete them in a new context.
     Core::instance().noiseProgram.handle = 0;

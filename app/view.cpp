@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "app/core_bridge.h"
 #include "app/message_overlay.h"
+#include "app/qt_pmvc_contexts.h"
 #include "app/state.h"
 #include "app/view_input.h"
 
@@ -20,8 +21,10 @@ State& currentState() {
 
 } // namespace
 
-View::View(QWidget* parent) : QOpenGLWidget(parent), overlay_(new MessageOverlay(this)) {
+View::View(QWidget* parent)
+    : QOpenGLWidget(parent), overlay_(new MessageOverlay(this)), pmvcContexts_(std::make_unique<QtPmvcContexts>(*this)) {
     register_view(this);
+    register_pmvc_workers(pmvcContexts_.get());
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
     // Moves without a button held reach the States too.
@@ -34,6 +37,7 @@ View::~View() {
     // must not come back to it.
     if (context())
         disconnect(context(), nullptr, this, nullptr);
+    register_pmvc_workers(nullptr);
     register_view(nullptr);
 }
 

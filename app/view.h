@@ -5,6 +5,7 @@
 // the State's message over the picture, and turns one dropped file into a
 // load call. It is also the window the viewer draws into.
 
+#include <memory>
 #include <string>
 
 #include <QtOpenGLWidgets/QOpenGLWidget>
@@ -13,6 +14,7 @@
 #include "util/viewer_window.h"
 
 class MessageOverlay;
+class QtPmvcContexts;
 
 class View : public QOpenGLWidget, public Tamb::ViewerWindow {
     Q_OBJECT
@@ -74,6 +76,8 @@ class View : public QOpenGLWidget, public Tamb::ViewerWindow {
     void drop_file_to_state(const std::string& path);
 
     MessageOverlay* overlay_;
+    // Worker contexts sharing this view's, for the interior colours.
+    std::unique_ptr<QtPmvcContexts> pmvcContexts_;
     bool captured_ = false;
     // The button whose press started the viewer's drag under way.
     Qt::MouseButton dragButton_ = Qt::NoButton;

@@ -1,8 +1,8 @@
 // Interior colours on the graphics card (llvmpipe under Xvfb): a closed
 // sphere of range(0) triangles (back colour linear in position, front red)
-// and range(1) interior points, one Pmvc::compute per iteration on the
-// single-display-list path. Reports ms per point; the gl_init before the
-// timing (render-target allocation) is not counted.
+// and range(1) interior points, each path's Pmvc::compute timed in the same
+// run. Reports ms per point and totals; the gl_init before the timing
+// (render-target allocation) is not counted.
 // Run under xvfb-run from the build tree's data directory (the shaders).
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
@@ -16,6 +16,7 @@
 #include "browsing/pmvc.h"
 #include "browsing/scene.h"
 #include "tests/support/gl_test_context.h"
+#include "tests/support/glx_pmvc_workers.h"
 
 namespace {
 
@@ -71,7 +72,24 @@ std::vector<Vec3d> interior_points(long n) {
     return points;
 }
 
-void BM_PmvcSingleList(benchmark::State& state) {
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double largest_difference(const std::vector<Vec3d>& a, const std::vector<Vec3d>& b) {
+    double worst = 0.0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        for (int c = 0; c < 3; ++c)
+            worst = std::max(worst, std::abs(a[i][c] - b[i][c]));
+    return worst;
+}
+
+// One run pairs the paths on the same scene and points: the single display
+// list on the view's context alone (the plain way), the culled clusters on
+// that context alone, and the final path (culled clusters on the worker
+// contexts). The workers' start-up (first compute with a factory) is timed
+// apart.
+void BM_Pmvc(benchmark::State& state) {
     Tamb::testing::GLTestContext* context = Tamb::testing::GLTestContext::instance();
     if (!context) {
         state.SkipWithError("no OpenGL context");
@@ -95,33 +113,115 @@ void BM_PmvcSingleList(benchmark::State& state) {
     PmvcScene input;
     input.build(scene);
     const std::vector<Vec3d> points = interior_points(state.range(1));
-    double worst = 0.0;
-    double seconds = 0.0;
+    const double n = static_cast<double>(points.size());
+    Tamb::testing::GlxPmvcWorkers factory;
+    double single = 0.0, culled = 0.0, final = 0.0, startup = 0.0, worstError = 0.0, worstDifference = 0.0;
     for (auto _ : state) {
         // Wall time: llvmpipe rasterizes on its own threads.
-        const auto start = std::chrono::steady_clock::now();
-        const std::vector<Vec3d> colours = pmvc.compute(input, points);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        pmvc.set_worker_factory(nullptr);
+        pmvc.drawing = PmvcDrawing::DisplayList;
+        auto start = std::chrono::steady_clock::now();
+        const std::vector<Vec3d> plain = pmvc.compute(input, points);
+        single += seconds_since(start);
+
+        pmvc.drawing = PmvcDrawing::CulledClusters;
+        start = std::chrono::steady_clock::now();
+        const std::vector<Vec3d> clustered = pmvc.compute(input, points);
+        culled += seconds_since(start);
+
+        pmvc.set_worker_factory(&factory);
+        start = std::chrono::steady_clock::now();
+        pmvc.compute(input, {points.front()});
+        startup += seconds_since(start);
+        start = std::chrono::steady_clock::now();
+        const std::vector<Vec3d> fast = pmvc.compute(input, points);
+        final += seconds_since(start);
+
         for (std::size_t i = 0; i < points.size(); ++i)
             for (int c = 0; c < 3; ++c)
-                worst = std::max(worst, std::abs(colours[i][c] - (0.5 * points[i][c] + 0.5)));
+                worstError = std::max(worstError, std::abs(fast[i][c] - (0.5 * points[i][c] + 0.5)));
+        worstDifference = std::max({worstDifference, largest_difference(plain, fast), largest_difference(plain, clustered)});
+        benchmark::DoNotOptimize(fast.data());
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["triangles"] = static_cast<double>(scene.surfaces[0].mesh.n_faces());
+    state.counters["points"] = n;
+    state.counters["clusters"] = static_cast<double>(input.clusters.size());
+    state.counters["workers"] = pmvc.running_workers();
+    state.counters["list_ms_per_point"] = 1e3 * single / (n * runs);
+    state.counters["culled_ms_per_point"] = 1e3 * culled / (n * runs);
+    state.counters["final_ms_per_point"] = 1e3 * final / (n * runs);
+    state.counters["list_s"] = single / runs;
+    state.counters["final_s"] = final / runs;
+    state.counters["worker_startup_s"] = startup / runs;
+    state.counters["speedup"] = single / final;
+    state.counters["max_error"] = worstError;
+    state.counters["max_path_difference"] = worstDifference;
+    pmvc.set_worker_factory(nullptr);
+    pmvc.gl_deinit();
+}
+
+// The final path alone with range(2) worker contexts (0: the view's context
+// alone), to see how the workers scale on this machine.
+void BM_PmvcWorkers(benchmark::State& state) {
+    Tamb::testing::GLTestContext* context = Tamb::testing::GLTestContext::instance();
+    if (!context) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    context->makeCurrent();
+    Scene scene;
+    Surface surface;
+    surface.mesh = sphere_of(state.range(0));
+    scene.surfaces.push_back(surface);
+    for (const auto v : scene.surfaces[0].mesh.vertices()) {
+        const MeshPoint& p = scene.surfaces[0].mesh.point(v);
+        scene.box.grow(Vec3d(p[0], p[1], p[2]));
+    }
+    Pmvc pmvc;
+    pmvc.gl_init();
+    if (!pmvc.usable()) {
+        state.SkipWithError("Pmvc set-up failed");
+        return;
+    }
+    PmvcScene input;
+    input.build(scene);
+    const std::vector<Vec3d> points = interior_points(state.range(1));
+    Tamb::testing::GlxPmvcWorkers factory;
+    const int workers = static_cast<int>(state.range(2));
+    if (workers > 0) {
+        pmvc.set_worker_factory(&factory, workers);
+        pmvc.compute(input, {points.front()});
+    }
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::vector<Vec3d> colours = pmvc.compute(input, points);
+        seconds += seconds_since(start);
         benchmark::DoNotOptimize(colours.data());
     }
-    state.counters["triangles"] = static_cast<double>(scene.surfaces[0].mesh.n_faces());
-    state.counters["points"] = static_cast<double>(points.size());
+    state.counters["workers"] = pmvc.running_workers();
     state.counters["ms_per_point"] =
         1e3 * seconds / (static_cast<double>(points.size()) * static_cast<double>(state.iterations()));
-    state.counters["max_error"] = worst;
+    pmvc.set_worker_factory(nullptr);
     pmvc.gl_deinit();
 }
 
 } // namespace
 
-// The cut-face case (50k triangles, 5k points), a short row, and 200k for the record.
-BENCHMARK(BM_PmvcSingleList)
-    ->Args({50000, 500})
+// The cut-face case (50k triangles, 5k points), and 200k for the record.
+BENCHMARK(BM_Pmvc)
     ->Args({50000, 5000})
     ->Args({200000, 1000})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK(BM_PmvcWorkers)
+    ->Args({50000, 1000, 0})
+    ->Args({50000, 1000, 1})
+    ->Args({50000, 1000, 2})
+    ->Args({50000, 1000, 4})
+    ->Args({50000, 1000, 6})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

@@ -5,12 +5,6 @@
 #include "browsing/cut_context.h"
 #include "browsing/scene.h"
 
-namespace {
-
-bool kept(double distance) { return distance >= 0.0; }
-
-} // namespace
-
 void compute_cut_distances(Scene& scene, CutContext& cut) {
     const CutParam& param = cut.param;
     for (Surface& surface : scene.surfaces) {
@@ -24,7 +18,7 @@ void compute_cut_distances(Scene& scene, CutContext& cut) {
             auto& data = mesh.data(e);
             // An unmeasurable end (a freeform point in the eye plane) has no
             // place for a cut point: not kept, and no crossing.
-            data.crossesCut = !std::isnan(a) && !std::isnan(b) && kept(a) != kept(b);
+            data.crossesCut = !std::isnan(a) && !std::isnan(b) && is_kept(a) != is_kept(b);
             data.cutT = -(a / (b - a));
         }
     }

@@ -9,4 +9,7 @@
 class Scene;
 struct CutContext;
 
+// The one rule for the kept side, shared by the distances and the clipping.
+inline bool is_kept(double distance) { return distance >= 0.0; }
+
 void compute_cut_distances(Scene& scene, CutContext& cut);

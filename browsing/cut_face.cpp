@@ -4,6 +4,7 @@
 #include <string>
 
 #include "browsing/cut_coordinates.h"
+#include "browsing/cut_face_sides.h"
 #include "browsing/pslg_triangulation.h"
 #include "browsing/scene.h"
 #include "util/random.h"
@@ -29,6 +30,12 @@ bool build_cut_face(const CutParam& param, Scene& scene, CutContext& cut) {
     if (!triangulate_cut(cut))
         return false;
     add_cut_faces(scene.cutMesh, cut, param);
+    if (scene.cutMesh.n_faces() == 0)
+        return false;
+    compute_segment_normals(cut, scene, param);
+    split_cut_sides(scene);
+    flood_fill_regions(scene);
+    compute_cut_colors(cut, scene);
     return true;
 }
 

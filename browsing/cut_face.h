@@ -19,7 +19,9 @@ class Mesh1;
 inline constexpr int WedgeAxisPoints = 50;
 
 // Clears cutMesh, makes its vertices, collects and triangulates the outline
-// and adds the faces. False when there is no face (missed cut, failure).
+// and adds the faces; then builds the displayed cutFace with its sides,
+// regions and colours (browsing/cut_face_sides.h). False when there is no
+// face (missed cut, failure); cutFace is then left as it was.
 bool build_cut_face(const CutParam& param, Scene& scene, CutContext& cut);
 
 // One cutMesh vertex per crossing surface edge, at the cut point, with the

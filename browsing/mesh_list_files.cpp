@@ -80,6 +80,8 @@ std::vector<Surface> buildSurfaces(const std::vector<MeshRecords>& records) {
 
 void commit(Scene& scene, const std::vector<MeshRecords>& records) {
     scene.surfaces = buildSurfaces(records);
+    // Strokes of the old surfaces must not outlive them.
+    scene.renderer.clear();
 }
 
 // Only a regular file is read: a FIFO would block the open, a device never end.

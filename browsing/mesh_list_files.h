@@ -17,8 +17,8 @@
 //
 // Writers replace the file atomically (a failure leaves an old file as it was).
 // Readers read the whole file into new surfaces (show NONE, invisible, face and
-// vertex normals computed) and replace scene.surfaces only when all of it is
-// sound; a damaged file prints "Couldn't read file: " and the path and leaves
+// vertex normals computed) and replace scene.surfaces (clearing the scene's
+// renderer) only when all of it is sound; a damaged file prints "Couldn't read file: " and the path and leaves
 // the Scene as it was. Damaged: missing mesh_list, vertex_list, face_list or
 // vid, counts beyond the bytes present, a vertex index outside the mesh or
 // repeated within a face, a number that is not finite or not a number. A face

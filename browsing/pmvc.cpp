@@ -8,6 +8,7 @@
 #include <limits>
 #include <utility>
 
+#include "browsing/pmvc_worker_pool.h"
 #include "util/gl_error.h"
 #include "util/gl_viewer.h"
 #include "util/runtime_files.h"
@@ -82,7 +83,7 @@ bool linkFragmentProgram(Tamb::ProgramObject& program, const char* file) {
 }
 
 bool planesUsable(const PmvcScene& scene) {
-    return scene.displayList != 0 && std::isfinite(scene.zNear) && std::isfinite(scene.zFar) && scene.zNear > 0.0 &&
+    return scene.displayList != 0 && scene.vertexBuffer != 0 && scene.indexBuffer != 0 && std::isfinite(scene.zNear) && std::isfinite(scene.zFar) && scene.zNear > 0.0 &&
            scene.zFar > scene.zNear;
 }
 
@@ -146,19 +147,30 @@ std::vector<float> Pmvc::solid_angle_table(int n) {
     return table;
 }
 
+Pmvc::Pmvc() = default;
+
+Pmvc::~Pmvc() = default;
+
 void Pmvc::gl_init(Tamb::GLViewer* view) {
     view_ = view;
     usable_ = false;
+    // Workers of an earlier context share nothing with the new one.
+    pool_.reset();
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     std::cout << "GL_MAX_TEXTURE_SIZE: " << maxSize << std::endl;
-    texSize = target_side(maxSize);
-    bool ok = true;
-    if (batch().capacity() == 0) {
+    const int side = target_side(maxSize);
+    if (PmvcBatchGeometry::of(side, N).capacity() == 0)
         std::cout << "Pmvc::gl_init(): GL_MAX_TEXTURE_SIZE " << maxSize << " holds no cube faces of " << N
                   << " pixels; interior colours stay white" << std::endl;
-        ok = false;
-    }
+    usable_ = init_objects(side);
+}
+
+bool Pmvc::init_objects(int side) {
+    texSize = side;
+    // The reasons are printed by the Pmvc of the view's context only.
+    const bool report = !worker_;
+    bool ok = batch().capacity() > 0;
 
     fbo.init();
     fbo.bind();
@@ -177,19 +189,23 @@ void Pmvc::gl_init(Tamb::GLViewer* view) {
         }
         const bool sized = allocated(depth) && allocated(color[0]) && allocated(color[1]);
         const bool complete = Tamb::checkFramebufferStatus("Pmvc::gl_init()");
-        if (!sized)
+        if (!sized && report)
             std::cout << "Pmvc::gl_init(): the " << texSize << " x " << texSize
                       << " render targets could not be allocated; interior colours stay white" << std::endl;
         ok = sized && complete;
     }
-    fbo.unbind();
+    if (worker_)
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    else
+        fbo.unbind();
 
     const std::vector<float> table = solid_angle_table(N);
     areaWeight.init(GL_TEXTURE_RECTANGLE_ARB, GL_CLAMP, GL_NEAREST);
     areaWeight.allocate(PmvcFormat::AreaWeight, N, N, GL_LUMINANCE, GL_FLOAT, table.data());
     if (!allocated(areaWeight)) {
-        std::cout << "Pmvc::gl_init(): the solid-angle texture could not be made; interior colours stay white"
-                  << std::endl;
+        if (report)
+            std::cout << "Pmvc::gl_init(): the solid-angle texture could not be made; interior colours stay white"
+                      << std::endl;
         ok = false;
     }
 
@@ -201,16 +217,18 @@ void Pmvc::gl_init(Tamb::GLViewer* view) {
     glUseProgramObjectARB(0);
     const bool reduced = linkFragmentProgram(reduce, "PmvcIntegralReduce.frag");
     if (!prepared || !reduced) {
-        std::cout << "Pmvc::gl_init(): the interior-colour programs did not link; interior colours stay white"
-                  << std::endl;
+        if (report)
+            std::cout << "Pmvc::gl_init(): the interior-colour programs did not link; interior colours stay white"
+                      << std::endl;
         ok = false;
     }
     Tamb::checkGLError("Pmvc::gl_init()");
-    usable_ = ok;
+    return ok;
 }
 
 void Pmvc::gl_deinit() {
     usable_ = false;
+    pool_.reset();
     fbo.deinit();
     depth.deinit();
     color[0].deinit();
@@ -218,6 +236,19 @@ void Pmvc::gl_deinit() {
     areaWeight.deinit();
     prepare.deinit();
     reduce.deinit();
+}
+
+void Pmvc::set_worker_factory(PmvcWorkerFactory* factory, int count) {
+    pool_.reset();
+    factory_ = factory;
+    workerCount_ = count;
+}
+
+int Pmvc::running_workers() const { return pool_ ? pool_->size() : 0; }
+
+void Pmvc::start_workers() {
+    const int side = std::min(texSize, WorkerTargetSide);
+    pool_ = std::make_unique<PmvcWorkerPool>(*factory_, workerCount_, side);
 }
 
 std::vector<Vec3d> Pmvc::compute(const PmvcScene& scene, const std::vector<Vec3d>& points) {
@@ -242,7 +273,66 @@ std::vector<Vec3d> Pmvc::compute(const PmvcScene& scene, const std::vector<Vec3d
         fbo.unbind();
         return refuse("the render target is incomplete");
     }
+    if (factory_ != nullptr && !pool_)
+        start_workers();
 
+    const PmvcBatchGeometry g = batch();
+    const std::size_t capacity = static_cast<std::size_t>(g.capacity());
+    if (pool_ && pool_->size() > 0) {
+        // The workers read the scene's buffers: everything this context did
+        // to them is done.
+        glFinish();
+        result.resize(n);
+        std::size_t first = 0;
+        do {
+            const std::size_t last = std::min(first + capacity, n);
+            std::cout << "." << std::flush;
+            pool_->evaluate(scene, drawing, points.data() + first, last - first, result.data() + first);
+            first = last;
+        } while (first < n);
+    } else {
+        push_views(scene);
+        std::size_t first = 0;
+        do {
+            const std::size_t last = std::min(first + capacity, n);
+            std::cout << "." << std::flush;
+            render_batch(scene, points.data() + first, last - first);
+            const std::vector<Vec3d> colours = integrate(scene, static_cast<int>(last - first));
+            result.insert(result.end(), colours.begin(), colours.end());
+            first = last;
+        } while (first < n);
+        pop_views();
+    }
+    fbo.unbind();
+
+    std::size_t unseen = 0;
+    for (Vec3d& colour : result) {
+        if (!(std::isfinite(colour[0]) && std::isfinite(colour[1]) && std::isfinite(colour[2]))) {
+            colour = white;
+            ++unseen;
+        }
+    }
+    if (unseen > 0)
+        std::cout << "Pmvc::compute(): " << unseen << " of " << n << " points see no surface; they are white"
+                  << std::endl;
+    return result;
+}
+
+void Pmvc::evaluate(const PmvcScene& scene, const Vec3d* points, std::size_t count, Vec3d* out) {
+    fbo.bind();
+    push_views(scene);
+    const std::size_t capacity = static_cast<std::size_t>(batch().capacity());
+    for (std::size_t first = 0; first < count; first += capacity) {
+        const std::size_t size = std::min(capacity, count - first);
+        render_batch(scene, points + first, size);
+        const std::vector<Vec3d> colours = integrate(scene, static_cast<int>(size));
+        std::copy(colours.begin(), colours.end(), out + first);
+    }
+    pop_views();
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+}
+
+void Pmvc::push_views(const PmvcScene& scene) {
     glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT |
                  GL_LIGHTING_BIT | GL_PIXEL_MODE_BIT);
     glMatrixMode(GL_PROJECTION);
@@ -260,6 +350,14 @@ std::vector<Vec3d> Pmvc::compute(const PmvcScene& scene, const std::vector<Vec3d
     glDisable(GL_FOG);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_TEXTURE_RECTANGLE_ARB);
+    // The weight comes from the true depth of the nearest surface: no offset
+    // (the view draws its fills with one), no clip plane, the whole range.
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    GLint clipPlanes = 0;
+    glGetIntegerv(GL_MAX_CLIP_PLANES, &clipPlanes);
+    for (GLint plane = 0; plane < clipPlanes; ++plane)
+        glDisable(GL_CLIP_PLANE0 + static_cast<GLenum>(plane));
+    glDepthRange(0.0, 1.0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
@@ -274,51 +372,99 @@ std::vector<Vec3d> Pmvc::compute(const PmvcScene& scene, const std::vector<Vec3d
     glShadeModel(GL_SMOOTH);
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
 
-    const PmvcBatchGeometry g = batch();
-    const std::size_t capacity = static_cast<std::size_t>(g.capacity());
-    std::size_t first = 0;
-    do {
-        const std::size_t last = std::min(first + capacity, n);
-        std::cout << "." << std::flush;
-        glDrawBuffer(GL_COLOR_ATTACHMENT0_EXT);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glMatrixMode(GL_MODELVIEW);
-        for (std::size_t k = first; k < last; ++k) {
-            const Vec3d& p = points[k];
-            for (int m = 0; m < 6; ++m) {
-                int x = 0;
-                int y = 0;
-                g.block(static_cast<int>(k - first), m, N, x, y);
-                glViewport(x, y, N, N);
-                glLoadIdentity();
-                const Vec3d c = p + Direction[m];
-                gluLookAt(p[0], p[1], p[2], c[0], c[1], c[2], Up[m][0], Up[m][1], Up[m][2]);
-                glCallList(scene.displayList);
-            }
-        }
-        const std::vector<Vec3d> colours = integrate(scene, static_cast<int>(last - first));
-        result.insert(result.end(), colours.begin(), colours.end());
-        first = last;
-    } while (first < n);
+    if (drawing == PmvcDrawing::DisplayList)
+        return;
+    // Positions and colours from the scene's buffer, no other array: an array
+    // some drawing left enabled would be read past its end.
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_INDEX_ARRAY);
+    glDisableClientState(GL_EDGE_FLAG_ARRAY);
+    glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
+    glDisableClientState(GL_FOG_COORD_ARRAY);
+    GLint coordinateSets = 1;
+    glGetIntegerv(GL_MAX_TEXTURE_COORDS, &coordinateSets);
+    for (GLint unit = coordinateSets - 1; unit >= 0; --unit) {
+        glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, scene.vertexBuffer);
+    glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), nullptr);
+    glColorPointer(3, GL_FLOAT, 6 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, scene.indexBuffer);
+}
 
+void Pmvc::pop_views() {
+    if (drawing != PmvcDrawing::DisplayList) {
+        glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+        glPopClientAttrib();
+    }
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     glPopAttrib();
-    fbo.unbind();
+}
 
-    std::size_t unseen = 0;
-    for (Vec3d& colour : result) {
-        if (!(std::isfinite(colour[0]) && std::isfinite(colour[1]) && std::isfinite(colour[2]))) {
-            colour = white;
-            ++unseen;
+void Pmvc::render_batch(const PmvcScene& scene, const Vec3d* points, std::size_t count) {
+    const PmvcBatchGeometry g = batch();
+    glDrawBuffer(GL_COLOR_ATTACHMENT0_EXT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    for (std::size_t k = 0; k < count; ++k) {
+        const Vec3d& p = points[k];
+        if (drawing == PmvcDrawing::CulledClusters) {
+            facing_.resize(scene.clusters.size());
+            for (std::size_t i = 0; i < scene.clusters.size(); ++i)
+                facing_[i] = pmvc_may_face(scene.clusters[i], p) ? 1 : 0;
+        }
+        for (int m = 0; m < 6; ++m) {
+            int x = 0;
+            int y = 0;
+            g.block(static_cast<int>(k), m, N, x, y);
+            glViewport(x, y, N, N);
+            glLoadIdentity();
+            const Vec3d c = p + Direction[m];
+            gluLookAt(p[0], p[1], p[2], c[0], c[1], c[2], Up[m][0], Up[m][1], Up[m][2]);
+            draw_scene(scene, p, m);
         }
     }
-    if (unseen > 0)
-        std::cout << "Pmvc::compute(): " << unseen << " of " << n << " points see no surface; they are white"
-                  << std::endl;
-    return result;
+}
+
+void Pmvc::draw_scene(const PmvcScene& scene, const Vec3d& eye, int face) {
+    switch (drawing) {
+    case PmvcDrawing::DisplayList:
+        glCallList(scene.displayList);
+        return;
+    case PmvcDrawing::AllClusters:
+        if (scene.indexCount > 0)
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(scene.indexCount), GL_UNSIGNED_INT, nullptr);
+        return;
+    case PmvcDrawing::CulledClusters:
+        break;
+    }
+    // Neighbouring clusters in the buffer that are both drawn become one range.
+    rangeCounts_.clear();
+    rangeStarts_.clear();
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < scene.clusters.size(); ++i) {
+        const PmvcCluster& cluster = scene.clusters[i];
+        if (!facing_[i] || !pmvc_may_show_in_face(cluster, eye, face, scene.zNear, scene.zFar))
+            continue;
+        if (!rangeCounts_.empty() && end == cluster.first) {
+            rangeCounts_.back() += static_cast<int>(cluster.count);
+        } else {
+            rangeCounts_.push_back(static_cast<int>(cluster.count));
+            rangeStarts_.push_back(reinterpret_cast<const void*>(std::size_t{cluster.first} * sizeof(unsigned)));
+        }
+        end = std::size_t{cluster.first} + cluster.count;
+    }
+    if (!rangeCounts_.empty())
+        glMultiDrawElements(GL_TRIANGLES, rangeCounts_.data(), GL_UNSIGNED_INT, rangeStarts_.data(),
+                            static_cast<GLsizei>(rangeCounts_.size()));
 }
 
 std::vector<Vec3d> Pmvc::integrate(const PmvcScene& scene, int count) {

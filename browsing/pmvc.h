@@ -13,6 +13,8 @@
 
 #include <GL/glew.h>
 
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "browsing/pmvc_scene.h"
@@ -24,6 +26,13 @@
 namespace Tamb {
 class GLViewer;
 }
+
+class PmvcWorkerFactory;
+class PmvcWorkerPool;
+
+// How the cube views draw the scene: the whole display list (the plain way),
+// every cluster of the buffers, or only the clusters that can be seen.
+enum class PmvcDrawing { DisplayList, AllClusters, CulledClusters };
 
 // The float formats of the targets and of the solid-angle texture, the only
 // place that names them (the vendor-specific ones are refused by Mesa).
@@ -51,6 +60,15 @@ class Pmvc {
     // a larger target costs gigabytes and seconds to allocate for the same
     // colours, only fewer batches.
     static constexpr int MaxTargetSide = 4096;
+    // Worker contexts: how many, and the side of each one's render targets
+    // (smaller batches, a fraction of the memory).
+    static constexpr int DefaultWorkers = 4;
+    static constexpr int WorkerTargetSide = 1024;
+
+    Pmvc();
+    ~Pmvc();
+    Pmvc(const Pmvc&) = delete;
+    Pmvc& operator=(const Pmvc&) = delete;
 
     int N = 32;
     int texSize = 0;
@@ -60,6 +78,7 @@ class Pmvc {
     Tamb::TextureObject areaWeight;
     Tamb::ProgramObject prepare;
     Tamb::ProgramObject reduce;
+    PmvcDrawing drawing = PmvcDrawing::CulledClusters;
 
     // Creates (or re-creates) every OpenGL object. view, when given, is the
     // view whose context compute makes current; without one the caller keeps
@@ -68,7 +87,17 @@ class Pmvc {
     // allocation or a program that did not link is reported on the console
     // and makes compute refuse.
     void gl_init(Tamb::GLViewer* view = nullptr);
+    // Also ends the worker contexts (they are made again on the next compute).
     void gl_deinit();
+
+    // The window system's worker contexts (not owned; null for none). The
+    // workers start on the first compute that finds none running; without a
+    // factory, or when no worker could start, compute runs on the view's
+    // context alone. Setting a factory (or null) ends running workers, so the
+    // application sets null before the view's context goes away.
+    void set_worker_factory(PmvcWorkerFactory* factory, int count = DefaultWorkers);
+    // Workers that started and take part in compute (0 before the first compute).
+    int running_workers() const;
 
     // One RGB colour per point, in order. Prints one "." per batch (one also
     // for no point). A point that sees no surface is white, counted in one
@@ -92,8 +121,32 @@ class Pmvc {
     static int target_side(int maxTextureSize);
 
   private:
-    bool attachAll();
+    friend class PmvcWorkerPool;
+
+    // Every OpenGL object, with render targets of the given side.
+    bool init_objects(int side);
+    // State for the cube views (and the scene's buffers) pushed / popped.
+    void push_views(const PmvcScene& scene);
+    void pop_views();
+    // Clears the target and renders the cube views of count points.
+    void render_batch(const PmvcScene& scene, const Tamb::Vec3d* points, std::size_t count);
+    void draw_scene(const PmvcScene& scene, const Tamb::Vec3d& eye, int face);
+    // On a worker's context: every point through this target's batches, no
+    // console output.
+    void evaluate(const PmvcScene& scene, const Tamb::Vec3d* points, std::size_t count, Tamb::Vec3d* out);
+    void start_workers();
 
     Tamb::GLViewer* view_ = nullptr;
     bool usable_ = false;
+    // Set on the Pmvc of a worker context: unbinding returns to framebuffer 0
+    // of that context, not to the view's.
+    bool worker_ = false;
+    PmvcWorkerFactory* factory_ = nullptr;
+    int workerCount_ = DefaultWorkers;
+    std::unique_ptr<PmvcWorkerPool> pool_;
+    // Scratch of the culled drawing: per cluster whether it can face the
+    // point, and the merged index ranges of one cube view.
+    std::vector<char> facing_;
+    std::vector<int> rangeCounts_;
+    std::vector<const void*> rangeStarts_;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "browsing/scene.h"
 
@@ -15,6 +16,64 @@ void emit(const Mesh0& mesh, Mesh0::VertexHandle v, bool front) {
     glColor3d(c[0], c[1], c[2]);
     const MeshPoint& p = mesh.point(v);
     glVertex3d(p[0], p[1], p[2]);
+}
+
+// One vertex of the buffer: position and colour, as the card reads them.
+struct BufferVertex {
+    float x, y, z;
+    float r, g, b;
+};
+
+BufferVertex bufferVertex(const MeshPoint& p, const Tamb::Vec3d& c) {
+    return {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]),
+            static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])};
+}
+
+// The vertex and index buffers and their clusters (pmvc_clusters.h).
+void fillBuffers(PmvcScene& out, const Scene& scene) {
+    PmvcClusterInput input;
+    std::vector<BufferVertex> front;
+    std::vector<BufferVertex> back;
+    for (const Surface& surface : scene.surfaces) {
+        const Mesh0& mesh = surface.mesh;
+        const unsigned base = static_cast<unsigned>(front.size());
+        // By index, so that a face's vertex index is its buffer position.
+        for (std::size_t i = 0; i < mesh.n_vertices(); ++i) {
+            const Mesh0::VertexHandle v(static_cast<int>(i));
+            const MeshPoint& p = mesh.point(v);
+            front.push_back(bufferVertex(p, mesh.data(v).frontColor));
+            back.push_back(bufferVertex(p, mesh.data(v).backColor));
+            input.points.push_back(Tamb::Vec3f(front.back().x, front.back().y, front.back().z));
+        }
+        for (const auto f : mesh.faces()) {
+            const auto h = mesh.halfedge_handle(f);
+            const auto a = mesh.to_vertex_handle(h);
+            const auto b = mesh.to_vertex_handle(mesh.next_halfedge_handle(h));
+            const auto c = mesh.to_vertex_handle(mesh.next_halfedge_handle(mesh.next_halfedge_handle(h)));
+            input.triangles.push_back({base + static_cast<unsigned>(a.idx()), base + static_cast<unsigned>(b.idx()),
+                                       base + static_cast<unsigned>(c.idx())});
+        }
+    }
+    const PmvcClusterSet set = group_pmvc_clusters(input, out.gridSide);
+    std::vector<BufferVertex> vertices;
+    vertices.reserve(set.sources.size());
+    for (std::size_t i = 0; i < set.sources.size(); ++i)
+        vertices.push_back(i < set.backStart ? front[set.sources[i]] : back[set.sources[i]]);
+
+    if (out.vertexBuffer == 0)
+        glGenBuffersARB(1, &out.vertexBuffer);
+    if (out.indexBuffer == 0)
+        glGenBuffersARB(1, &out.indexBuffer);
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, out.vertexBuffer);
+    glBufferDataARB(GL_ARRAY_BUFFER_ARB, static_cast<GLsizeiptrARB>(vertices.size() * sizeof(BufferVertex)),
+                    vertices.data(), GL_STATIC_DRAW_ARB);
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, out.indexBuffer);
+    glBufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, static_cast<GLsizeiptrARB>(set.indices.size() * sizeof(unsigned)),
+                    set.indices.data(), GL_STATIC_DRAW_ARB);
+    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+    out.indexCount = static_cast<unsigned>(set.indices.size());
+    out.clusters = set.clusters;
 }
 
 } // namespace
@@ -48,6 +107,9 @@ void PmvcScene::build(const Scene& scene) {
     }
     glEnd();
     glEndList();
+    fillBuffers(*this, scene);
+    // Other contexts (the workers of Pmvc) see the new contents only after a flush.
+    glFlush();
     dirty = false;
 
     const double diagonal = scene.box.diagonal();

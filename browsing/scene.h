@@ -7,8 +7,6 @@
 //
 // One Scene exists, a member of Core. Nothing here but draw_occluders makes an
 // OpenGL call, so it may outlive the context (the interior-colour input only holds a list name).
-// The noise volume and the silhouette renderer join the members as their
-// parts are built.
 
 #include <string_view>
 #include <vector>
@@ -16,7 +14,9 @@
 #include "browsing/mesh1.h"
 #include "browsing/mesh2.h"
 #include "browsing/mesh3.h"
+#include "browsing/noise_volume.h"
 #include "browsing/pmvc_scene.h"
+#include "browsing/silhouette_renderer.h"
 #include "modeling/bounding_box.h"
 #include "modeling/mesh0.h"
 #include "util/polyline.h"
@@ -53,6 +53,8 @@ struct Surface {
     bool visible = false;
 };
 
+struct Piece;
+
 class Scene {
   public:
     // In synthesis or file order.
@@ -68,6 +70,13 @@ class Scene {
     // The interior-colour input; rebuilt with the view's context current
     // after prepare (its build is the only OpenGL call the scene's data sees).
     PmvcScene pmvcScene;
+    // Sampled by the noise shader while drawing; replaced by ".noise" files.
+    // Empty until the OpenGL start-up names it and sets the default; pieces
+    // made from the scene share its texture names.
+    NoiseVolume noise;
+    // The brush strokes of Browsing mode; its featureLines receive the cut
+    // outlines. GL objects from the OpenGL start-up to its shut-down.
+    SilhouetteRendererT<Scene> renderer;
 
     // Browsing mode's preparation, in this order: split_blurred_surfaces; then
     // every mesh's boundary data and box are recomputed and box becomes their
@@ -102,4 +111,14 @@ class Scene {
     // occluder drawing in browsing/silhouette_occluders.cpp, the one OpenGL
     // call of the scene itself.
     void draw_occluders() const;
+
+    // The piece of the current cut (defined in browsing/piece.cpp): the cut
+    // face's vertices all, in index order with their whole records, and its
+    // faces whose region is not -1 and whose surface is visible (same vertex
+    // indices, face order); per surface in order by show: NONE nothing, MESH3
+    // a copy of clipped, MESH3_OPPOSITE that copy with the two colours
+    // exchanged, MESH0 / MESH0_OPPOSITE the points and faces of mesh with
+    // front / back colour (back / front) and no normals; the renderer's
+    // featureLines as outlines; noise copied (names shared); default placement.
+    Piece make_piece() const;
 };

@@ -68,13 +68,27 @@ template <class MeshT> Vec3d vertex_normal(const MeshT& mesh, typename MeshT::Ve
     return toVec3d(mesh.normal(vh));
 }
 
-template <class MeshT>
-void extract_lines(MeshT& mesh, const Vec3d& eye, std::vector<Tamb::Polyline3d>& lines) {
+// Meshes in world coordinates already.
+struct WorldFrame {
+    Vec3d point(const Vec3d& p) const { return p; }
+    Vec3d normal(const Vec3d& n) const { return n; }
+};
+
+// A placed mesh: points by apply, normals by rotate_vector.
+struct PlacedFrame {
+    const Placement& placement;
+    Vec3d point(const Vec3d& p) const { return placement.apply(p); }
+    Vec3d normal(const Vec3d& n) const { return placement.rotate_vector(n); }
+};
+
+template <class MeshT, class Frame>
+void extract_lines(MeshT& mesh, const Frame& frame, const Vec3d& eye, std::vector<Tamb::Polyline3d>& lines) {
     for (const auto vh : mesh.vertices()) {
-        const Vec3d p = toVec3d(mesh.point(vh));
+        const Vec3d p = frame.point(toVec3d(mesh.point(vh)));
         const Vec3d toEye = eye - p;
         // A vertex at the eye divides 0 by 0: NaN, and its edges never cross.
-        mesh.data(vh).silhouetteValue = Tamb::dot(toEye / Tamb::length(toEye), vertex_normal(mesh, vh));
+        mesh.data(vh).silhouetteValue =
+            Tamb::dot(toEye / Tamb::length(toEye), frame.normal(vertex_normal(mesh, vh)));
     }
     for (const auto eh : mesh.edges()) {
         const auto va = mesh.to_vertex_handle(mesh.halfedge_handle(eh, 0));
@@ -87,7 +101,8 @@ void extract_lines(MeshT& mesh, const Vec3d& eye, std::vector<Tamb::Polyline3d>&
         record.crossesSilhouette = a * b < 0.0;
         if (!record.crossesSilhouette) continue;
         const double t = -a / (b - a);
-        record.silhouettePoint = (1.0 - t) * toVec3d(mesh.point(va)) + t * toVec3d(mesh.point(vb));
+        record.silhouettePoint =
+            (1.0 - t) * frame.point(toVec3d(mesh.point(va))) + t * frame.point(toVec3d(mesh.point(vb)));
     }
     std::vector<SilhouetteSegment> segments;
     for (const auto fh : mesh.faces()) {
@@ -167,9 +182,14 @@ void chain_silhouette_segments(const std::vector<SilhouetteSegment>& segments,
 }
 
 void extract_silhouette_lines(Mesh0& mesh, const Vec3d& eye, std::vector<Tamb::Polyline3d>& lines) {
-    extract_lines(mesh, eye, lines);
+    extract_lines(mesh, WorldFrame{}, eye, lines);
 }
 
 void extract_silhouette_lines(Mesh3& mesh, const Vec3d& eye, std::vector<Tamb::Polyline3d>& lines) {
-    extract_lines(mesh, eye, lines);
+    extract_lines(mesh, WorldFrame{}, eye, lines);
+}
+
+void extract_silhouette_lines(const Placement& placement, Mesh3& mesh, const Vec3d& eye,
+                              std::vector<Tamb::Polyline3d>& lines) {
+    extract_lines(mesh, PlacedFrame{placement}, eye, lines);
 }

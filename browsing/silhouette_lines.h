@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "browsing/mesh3.h"
+#include "browsing/placement.h"
 #include "modeling/mesh0.h"
 #include "util/polyline.h"
 #include "util/vector.h"
@@ -35,6 +36,11 @@ struct SilhouetteSegment {
 
 void extract_silhouette_lines(Mesh0& mesh, const Tamb::Vec3d& eye, std::vector<Tamb::Polyline3d>& lines);
 void extract_silhouette_lines(Mesh3& mesh, const Tamb::Vec3d& eye, std::vector<Tamb::Polyline3d>& lines);
+// A placed mesh (a salad piece's surface): every point through
+// placement.apply and every vertex normal through placement.rotate_vector
+// first, so values, crossings and line points are in world coordinates.
+void extract_silhouette_lines(const Placement& placement, Mesh3& mesh, const Tamb::Vec3d& eye,
+                              std::vector<Tamb::Polyline3d>& lines);
 
 // The chaining stage on its own. segments are in face order; edgePoint gives
 // the silhouette point of an edge index. Until none is left, the last segment

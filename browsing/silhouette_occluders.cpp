@@ -8,9 +8,17 @@ namespace {
 
 // One batch of every face for which keep(face) holds, each by the points of
 // the to-vertices of its halfedge loop from the face's halfedge.
-template <class MeshT, class Keep> void draw_faces(const MeshT& mesh, Keep keep) {
+// placement, when given, multiplies the modelview matrix first.
+template <class MeshT, class Keep>
+void draw_faces(const MeshT& mesh, Keep keep, const Placement* placement = nullptr) {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
+    if (placement) {
+        const Tamb::Vec3d& t = placement->translation;
+        glTranslated(t[0], t[1], t[2]);
+        glScaled(placement->scale, placement->scale, placement->scale);
+        glMultMatrixd(placement->glRotation.data());
+    }
     glBegin(GL_TRIANGLES);
     for (const auto fh : mesh.faces()) {
         if (!keep(fh)) continue;
@@ -37,6 +45,14 @@ void draw_surface_occluders(const Mesh3& mesh) {
 
 void draw_cut_face_occluders(const Mesh2& cutFace) {
     draw_faces(cutFace, [&](Mesh2::FaceHandle fh) { return cutFace.data(fh).region != -1; });
+}
+
+void draw_placed_mesh_occluders(const Placement& placement, const Mesh3& mesh) {
+    draw_faces(mesh, [](Mesh3::FaceHandle) { return true; }, &placement);
+}
+
+void draw_piece_occluders(const Placement& placement, const Mesh2& cutFace) {
+    draw_faces(cutFace, [&](Mesh2::FaceHandle fh) { return cutFace.data(fh).region != -1; }, &placement);
 }
 
 void Scene::draw_occluders() const {

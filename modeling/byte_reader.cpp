@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <istream>
 #include <streambuf>
@@ -120,6 +121,15 @@ bool ByteReader::read_doubles(std::size_t count, std::vector<double>& values) {
     values.resize(count);
     for (double& v : values)
         read_f64(v);
+    return true;
+}
+
+bool ByteReader::read_bytes(std::size_t count, void* out) {
+    const unsigned char* b = nullptr;
+    if (!take(count, b))
+        return false;
+    if (count > 0)
+        std::memcpy(out, b, count);
     return true;
 }
 

@@ -45,6 +45,9 @@ class ByteReader {
     // count doubles, any bit pattern; fails before allocating when they
     // cannot fit.
     bool read_doubles(std::size_t count, std::vector<double>& values);
+    // count raw bytes copied to out; fails, copying nothing, when they are
+    // not all there.
+    bool read_bytes(std::size_t count, void* out);
 
   private:
     bool take(std::size_t n, const unsigned char*& at);

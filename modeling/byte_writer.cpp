@@ -45,3 +45,8 @@ void ByteWriter::points(const std::vector<Tamb::Vec2d>& points) {
     for (const Tamb::Vec2d& p : points)
         vec2(p);
 }
+
+void ByteWriter::bytes(const void* data, std::size_t count) {
+    if (count > 0)
+        out_.write(static_cast<const char*>(data), static_cast<std::streamsize>(count));
+}

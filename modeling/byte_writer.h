@@ -25,6 +25,8 @@ class ByteWriter {
     void string(const std::string& text);
     // The count, then the points.
     void points(const std::vector<Tamb::Vec2d>& points);
+    // count raw bytes.
+    void bytes(const void* data, std::size_t count);
 
   private:
     std::ostream& out_;

@@ -94,6 +94,14 @@ constexpr Vector<T, M> operator*(const Matrix<T, M, N>& m, const Vector<T, N>& v
     return r;
 }
 
+// Rows 0 to 2 of m times (p, 1): a point through an affine row-major 4 x 4.
+constexpr Vec3d transform_point(const Matrix4& m, const Vec3d& p) {
+    Vec3d r;
+    for (std::size_t i = 0; i < 3; ++i)
+        r[i] = m(i, 0) * p[0] + m(i, 1) * p[1] + m(i, 2) * p[2] + m(i, 3);
+    return r;
+}
+
 // Rotation by angle (radians, right-handed) about axis. rotationMatrix3
 // normalises the caller's axis in place (the camera orbit relies on a unit up
 // vector afterwards); rotationMatrix4 normalises a copy.

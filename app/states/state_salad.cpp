@@ -1,10 +1,267 @@
 #include "app/states/state_salad.h"
 
+// GLEW first: it must precede every other GL header.
+#include <GL/glew.h>
+
+#include <optional>
+
+#include "app/core.h"
+#include "app/dialogs.h"
+#include "app/gl_startup.h"
+#include "app/states/salad_drags.h"
+#include "browsing/mesh_import.h"
+#include "browsing/piece_files.h"
+#include "browsing/salad_scene.h"
+#include "util/noise_textures.h"
+#include "util/program_object.h"
+#include "util/viewer_window.h"
+
+namespace {
+
+// A uniform of the program in use, looked up at each use: a missing one
+// prints the program's message and the value is ignored.
+void set_int(const Tamb::ProgramObject& program, const char* uniform, int value) {
+    glUniform1iARB(program.getUniformLocation(uniform), value);
+}
+
+// The inputs every piece shares: time, the noise switch, the lookup
+// textures on units 0 and 1 and the units of the two weight volumes.
+void bind_shared_noise_inputs(const Tamb::ProgramObject& program, bool flagNoise) {
+    glUniform1fARB(program.getUniformLocation("u_time"), 0.0f);
+    set_int(program, "u_flagNoise", flagNoise ? 1 : 0);
+    Tamb::bind_perm_texture(program);
+    Tamb::bind_grad_texture(program);
+    set_int(program, "u_texWeight0", 2);
+    set_int(program, "u_texWeight1", 3);
+}
+
+void bind_piece_volumes(const NoiseVolume& noise) {
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_3D, noise.textures[0]);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_3D, noise.textures[1]);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void release_noise_inputs() {
+    for (const GLenum unit : {GL_TEXTURE3, GL_TEXTURE2}) {
+        glActiveTexture(unit);
+        glBindTexture(GL_TEXTURE_3D, 0);
+    }
+    for (const GLenum unit : {GL_TEXTURE1, GL_TEXTURE0}) {
+        glActiveTexture(unit);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDisable(GL_TEXTURE_2D);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glUseProgramObjectARB(0);
+}
+
+void apply_placement(const Placement& placement) {
+    const Tamb::Vec3d& t = placement.translation;
+    glTranslated(t[0], t[1], t[2]);
+    glScaled(placement.scale, placement.scale, placement.scale);
+    glMultMatrixd(placement.glRotation.data());
+}
+
+// Faces when displayMode is odd, edges in the piece's edge colour when it
+// is 2 or more.
+void draw_shown(const Tamb::ProgramObject& program, int displayMode, bool isSelected, const MeshArrays& arrays,
+                void (*drawFaces)(const MeshArrays&)) {
+    if (displayMode % 2 == 1) {
+        set_int(program, "u_flagLighting", 1);
+        drawFaces(arrays);
+    }
+    if (displayMode >= 2) {
+        glColor3d(isSelected ? 1.0 : 0.0, 0.0, 0.0);
+        set_int(program, "u_flagLighting", 0);
+        draw_edges(arrays);
+    }
+}
+
+int client_width(const Tamb::GLViewer& viewer) {
+    return viewer.wnd ? viewer.wnd->clientWidth() : 0;
+}
+int client_height(const Tamb::GLViewer& viewer) {
+    return viewer.wnd ? viewer.wnd->clientHeight() : 0;
+}
+
+} // namespace
+
 StateSalad& StateSalad::instance() {
     static StateSalad state;
     return state;
 }
 
+void StateSalad::draw() {
+    Core& core = Core::instance();
+    SaladScene& salad = core.salad;
+    if (needsUpdate) {
+        salad.renderer.update(salad, core.viewer);
+        needsUpdate = false;
+    }
+    glPushAttrib(GL_ENABLE_BIT);
+    glEnable(GL_NORMALIZE);
+    if (ensure_noise_program()) {
+        const Tamb::ProgramObject& program = core.noiseProgram;
+        core.noiseProgram.enable();
+        bind_shared_noise_inputs(program, flagNoise);
+        for (std::size_t i = 0; i < salad.pieces.size(); ++i) {
+            const Piece& piece = salad.pieces[i];
+            const bool isSelected = static_cast<int>(i) == selected;
+            bind_piece_volumes(piece.noise);
+            glPushMatrix();
+            apply_placement(piece.placement);
+            for (const Mesh3& surface : piece.surfaces)
+                draw_shown(program, displayMode, isSelected, display.surface(surface, salad.revision()),
+                           draw_surface_faces);
+            draw_shown(program, displayMode, isSelected, display.cut_face(piece.cutFace, salad.revision()),
+                       draw_cut_face_faces);
+            glPopMatrix();
+        }
+        release_noise_inputs();
+    }
+    if (autoUpdate)
+        salad.renderer.draw();
+    glPopAttrib();
+}
+
+void StateSalad::OnLButtonDown(unsigned /*flags*/, const Point& point) {
+    lastX = point.x;
+    lastY = point.y;
+}
+
+void StateSalad::OnRButtonDown(unsigned flags, const Point& point) {
+    begin_camera_drag(flags, point);
+}
+
+void StateSalad::OnRButtonUp(unsigned /*flags*/, const Point& /*point*/) {
+    end_camera_drag();
+}
+
+void StateSalad::drag_piece(unsigned flags, const Point& point) {
+    Core& core = Core::instance();
+    std::vector<Piece>& pieces = core.salad.pieces;
+    if (selected < 0 || static_cast<std::size_t>(selected) >= pieces.size())
+        return;
+    Placement& placement = pieces[static_cast<std::size_t>(selected)].placement;
+    Tamb::GLViewer& viewer = core.viewer;
+    const bool shift = (flags & MK_SHIFT) != 0;
+    const bool ctrl = (flags & MK_CONTROL) != 0;
+    if (ctrl && shift) {
+        scale_piece(placement, lastY, point.y, client_height(viewer));
+    } else if (ctrl) {
+        turn_piece(placement, viewer.camera, point.x - lastX, point.y - lastY, client_width(viewer),
+                   client_height(viewer));
+    } else {
+        Tamb::Vec3d origin, direction;
+        viewer.eyeRay(point.x, point.y, origin, direction);
+        const DragReach reach{viewer.zNear, viewer.zFar};
+        if (shift)
+            move_vertically(placement, origin, direction, reach);
+        else
+            move_on_ground(placement, origin, direction, reach);
+    }
+}
+
+void StateSalad::OnMouseMove(unsigned flags, const Point& point) {
+    Core& core = Core::instance();
+    if (core.lButtonDown) {
+        drag_piece(flags, point);
+        lastX = point.x;
+        lastY = point.y;
+        core.viewer.redraw();
+    } else if (core.rButtonDown) {
+        if (autoUpdate)
+            needsUpdate = true;
+        core.viewer.mouseMove(point.x, point.y);
+    }
+}
+
 std::string StateSalad::message() {
     return "Salad mode";
+}
+
+void StateSalad::enter() {
+    SaladScene& salad = Core::instance().salad;
+    salad.clear_pieces();
+    salad.renderer.clear();
+    selected = 0;
+    restore_gl_settings();
+}
+
+void StateSalad::restore_gl_settings() {
+    glEnable(GL_DEPTH_TEST);
+    glLineWidth(1.0f);
+}
+
+void StateSalad::save_scene() {
+    Core& core = Core::instance();
+    if (!core.dialogs)
+        return;
+    const std::optional<SaveFileChoice> choice =
+        core.dialogs->save_file("scene", "*.scene", "scene files|*.scene||");
+    if (choice)
+        core.salad.save(choice->path);
+}
+
+void StateSalad::OnKeyDown(unsigned nChar, unsigned /*nRepCnt*/, unsigned /*nFlags*/) {
+    Core& core = Core::instance();
+    SaladScene& salad = core.salad;
+    const int count = static_cast<int>(salad.pieces.size());
+    switch (nChar) {
+    case VK_ESCAPE:
+        enter();
+        break;
+    case VK_SPACE:
+        if (count > 0)
+            selected = (selected + 1) % count;
+        break;
+    case VK_DELETE:
+        if (count == 0)
+            return;
+        // The last piece goes, whichever is selected.
+        salad.remove_last_piece();
+        if (selected >= count - 1)
+            selected = 0;
+        if (count - 1 > 0 && autoUpdate)
+            needsUpdate = true;
+        break;
+    case 'E':
+        displayMode = displayMode % 3 + 1;
+        break;
+    case 'Q':
+        if (!autoUpdate)
+            needsUpdate = true;
+        autoUpdate = !autoUpdate;
+        break;
+    case 'W':
+        flagNoise = !flagNoise;
+        break;
+    case 'S':
+        save_scene();
+        return;
+    default:
+        return;
+    }
+    core.viewer.redraw();
+}
+
+void StateSalad::load(const std::string& path, const std::string& ext) {
+    Core& core = Core::instance();
+    SaladScene& salad = core.salad;
+    if (ext == "piece" || ext == "obj") {
+        Piece piece;
+        const bool read = ext == "piece" ? load_piece(path, piece, &core.viewer)
+                                         : import_mesh_as_piece(path, piece, &core.viewer);
+        if (read) {
+            salad.add_piece(piece);
+            selected = static_cast<int>(salad.pieces.size()) - 1;
+        }
+    } else if (ext == "scene") {
+        salad.load(path, &core.viewer);
+        if (!salad.pieces.empty())
+            selected = 0;
+    }
+    core.viewer.redraw();
 }

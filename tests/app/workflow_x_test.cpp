@@ -2,7 +2,8 @@
 // pointer moves, button presses and keys sent with XTest, and every check made
 // on the pixels the screen shows (not on the program's framebuffers or model).
 // One table of steps walks from Step 1 to Step 5, through a dialog opened
-// in the middle of a camera drag, and on through Steps 6 and 7; it runs at the
+// in the middle of a camera drag, on through Steps 6 and 7 into Browsing mode,
+// where a slab and a freeform stroke cut the solid; it runs at the
 // toolkit scale factors 1 and 2, where every stroke must land under the pointer.
 //
 // Set LUMIVO_WORKFLOW_SHOTS to a directory to keep a PPM picture of the screen
@@ -62,6 +63,11 @@ bool white(const Rgb& c) {
 }
 bool grey(const Rgb& c, int level) {
     return std::abs(c.r - level) < 8 && std::abs(c.g - level) < 8 && std::abs(c.b - level) < 8;
+}
+// The cut face of Browsing mode: the interior colours, neither the white
+// background nor black.
+bool colouredCutFace(const Rgb& c) {
+    return !white(c) && !dark(c) && !grey(c, 204);
 }
 int luminance(const Rgb& c) {
     return (2 * c.r + 5 * c.g + c.b) / 8;
@@ -194,6 +200,12 @@ class Workflow {
         return intersect({a.x, a.y, b.x - a.x, b.y - a.y}, view);
     }
 
+    // The middle of the window, inside the solid as Browsing mode's camera
+    // shows it (centred, about half the view's height across).
+    Rect browseMiddle() const {
+        const Rect g = x.geometry(x.window());
+        return {g.width * 3 / 8, g.height * 3 / 8, g.width / 4, g.height / 4};
+    }
     Shot shot() const { return x.shot(); }
     Shot shotNear(const Pixel& p, int radius) const {
         return x.shot({p.x - radius, p.y - radius, 2 * radius + 1, 2 * radius + 1});
@@ -638,6 +650,70 @@ std::vector<Step> workflowSteps() {
              EXPECT_FALSE(sameIn(shown, other, w.view)) << "Enter shows the same variation";
              EXPECT_GT(countIn(other, solid, surface), solid.width * solid.height / 20)
                  << "the new variation shows no surface";
+         }},
+        {"browse-slab-cut",
+         [](Workflow& w) {
+             const Shot before = w.settle();
+             w.keyInView(XK_Tab);
+             const Shot shown = w.changedFrom(before, 20s);
+             w.keep("browse", shown);
+             // Browsing places the camera on the solid's box: the solid sits in
+             // the middle of the view, seen along -z.
+             const Rect middle = w.browseMiddle();
+             const auto surface = [](const Rgb& c) { return !white(c); };
+             EXPECT_GT(countIn(shown, middle, surface), middle.width * middle.height / 10)
+                 << "Browsing mode shows no solid";
+             // U three times: z-slice; it changes the cut but not the picture.
+             for (int k = 0; k < 3; ++k)
+                 w.keyInView(XK_u);
+             pause(300ms);
+             EXPECT_TRUE(sameIn(w.settle(), shown, w.view)) << "U redrew the picture";
+             // Enter cuts the front half away: the cut face looks at the camera.
+             w.keyInView(XK_Return);
+             const Shot cut = w.changedFrom(shown, 60s);
+             w.keep("browse-slab", cut);
+             const auto differs = [&](const Shot& a, const Shot& b) {
+                 int count = 0;
+                 for (int y = middle.y; y < middle.y + middle.height; ++y)
+                     for (int xx = middle.x; xx < middle.x + middle.width; ++xx) {
+                         const Rgb p = a.at(xx, y), q = b.at(xx, y);
+                         count += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 30 ? 1 : 0;
+                     }
+                 return count;
+             };
+             EXPECT_GT(differs(shown, cut), middle.width * middle.height / 20)
+                 << "Enter shows no cut face";
+             EXPECT_GT(countIn(cut, middle, surface), middle.width * middle.height / 10)
+                 << "the cut removed the whole solid";
+             EXPECT_GT(countIn(cut, middle, colouredCutFace), middle.width * middle.height / 20)
+                 << "the cut face is not coloured";
+         }},
+        {"browse-freeform-cut",
+         [](Workflow& w) {
+             const Shot before = w.settle();
+             const Rect middle = w.browseMiddle();
+             // Left to right across the solid, a little below its middle.
+             const int y = middle.y + middle.height * 6 / 10;
+             const auto path =
+                 densify({{middle.x - middle.width / 4, y}, {middle.x + middle.width * 5 / 4, y + 10}},
+                         w.pointerStep());
+             // The stroke being drawn is a red line under the pointer.
+             const auto seen = w.drag(1, path, red);
+             w.keep("browse-freeform-during", seen.during);
+             EXPECT_GE(coverage(seen.during, seen.pathSoFar, red, 3), 0.9)
+                 << "the freeform stroke is not shown under the pointer";
+             Shot cut = seen.after;
+             const bool changed = xtest::waitUntil(
+                 [&] {
+                     cut = w.shot();
+                     return !sameIn(cut, before, w.view) && countIn(cut, middle, red) == 0;
+                 },
+                 60s);
+             cut = w.settle();
+             w.keep("browse-freeform", cut);
+             EXPECT_TRUE(changed) << "the freeform cut shows nothing new, or its stroke stays";
+             EXPECT_GT(countIn(cut, middle, colouredCutFace), middle.width * middle.height / 40)
+                 << "no coloured cut face after the freeform cut";
          }},
     };
 }

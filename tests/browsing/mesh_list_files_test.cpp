@@ -206,9 +206,14 @@ TEST_F(MeshListFilesTest, LmvLayoutAndEmptyScenes) {
     for (const char* name : {"e.xml", "e.lmv"}) {
         SCOPED_TRACE(name);
         Scene s = marker_scene();
+        s.renderer.featureLines.resize(1);
+        s.renderer.lines.resize(2);
         const bool xml = std::string(name).ends_with("xml");
         EXPECT_TRUE(xml ? load_mesh_list_xml(path(name), s) : load_mesh_list_lmv(path(name), s));
         EXPECT_TRUE(s.surfaces.empty());
+        // A read clears the renderer: no line of the old surfaces is left.
+        EXPECT_TRUE(s.renderer.featureLines.empty());
+        EXPECT_TRUE(s.renderer.lines.empty());
     }
 }
 

@@ -14,6 +14,7 @@
 #include "browsing/scene.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/gl_test_context.h"
+#include "tests/support/glx_pmvc_workers.h"
 
 namespace {
 
@@ -144,16 +145,54 @@ Mesh0 sphere(int level, bool linearBack = true, Vec3d backColour = Vec3d(0.2, 0.
     return mesh;
 }
 
-Scene sceneOf(const Mesh0& mesh) {
+Scene sceneOf(const std::vector<Mesh0>& meshes) {
     Scene scene;
-    Surface surface;
-    surface.mesh = mesh;
-    scene.surfaces.push_back(surface);
-    for (const auto vh : mesh.vertices()) {
-        const MeshPoint& q = mesh.point(vh);
-        scene.box.grow(Vec3d(q[0], q[1], q[2]));
+    for (const Mesh0& mesh : meshes) {
+        Surface surface;
+        surface.mesh = mesh;
+        scene.surfaces.push_back(surface);
+        for (const auto vh : mesh.vertices()) {
+            const MeshPoint& q = mesh.point(vh);
+            scene.box.grow(Vec3d(q[0], q[1], q[2]));
+        }
     }
     return scene;
+}
+
+Scene sceneOf(const Mesh0& mesh) { return sceneOf(std::vector<Mesh0>{mesh}); }
+
+// The sphere's points moved radially: r = scale (1 + bump sin 3x sin 3y sin 3z),
+// a closed surface with dents (not convex for bump > 0).
+Mesh0 bumpy(Mesh0 mesh, double bump, double scale = 1.0) {
+    for (const auto v : mesh.vertices()) {
+        const MeshPoint q = mesh.point(v);
+        const double r = scale * (1.0 + bump * std::sin(3 * q[0]) * std::sin(3 * q[1]) * std::sin(3 * q[2]));
+        mesh.set_point(v, MeshPoint(r * q[0], r * q[1], r * q[2]));
+    }
+    return mesh;
+}
+
+// Points spread through the ball of the given radius (spherical Fibonacci
+// directions, radii by the cube root).
+std::vector<Vec3d> ballPoints(int n, double radius) {
+    std::vector<Vec3d> points;
+    const double golden = std::numbers::pi * (3.0 - std::sqrt(5.0));
+    for (int i = 0; i < n; ++i) {
+        const double t = (i + 0.5) / n;
+        const double z = 1.0 - 2.0 * t;
+        const double s = std::sqrt(1.0 - z * z);
+        const double r = radius * std::cbrt(t);
+        points.push_back(Vec3d(r * s * std::cos(golden * i), r * s * std::sin(golden * i), r * z));
+    }
+    return points;
+}
+
+double largestDifference(const std::vector<Vec3d>& a, const std::vector<Vec3d>& b) {
+    double worst = a.size() == b.size() ? 0.0 : 1e9;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        for (int c = 0; c < 3; ++c)
+            worst = std::max(worst, std::abs(a[i][c] - b[i][c]));
+    return worst;
 }
 
 // ---- on the graphics card ----
@@ -312,6 +351,151 @@ TEST_F(PmvcTest, AnUnbuiltSceneIsRefusedWithWhiteColours) {
     const std::vector<Vec3d> colours = pmvc->compute(input, {{0, 0, 0}});
     EXPECT_EQ(colours, std::vector<Vec3d>{Vec3d(1.0, 1.0, 1.0)});
     EXPECT_EQ(console.out(), "Pmvc::compute(): the scene was not built; 1 points coloured white\n");
+}
+
+// ---- the faster paths give the plain path's colours ----
+
+// Sets the drawing and the workers of the suite's Pmvc for one test and puts
+// the plain defaults back after it.
+class PmvcPathsTest : public PmvcTest {
+  protected:
+    void TearDown() override {
+        pmvc->set_worker_factory(nullptr);
+        pmvc->drawing = PmvcDrawing::CulledClusters;
+    }
+    std::vector<Vec3d> colours(const PmvcScene& input, const std::vector<Vec3d>& points, PmvcDrawing drawing) {
+        pmvc->drawing = drawing;
+        ConsoleCapture console;
+        return pmvc->compute(input, points);
+    }
+};
+
+TEST_F(PmvcPathsTest, CullingKeepsTheColours) {
+    struct Case {
+        const char* what;
+        std::vector<Mesh0> meshes;
+        std::vector<Vec3d> points;
+        double tolerance; // culled against every cluster drawn
+    };
+    // Points near the surface too: there the culling tests are tightest.
+    std::vector<Vec3d> convexPoints = ballPoints(60, 0.9);
+    convexPoints.push_back(Vec3d(0.97, 0.0, 0.0));
+    convexPoints.push_back(Vec3d(0.0, -0.5, 0.85));
+    const Case cases[] = {
+        {"convex: a closed sphere", {sphere(3)}, convexPoints, 0.0},
+        {"not convex: a dented sphere", {bumpy(sphere(3), 0.2)}, ballPoints(60, 0.6), 1e-3},
+        {"not convex: a sphere in a sphere", {sphere(3), bumpy(sphere(2), 0.0, 0.4)}, ballPoints(60, 0.9), 1e-3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Scene scene = sceneOf(c.meshes);
+        PmvcScene input;
+        input.build(scene);
+        ASSERT_GT(input.clusters.size(), 2u);
+        const std::vector<Vec3d> all = colours(input, c.points, PmvcDrawing::AllClusters);
+        const std::vector<Vec3d> culled = colours(input, c.points, PmvcDrawing::CulledClusters);
+        const std::vector<Vec3d> list = colours(input, c.points, PmvcDrawing::DisplayList);
+        ASSERT_EQ(culled.size(), c.points.size());
+        if (c.tolerance == 0.0)
+            EXPECT_EQ(culled, all);
+        else
+            EXPECT_LE(largestDifference(culled, all), c.tolerance);
+        // The buffers hold what the list holds.
+        EXPECT_LE(largestDifference(all, list), 1e-5);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A factory whose contexts can be refused: none at all, or contexts that
+// cannot be made current.
+class RefusingWorkers : public PmvcWorkerFactory {
+  public:
+    explicit RefusingWorkers(bool makeAny) : makeAny_(makeAny) {}
+    std::vector<std::unique_ptr<PmvcWorkerContext>> make(int count) override {
+        std::vector<std::unique_ptr<PmvcWorkerContext>> made;
+        for (int i = 0; makeAny_ && i < count; ++i)
+            made.push_back(std::make_unique<Dead>());
+        return made;
+    }
+
+  private:
+    struct Dead : PmvcWorkerContext {
+        bool makeCurrent() override { return false; }
+        void release() override {}
+    };
+    bool makeAny_;
+};
+
+TEST_F(PmvcPathsTest, WorkerContextsGiveTheColoursOfOneContext) {
+    const Scene scene = sceneOf(bumpy(sphere(3), 0.2));
+    PmvcScene input;
+    input.build(scene);
+    // More points than one worker's target holds, so that each worker runs
+    // several batches of its own.
+    const int workerCapacity =
+        PmvcBatchGeometry::of(std::min(pmvc->texSize, Pmvc::WorkerTargetSide), pmvc->N).capacity();
+    const std::vector<Vec3d> points = ballPoints(Pmvc::DefaultWorkers * workerCapacity + 37, 0.6);
+    // The view's context draws its fills with a depth offset and may hold a
+    // clip plane; neither may reach the cube views (the workers have neither).
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.0f, 1.0f);
+    const GLdouble plane[4] = {1.0, 0.0, 0.0, 0.0};
+    glClipPlane(GL_CLIP_PLANE0, plane);
+    glEnable(GL_CLIP_PLANE0);
+    const std::vector<Vec3d> alone = colours(input, points, PmvcDrawing::CulledClusters);
+    EXPECT_TRUE(glIsEnabled(GL_POLYGON_OFFSET_FILL));
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_CLIP_PLANE0);
+
+    Tamb::testing::GlxPmvcWorkers factory;
+    pmvc->set_worker_factory(&factory);
+    ConsoleCapture console;
+    const std::vector<Vec3d> shared = pmvc->compute(input, points);
+    // The dots are the batches of the view's target, printed by the caller.
+    EXPECT_EQ(console.out(), ".");
+    EXPECT_EQ(pmvc->running_workers(), Pmvc::DefaultWorkers);
+    ASSERT_EQ(shared.size(), points.size());
+    // Each worker's target is smaller: the same point lands at other window
+    // coordinates, which moves rasterization by float rounding only.
+    EXPECT_LE(largestDifference(shared, alone), 1e-5);
+    // The view's context is current again, its framebuffer bound.
+    GLint framebuffer = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
+    EXPECT_EQ(framebuffer, 0);
+
+    // A second batch of the view's target: two dots, and its lone point
+    // coloured as when computed alone.
+    const Scene small = sceneOf(sphere(1));
+    PmvcScene smallInput;
+    smallInput.build(small);
+    std::vector<Vec3d> many(static_cast<std::size_t>(pmvc->batch().capacity()), Vec3d(0.1, 0.2, 0.3));
+    many.push_back(Vec3d(-0.4, 0.25, 0.1));
+    ConsoleCapture twoBatches;
+    const std::vector<Vec3d> manyColours = pmvc->compute(smallInput, many);
+    EXPECT_EQ(twoBatches.out(), "..");
+    pmvc->set_worker_factory(nullptr);
+    const std::vector<Vec3d> lone = colours(smallInput, {many.back()}, PmvcDrawing::CulledClusters);
+    ASSERT_EQ(manyColours.size(), many.size());
+    EXPECT_LE(largestDifference({manyColours.back()}, lone), 1e-5);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(PmvcPathsTest, WithoutWorkersComputeRunsOnTheViewsContext) {
+    const Scene scene = sceneOf(sphere(2));
+    PmvcScene input;
+    input.build(scene);
+    const std::vector<Vec3d> points = ballPoints(20, 0.7);
+    const std::vector<Vec3d> alone = colours(input, points, PmvcDrawing::CulledClusters);
+    for (const bool makeAny : {false, true}) {
+        SCOPED_TRACE(makeAny ? "contexts that cannot be made current" : "no context at all");
+        RefusingWorkers factory(makeAny);
+        pmvc->set_worker_factory(&factory);
+        ConsoleCapture console;
+        EXPECT_EQ(pmvc->compute(input, points), alone);
+        EXPECT_EQ(console.out(), ".");
+        EXPECT_EQ(pmvc->running_workers(), 0);
+        pmvc->set_worker_factory(nullptr);
+    }
 }
 
 using PmvcSceneTest = Tamb::testing::GLContextTest;

@@ -7,6 +7,7 @@
 #include "browsing/scene.h"
 #include "browsing/silhouette_lines.h"
 #include "silhouette_fixtures.h"
+#include "util/matrix.h"
 
 namespace {
 
@@ -252,6 +253,38 @@ TEST(SceneSilhouettes, UseTheClippedMeshOnceCutUnlessTheWholeMeshShows) {
             EXPECT_NEAR(mean_radius(lines[0]), clipped ? 2.0 : 1.0, 0.1);
         }
     }
+}
+
+// A placed mesh gives the lines of the same mesh moved into the world: the
+// torus is turned about a tilted axis (no symmetry of it hides a mix-up of
+// the two matrices), scaled and moved; the mesh itself stays where it was.
+TEST(PlacedSilhouettes, AreTheLinesOfTheMeshMovedIntoTheWorld) {
+    Placement placement;
+    placement.rotation = Tamb::rotationMatrix4(Vec3d(1.0, 2.0, 0.5), 0.7);
+    placement.glRotation = Tamb::transpose(placement.rotation);
+    placement.scale = 1.5;
+    placement.translation = {0.5, -1.0, 2.0};
+    Mesh3 mesh = torus(2.0, 0.6, 36, 18);
+    const Mesh3 before = mesh;
+    Mesh3 world = mesh;
+    for (const auto vh : world.vertices()) {
+        world.set_point(vh, toMeshPoint(placement.apply(toVec3d(mesh.point(vh)))));
+        world.set_normal(vh, toMeshPoint(placement.rotate_vector(toVec3d(mesh.normal(vh)))));
+    }
+    for (const Vec3d& eye : {Vec3d(0.0, 0.0, 12.0), Vec3d(7.0, 3.0, -4.0)}) {
+        std::vector<Polyline3d> placed, expected;
+        extract_silhouette_lines(placement, mesh, eye, placed);
+        extract_silhouette_lines(world, eye, expected);
+        ASSERT_FALSE(expected.empty());
+        ASSERT_EQ(placed.size(), expected.size());
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            EXPECT_EQ(placed[i].closed, expected[i].closed);
+            ASSERT_EQ(placed[i].points.size(), expected[i].points.size());
+            for (std::size_t k = 0; k < placed[i].points.size(); ++k)
+                EXPECT_LT(Tamb::length(placed[i].points[k] - expected[i].points[k]), 1e-9);
+        }
+    }
+    for (const auto vh : mesh.vertices()) EXPECT_EQ(mesh.point(vh), before.point(vh));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "browsing/scene.h"
 #include "browsing/silhouette_occluders.h"
 #include "tests/support/gl_test_context.h"
+#include "util/matrix.h"
 
 namespace {
 
@@ -139,6 +140,65 @@ TEST_F(SilhouetteOccluders, SceneDrawsTheMeshChosenForEachSurfaceThenTheCutFace)
         EXPECT_NEAR(d[0], c.left, 1e-3f);
         EXPECT_NEAR(d[1], c.right, 1e-3f);
     }
+}
+
+// The window points of the triangles draw issues, in feedback mode.
+template <class Draw> std::vector<std::array<float, 2>> feedback_points(Draw draw) {
+    std::vector<GLfloat> buffer(4096);
+    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    draw();
+    const GLint used = glRenderMode(GL_RENDER);
+    std::vector<std::array<float, 2>> points;
+    for (GLint i = 0; i + 1 < used;) {
+        const auto at = [&](GLint k) { return buffer[static_cast<std::size_t>(k)]; };
+        const GLint corners = static_cast<GLint>(at(i + 1));
+        for (GLint c = 0; c < corners; ++c) points.push_back({at(i + 2 + 3 * c), at(i + 3 + 3 * c)});
+        i += 2 + 3 * corners;
+    }
+    return points;
+}
+
+TEST_F(SilhouetteOccluders, PlacedMeshesAndPieceCutFacesDrawWhereThePlacementPutsThem) {
+    Placement placement;
+    placement.translation = {-0.5, -0.25, 0.0};
+    placement.scale = 0.5;
+    placement.rotation = Tamb::rotationMatrix4(Tamb::Vec3d(0.0, 0.0, 1.0), 0.5 * 3.141592653589793);
+    placement.glRotation = Tamb::transpose(placement.rotation);
+    Mesh3 mesh;
+    add_square(mesh, 0.0, 0.0);
+    Mesh2 cutFace;
+    add_square(cutFace, 0.0, 0.0);
+    cutFace.data(cutFace.face_handle(1)).region = -1;
+
+    GLint stackBefore = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &stackBefore);
+    const auto placed = feedback_points([&] { draw_placed_mesh_occluders(placement, mesh); });
+    const auto piece = feedback_points([&] { draw_piece_occluders(placement, cutFace); });
+    GLint stackAfter = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &stackAfter);
+    EXPECT_EQ(stackAfter, stackBefore);
+    ASSERT_EQ(placed.size(), 6u);
+    ASSERT_EQ(piece.size(), 3u);
+    // The orthographic view maps [-1, 1] to the whole window.
+    const auto window = [&](const Tamb::Vec3d& p) {
+        return std::array<float, 2>{static_cast<float>((p[0] + 1.0) * 0.5 * context->width()),
+                                    static_cast<float>((p[1] + 1.0) * 0.5 * context->height())};
+    };
+    std::size_t k = 0;
+    for (const auto fh : mesh.faces()) {
+        for (const auto vh : mesh.fv_range(fh)) {
+            const std::array<float, 2> expected = window(placement.apply(toVec3d(mesh.point(vh))));
+            EXPECT_NEAR(placed[k][0], expected[0], 1e-3f) << k;
+            EXPECT_NEAR(placed[k][1], expected[1], 1e-3f) << k;
+            if (fh.idx() == 0) {
+                EXPECT_NEAR(piece[k][0], expected[0], 1e-3f) << k;
+                EXPECT_NEAR(piece[k][1], expected[1], 1e-3f) << k;
+            }
+            ++k;
+        }
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 } // namespace

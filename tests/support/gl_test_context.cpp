@@ -11,6 +11,13 @@ namespace Tamb::testing {
 
 struct GLTestContext::Handles {
     Display* display = nullptr;
+    GLXFBConfig config = nullptr;
+    GLXPbuffer pbuffer = 0;
+    GLXContext context = nullptr;
+};
+
+struct GLSharedContext::Handles {
+    Display* display = nullptr;
     GLXPbuffer pbuffer = 0;
     GLXContext context = nullptr;
 };
@@ -30,7 +37,7 @@ int recordXError(Display*, XErrorEvent*) {
     return 0;
 }
 
-GLXContext createCompatibilityContext(Display* display, GLXFBConfig config) {
+GLXContext createCompatibilityContext(Display* display, GLXFBConfig config, GLXContext share = nullptr) {
     using CreateContextAttribs =
         GLXContext (*)(Display*, GLXFBConfig, GLXContext, Bool, const int*);
     const auto createAttribs = reinterpret_cast<CreateContextAttribs>(
@@ -40,13 +47,13 @@ GLXContext createCompatibilityContext(Display* display, GLXFBConfig config) {
                                   GLX_CONTEXT_COMPATIBILITY_PROFILE_BIT_ARB, None};
         g_xErrorSeen = false;
         const auto previous = XSetErrorHandler(recordXError);
-        GLXContext context = createAttribs(display, config, nullptr, True, attributes);
+        GLXContext context = createAttribs(display, config, share, True, attributes);
         XSync(display, False);
         XSetErrorHandler(previous);
         if (context && !g_xErrorSeen)
             return context;
     }
-    return glXCreateNewContext(display, config, GLX_RGBA_TYPE, nullptr, True);
+    return glXCreateNewContext(display, config, GLX_RGBA_TYPE, share, True);
 }
 
 } // namespace
@@ -67,6 +74,8 @@ const std::string& GLTestContext::error() {
 
 bool GLTestContext::create(std::string& why) {
     handles_ = std::make_unique<Handles>();
+    // Shared contexts are made current on other threads over this connection.
+    XInitThreads();
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         why = "cannot open the X display (run the tests under xvfb-run)";
@@ -98,6 +107,7 @@ bool GLTestContext::create(std::string& why) {
     }
     const GLXFBConfig config = configs[0];
     XFree(configs);
+    handles_->config = config;
 
     const int pbufferAttributes[] = {GLX_PBUFFER_WIDTH, width_, GLX_PBUFFER_HEIGHT, height_, None};
     handles_->pbuffer = glXCreatePbuffer(display, config, pbufferAttributes);
@@ -124,6 +134,38 @@ bool GLTestContext::create(std::string& why) {
 void GLTestContext::makeCurrent() {
     glXMakeContextCurrent(handles_->display, handles_->pbuffer, handles_->pbuffer,
                           handles_->context);
+}
+
+std::unique_ptr<GLSharedContext> GLTestContext::makeSharedContext() {
+    std::unique_ptr<GLSharedContext> shared(new GLSharedContext);
+    shared->handles_ = std::make_unique<GLSharedContext::Handles>();
+    GLSharedContext::Handles& h = *shared->handles_;
+    h.display = handles_->display;
+    const int pbufferAttributes[] = {GLX_PBUFFER_WIDTH, 1, GLX_PBUFFER_HEIGHT, 1, None};
+    h.pbuffer = glXCreatePbuffer(h.display, handles_->config, pbufferAttributes);
+    if (!h.pbuffer)
+        return nullptr;
+    h.context = createCompatibilityContext(h.display, handles_->config, handles_->context);
+    if (!h.context)
+        return nullptr;
+    return shared;
+}
+
+bool GLSharedContext::makeCurrent() {
+    return glXMakeContextCurrent(handles_->display, handles_->pbuffer, handles_->pbuffer, handles_->context);
+}
+
+void GLSharedContext::doneCurrent() {
+    glXMakeContextCurrent(handles_->display, None, None, nullptr);
+}
+
+GLSharedContext::~GLSharedContext() {
+    if (!handles_ || !handles_->display)
+        return;
+    if (handles_->context)
+        glXDestroyContext(handles_->display, handles_->context);
+    if (handles_->pbuffer)
+        glXDestroyPbuffer(handles_->display, handles_->pbuffer);
 }
 
 GLTestContext::~GLTestContext() {

@@ -14,6 +14,26 @@
 
 namespace Tamb::testing {
 
+// A further context sharing objects (buffers, textures, programs) with the
+// program's context, with a small pbuffer of its own: for a worker thread,
+// where it is made current. Made and destroyed on the main thread.
+class GLSharedContext {
+  public:
+    ~GLSharedContext();
+    GLSharedContext(const GLSharedContext&) = delete;
+    GLSharedContext& operator=(const GLSharedContext&) = delete;
+
+    bool makeCurrent();
+    // Nothing is current on the calling thread afterwards.
+    void doneCurrent();
+
+  private:
+    friend class GLTestContext;
+    GLSharedContext() = default;
+    struct Handles;
+    std::unique_ptr<Handles> handles_;
+};
+
 class GLTestContext {
   public:
     // The program's context, made on first use; null when no context could be
@@ -22,6 +42,8 @@ class GLTestContext {
     static const std::string& error();
 
     void makeCurrent();
+    // Null when GLX refuses another context.
+    std::unique_ptr<GLSharedContext> makeSharedContext();
     // Size of the off-screen drawable that serves as framebuffer 0.
     int width() const { return width_; }
     int height() const { return height_; }

@@ -1,0 +1,256 @@
+#include "app/states/browse_drawing.h"
+
+// GLEW first: it must precede every other GL header.
+#include <GL/glew.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "app/core.h"
+#include "browsing/scene.h"
+#include "util/noise_textures.h"
+#include "util/program_object.h"
+
+namespace {
+
+// Vertex records of mesh_arrays.h, from a bound buffer (origin 0: offsets) or
+// from client memory (origin = the records' address). The position doubles
+// as texture coordinate 0.
+void set_record_pointers(std::uintptr_t origin, bool normals, bool colors) {
+    constexpr auto stride = static_cast<GLsizei>(MeshArrays::FloatsPerVertex * sizeof(float));
+    const auto at = [origin](std::size_t floats) {
+        return reinterpret_cast<const void*>(origin + floats * sizeof(float));
+    };
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, stride, at(0));
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(3, GL_FLOAT, stride, at(0));
+    if (normals) {
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glNormalPointer(GL_FLOAT, stride, at(MeshArrays::NormalOffset));
+    } else {
+        glDisableClientState(GL_NORMAL_ARRAY);
+    }
+    if (colors) {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(4, GL_FLOAT, stride, at(MeshArrays::ColorOffset));
+    } else {
+        glDisableClientState(GL_COLOR_ARRAY);
+    }
+}
+
+// Triangles of Core's kept buffers of a Mesh0 (the index range first, count),
+// with normals and colours; the current colour and normal and the client
+// arrays are restored, since drawing from arrays leaves them undefined.
+void draw_kept(const MeshBuffers& b, std::size_t first, std::size_t count) {
+    if (count == 0)
+        return;
+    glPushAttrib(GL_CURRENT_BIT);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glBindBuffer(GL_ARRAY_BUFFER, b.vertexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indexBuffer);
+    set_record_pointers(0, true, true);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(first * sizeof(std::uint32_t)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glPopClientAttrib();
+    glPopAttrib();
+}
+
+// Client arrays of a corner batch: GL_TRIANGLES with its normals and colours
+// and texture coordinate 0 = the position, or plain GL_LINES.
+void draw_corners(GLenum mode, const MeshBatch& batch, bool texcoords) {
+    if (batch.cornerCount() == 0)
+        return;
+    glPushAttrib(GL_CURRENT_BIT);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, batch.positions.data());
+    if (texcoords) {
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(3, GL_FLOAT, 0, batch.positions.data());
+    } else {
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    if (batch.normals.empty()) {
+        glDisableClientState(GL_NORMAL_ARRAY);
+    } else {
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glNormalPointer(GL_FLOAT, 0, batch.normals.data());
+    }
+    if (batch.colors.empty()) {
+        glDisableClientState(GL_COLOR_ARRAY);
+    } else {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(4, GL_FLOAT, 0, batch.colors.data());
+    }
+    glDrawArrays(mode, 0, static_cast<GLsizei>(batch.cornerCount()));
+    glPopClientAttrib();
+    glPopAttrib();
+}
+
+} // namespace
+
+void draw_two_sided_arrays(const MeshArrays& arrays) {
+    if (arrays.twoSided.empty())
+        return;
+    glPushAttrib(GL_CURRENT_BIT);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    set_record_pointers(reinterpret_cast<std::uintptr_t>(arrays.vertices.data()), true, true);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(arrays.twoSided.size()), GL_UNSIGNED_INT,
+                   arrays.twoSided.data());
+    glPopClientAttrib();
+    glPopAttrib();
+}
+
+void draw_mesh0_two_sided(const Mesh0& mesh, bool opposite) {
+    if (opposite) {
+        draw_two_sided_arrays(gather_two_sided_arrays(mesh, true));
+        return;
+    }
+    const MeshBuffers& b = Core::instance().meshBuffers.surface(mesh, 1.0, true);
+    draw_kept(b, b.twoSidedFirst, b.twoSidedCount);
+}
+
+void draw_mesh3_two_sided(const Mesh3& mesh, bool opposite) {
+    draw_two_sided_arrays(gather_two_sided_arrays(mesh, opposite));
+}
+
+void draw_mesh0_front(const Mesh0& mesh, double alpha) {
+    const MeshBuffers& b = Core::instance().meshBuffers.surface(mesh, alpha, true);
+    draw_kept(b, b.loopFirst, b.loopCount);
+}
+
+bool cut_face_shown(const Mesh2& cutFace, Mesh2::FaceHandle f, const std::vector<Surface>& surfaces) {
+    const int region = cutFace.data(f).region;
+    return region >= 0 && static_cast<std::size_t>(region) < surfaces.size() &&
+           surfaces[static_cast<std::size_t>(region)].visible;
+}
+
+MeshBatch gather_cut_face(const Mesh2& cutFace, const std::vector<Surface>& surfaces) {
+    MeshBatch batch;
+    for (const auto f : cutFace.faces()) {
+        if (!cut_face_shown(cutFace, f, surfaces))
+            continue;
+        for (const auto v : face_loop_corners(cutFace, f)) {
+            batch.addColor(cutFace.data(v).color, 1.0);
+            batch.addNormal(mesh_batch_detail::normal_of(cutFace, v));
+            batch.addPosition(mesh_batch_detail::point_of(cutFace, v));
+        }
+    }
+    return batch;
+}
+
+MeshBatch gather_cut_face_outlines(const Mesh2& cutFace, const std::vector<Surface>& surfaces) {
+    MeshBatch batch;
+    for (const auto f : cutFace.faces()) {
+        if (!cut_face_shown(cutFace, f, surfaces))
+            continue;
+        const auto c = face_loop_corners(cutFace, f);
+        for (std::size_t k = 0; k < 3; ++k) {
+            batch.addPosition(mesh_batch_detail::point_of(cutFace, c[k]));
+            batch.addPosition(mesh_batch_detail::point_of(cutFace, c[(k + 1) % 3]));
+        }
+    }
+    return batch;
+}
+
+void draw_textured_triangles(const MeshBatch& batch) {
+    draw_corners(GL_TRIANGLES, batch, true);
+}
+
+void draw_plain_lines(const MeshBatch& batch) {
+    draw_corners(GL_LINES, batch, false);
+}
+
+void set_program_int(const Tamb::ProgramObject& program, const char* uniform, int value) {
+    // Location -1 (reported by the lookup) makes the call a no-op.
+    glUniform1iARB(program.getUniformLocation(uniform), value);
+}
+
+void bind_noise_inputs(const Tamb::ProgramObject& program, bool flagNoise, unsigned weights0, unsigned weights1) {
+    glUniform1fARB(program.getUniformLocation("u_time"), 0.0f);
+    set_program_int(program, "u_flagNoise", flagNoise ? 1 : 0);
+    Tamb::bind_perm_texture(program);
+    Tamb::bind_grad_texture(program);
+    set_program_int(program, "u_texWeight0", 2);
+    set_program_int(program, "u_texWeight1", 3);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_3D, weights0);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_3D, weights1);
+}
+
+void release_noise_inputs() {
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_3D, 0);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_3D, 0);
+    for (const GLenum unit : {GL_TEXTURE1, GL_TEXTURE0}) {
+        glActiveTexture(unit);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDisable(GL_TEXTURE_2D);
+    }
+    glUseProgramObjectARB(0);
+}
+
+BrowseDisplayCache::Entry& BrowseDisplayCache::entry_for(const void* mesh, bool clippedMesh, std::uint64_t revision,
+                                                         bool opposite, bool& fresh) {
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (it->mesh != mesh || it->clippedMesh != clippedMesh || it->opposite != opposite)
+            continue;
+        entries.splice(entries.begin(), entries, it);
+        Entry& entry = entries.front();
+        fresh = entry.revision != revision;
+        entry.revision = revision;
+        return entry;
+    }
+    if (entries.size() >= MaxEntries)
+        entries.pop_back();
+    entries.push_front(Entry{mesh, clippedMesh, revision, opposite, {}});
+    fresh = true;
+    return entries.front();
+}
+
+const MeshArrays& BrowseDisplayCache::two_sided(const Mesh0& mesh, bool opposite) {
+    bool fresh = false;
+    Entry& entry = entry_for(&mesh, false, mesh.displayRevision.value(), opposite, fresh);
+    if (fresh) {
+        entry.arrays = gather_two_sided_arrays(mesh, opposite);
+        ++rebuildCount;
+    }
+    return entry.arrays;
+}
+
+const MeshArrays& BrowseDisplayCache::two_sided(const Mesh3& mesh, bool opposite) {
+    bool fresh = false;
+    Entry& entry = entry_for(&mesh, true, generation, opposite, fresh);
+    if (fresh) {
+        entry.arrays = gather_two_sided_arrays(mesh, opposite);
+        ++rebuildCount;
+    }
+    return entry.arrays;
+}
+
+const MeshBatch& BrowseDisplayCache::cut_face(const Mesh2& cutFace, const std::vector<Surface>& surfaces) {
+    if (cutFaceGeneration != generation) {
+        cutFaceBatch = gather_cut_face(cutFace, surfaces);
+        cutFaceGeneration = generation;
+        ++rebuildCount;
+    }
+    return cutFaceBatch;
+}
+
+const MeshBatch& BrowseDisplayCache::cut_face_outlines(const Mesh2& cutFace, const std::vector<Surface>& surfaces) {
+    if (outlinesGeneration != generation) {
+        outlinesBatch = gather_cut_face_outlines(cutFace, surfaces);
+        outlinesGeneration = generation;
+        ++rebuildCount;
+    }
+    return outlinesBatch;
+}
+
+void BrowseDisplayCache::changed() {
+    ++generation;
+}

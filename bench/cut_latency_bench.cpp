@@ -1,0 +1,210 @@
+// Cut latency (button-up to picture, without the redraw) on a prepared scene
+// shaped like a synthesis result: three nested spheres, a one-sided outer
+// shell, a two-sided layer inside it and a hole, of about range(0) vertices
+// together (half, three tenths and a fifth). range(1) is the cut mode (2 a
+// slab through the middle, 4 the default wedge, 0 a freeform arc).
+//
+// BM_CutLatency times the stages of update_cut one after the other, in its
+// order: distances (with the freeform build), the cut-face triangulation (cut
+// points, segments, triangulation, faces), the cut face's sides and regions,
+// the interior colours on the graphics card (worker contexts as in the
+// application), clipping, and the outlines with the crease; total_ms is their
+// sum. BM_UpdateCut times the whole update_cut, to check that the stages add
+// up to it. Wall times in milliseconds.
+// Run under xvfb-run from the build tree's data directory (Pmvc's shaders).
+#include <GL/glew.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+#include "browsing/cut_context.h"
+#include "browsing/cut_distances.h"
+#include "browsing/cut_driver.h"
+#include "browsing/cut_face.h"
+#include "browsing/cut_face_sides.h"
+#include "browsing/scene.h"
+#include "browsing/surface_clipping.h"
+#include "browsing/wedge_crease.h"
+#include "tests/browsing/cut_fixtures.h"
+#include "tests/support/gl_test_context.h"
+#include "tests/support/glx_pmvc_workers.h"
+
+namespace {
+
+class QuietConsole {
+  public:
+    QuietConsole() : saved_(std::cout.rdbuf(sink_.rdbuf())) {}
+    ~QuietConsole() { std::cout.rdbuf(saved_); }
+    QuietConsole(const QuietConsole&) = delete;
+    QuietConsole& operator=(const QuietConsole&) = delete;
+
+  private:
+    std::ostringstream sink_;
+    std::streambuf* saved_;
+};
+
+// A UV sphere of about n vertices (twice as many slices as stacks).
+Mesh0 sphere_of(long n, double radius) {
+    const int stacks = std::max(3, static_cast<int>(std::lround(std::sqrt(static_cast<double>(n) / 2.0))));
+    return cut_fixtures::uv_sphere(stacks, 2 * stacks, radius);
+}
+
+void nested_spheres(Scene& scene, long vertices) {
+    scene.surfaces.resize(3);
+    scene.surfaces[0].mesh = sphere_of(vertices / 2, 1.0);
+    scene.surfaces[1].mesh = sphere_of(3 * vertices / 10, 0.6);
+    scene.surfaces[1].mesh.isTwoSided = true;
+    scene.surfaces[2].mesh = sphere_of(vertices / 5, 0.3);
+    scene.surfaces[2].mesh.isHole = true;
+    scene.prepare();
+}
+
+double ms_since(std::chrono::steady_clock::time_point& start) {
+    const auto now = std::chrono::steady_clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - start).count();
+    start = now;
+    return ms;
+}
+
+// The scene, the cut context with Pmvc on its worker contexts (started
+// before any timing) and the cut of mode.
+struct LatencySetUp {
+    Scene scene;
+    CutContext cut;
+    Tamb::testing::GlxPmvcWorkers factory;
+    const Tamb::ViewProjection view = cut_fixtures::default_view();
+    bool usable = false;
+
+    LatencySetUp(long vertices, int mode) {
+        Tamb::testing::GLTestContext* context = Tamb::testing::GLTestContext::instance();
+        if (!context)
+            return;
+        context->makeCurrent();
+        nested_spheres(scene, vertices);
+        QuietConsole quiet;
+        cut.pmvc.gl_init();
+        scene.pmvcScene.build(scene);
+        cut.pmvc.set_worker_factory(&factory);
+        usable = cut.pmvc.usable();
+        if (usable)
+            cut.pmvc.compute(scene.pmvcScene, {Tamb::Vec3d(0.0, 0.0, 0.8)});
+        cut.param.mode = mode;
+        cut.param.slice_bottom = -2.0;
+        cut.param.slice_top = 0.1;
+    }
+    ~LatencySetUp() {
+        cut.pmvc.set_worker_factory(nullptr);
+        cut.pmvc.gl_deinit();
+    }
+    LatencySetUp(const LatencySetUp&) = delete;
+    LatencySetUp& operator=(const LatencySetUp&) = delete;
+};
+
+void BM_CutLatency(benchmark::State& state) {
+    LatencySetUp setUp(state.range(0), static_cast<int>(state.range(1)));
+    if (!setUp.usable) {
+        state.SkipWithError("no OpenGL context or Pmvc set-up failed");
+        return;
+    }
+    Scene& scene = setUp.scene;
+    CutContext& cut = setUp.cut;
+    CutParam& param = cut.param;
+    const Tamb::ViewProjection& view = setUp.view;
+
+    double distances = 0, triangulation = 0, sides = 0, colours = 0, clipping = 0, outlines = 0;
+    for (auto _ : state) {
+        QuietConsole quiet;
+        param.stroke = cut_fixtures::arc_stroke();
+        auto start = std::chrono::steady_clock::now();
+        if (param.mode == 0 && !param.build_freeform(view)) {
+            state.SkipWithError("freeform stroke refused");
+            break;
+        }
+        compute_cut_distances(scene, cut);
+        distances += ms_since(start);
+
+        scene.cutFace.clear();
+        scene.cutMesh.clear();
+        make_cut_vertices(scene, param);
+        collect_cut_segments(cut, scene, param);
+        const bool triangulated = scene.cutMesh.n_vertices() > 0 && triangulate_cut(cut);
+        if (triangulated)
+            add_cut_faces(scene.cutMesh, cut, param);
+        triangulation += ms_since(start);
+
+        const bool faces = triangulated && scene.cutMesh.n_faces() > 0;
+        if (faces) {
+            compute_segment_normals(cut, scene, param);
+            split_cut_sides(scene);
+            flood_fill_regions(scene);
+        }
+        sides += ms_since(start);
+
+        if (faces)
+            compute_cut_colors(cut, scene);
+        colours += ms_since(start);
+
+        scene.renderer.clear();
+        for (Surface& surface : scene.surfaces)
+            clip_mesh(surface.clipped, surface.mesh);
+        clipping += ms_since(start);
+
+        for (const Surface& surface : scene.surfaces)
+            if (has_cut_outlines(surface.mesh))
+                append_cut_outlines(surface.mesh, scene.renderer.featureLines);
+        if (param.mode == 4)
+            extract_wedge_crease(scene);
+        outlines += ms_since(start);
+        scene.cutDone = true;
+    }
+    const double runs = static_cast<double>(state.iterations());
+    std::size_t surfaceVertices = 0;
+    for (const Surface& surface : scene.surfaces)
+        surfaceVertices += surface.mesh.n_vertices();
+    std::size_t interior = 0;
+    for (const auto v : scene.cutFace.vertices())
+        interior += scene.cutFace.data(v).onBoundary == 0 ? 1 : 0;
+    state.counters["vertices"] = static_cast<double>(surfaceVertices);
+    state.counters["outline_points"] = static_cast<double>(cut.tri.cutVertexCount);
+    state.counters["pmvc_points"] = static_cast<double>(interior);
+    state.counters["lines"] = static_cast<double>(scene.renderer.featureLines.size());
+    state.counters["workers"] = cut.pmvc.running_workers();
+    state.counters["distances_ms"] = distances / runs;
+    state.counters["triangulation_ms"] = triangulation / runs;
+    state.counters["sides_ms"] = sides / runs;
+    state.counters["pmvc_ms"] = colours / runs;
+    state.counters["clipping_ms"] = clipping / runs;
+    state.counters["outlines_ms"] = outlines / runs;
+    state.counters["total_ms"] = (distances + triangulation + sides + colours + clipping + outlines) / runs;
+}
+
+void BM_UpdateCut(benchmark::State& state) {
+    LatencySetUp setUp(state.range(0), static_cast<int>(state.range(1)));
+    if (!setUp.usable) {
+        state.SkipWithError("no OpenGL context or Pmvc set-up failed");
+        return;
+    }
+    double whole = 0.0;
+    for (auto _ : state) {
+        QuietConsole quiet;
+        setUp.cut.param.stroke = cut_fixtures::arc_stroke();
+        auto start = std::chrono::steady_clock::now();
+        update_cut(setUp.cut, setUp.scene, setUp.view);
+        whole += ms_since(start);
+    }
+    state.counters["update_cut_ms"] = whole / static_cast<double>(state.iterations());
+}
+
+} // namespace
+
+// One run each: the interior colours take seconds to minutes on llvmpipe.
+BENCHMARK(BM_CutLatency)
+    ->ArgsProduct({{10000, 100000}, {2, 4, 0}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK(BM_UpdateCut)->Args({10000, 2})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -1,0 +1,203 @@
+// Salad mode with 20 pieces of about 10^4 vertices each (closed spheres of
+// 20000 triangles, an outline ring and the import-default 32^3 noise volume
+// each), on the machine's OpenGL (llvmpipe under Xvfb), 1024 x 768 off-screen:
+// - loading the ".scene" file of them (parse, normals, 40 texture uploads);
+// - the frame a piece drag or a camera step draws, per display mode and with
+//   the noise on; the rows "Strokes" draw the brush strokes over it, and
+//   "StrokeUpdate" is the frame after Q or a camera step with the strokes on
+//   (the renderer's update first).
+// Goal: a frame under 100 ms. Run under xvfb-run from the build tree's data
+// directory (the noise shaders and "brush.png" are read from there).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <numbers>
+#include <string>
+
+#include <GL/glew.h>
+
+#include "app/core.h"
+#include "app/gl_startup.h"
+#include "app/states/state_salad.h"
+#include "tests/app/frame_scenes.h"
+#include "tests/support/gl_test_context.h"
+
+namespace {
+
+constexpr int Width = 1024;
+constexpr int Height = 768;
+constexpr int Pieces = 20;
+constexpr int Rings = 100;
+constexpr int PerRing = 100;
+
+// The unit sphere of Rings rings of PerRing vertices and two poles, coloured
+// by position, with an outline ring round its equator.
+Piece sphere_piece() {
+    Piece piece;
+    Mesh3& mesh = piece.surfaces.emplace_back();
+    const double pi = std::numbers::pi;
+    const auto top = mesh.add_vertex(MeshPoint(0.0, 1.0, 0.0));
+    for (int r = 0; r < Rings; ++r)
+        for (int k = 0; k < PerRing; ++k) {
+            const double theta = pi * (r + 1) / (Rings + 1), phi = 2.0 * pi * k / PerRing;
+            mesh.add_vertex(MeshPoint(std::sin(theta) * std::cos(phi), std::cos(theta),
+                                      std::sin(theta) * std::sin(phi)));
+        }
+    const auto bottom = mesh.add_vertex(MeshPoint(0.0, -1.0, 0.0));
+    const auto at = [&](int r, int k) { return Mesh3::VertexHandle(1 + r * PerRing + (k % PerRing)); };
+    for (int k = 0; k < PerRing; ++k) {
+        mesh.add_face(top, at(0, k + 1), at(0, k));
+        mesh.add_face(bottom, at(Rings - 1, k), at(Rings - 1, k + 1));
+        for (int r = 0; r + 1 < Rings; ++r) {
+            mesh.add_face(at(r, k), at(r, k + 1), at(r + 1, k + 1));
+            mesh.add_face(at(r, k), at(r + 1, k + 1), at(r + 1, k));
+        }
+    }
+    for (const auto v : mesh.vertices()) {
+        const MeshPoint p = mesh.point(v);
+        mesh.data(v).frontColor = {0.5 + 0.5 * p[0], 0.5 + 0.5 * p[1], 0.5 + 0.5 * p[2]};
+        mesh.data(v).backColor = {0.3, 0.3, 0.3};
+    }
+    Tamb::Polyline3d ring;
+    for (int k = 0; k < PerRing; ++k)
+        ring.points.push_back({std::cos(2.0 * pi * k / PerRing), 0.0, std::sin(2.0 * pi * k / PerRing)});
+    ring.closed = true;
+    piece.outlines.push_back(ring);
+    piece.noise.set_import_default();
+    return piece;
+}
+
+std::string scene_path() {
+    return (std::filesystem::temp_directory_path() / "lumivo_salad_bench.scene").string();
+}
+
+// The file of the 20 pieces on a 5 x 4 grid, written once.
+const std::string& scene_file() {
+    static const std::string path = [] {
+        SaladScene salad;
+        const Piece piece = sphere_piece();
+        for (int i = 0; i < Pieces; ++i) {
+            Piece placed = piece;
+            placed.placement.translation = {2.5 * (i % 5 - 2), 0.0, 2.5 * (i / 5 - 1.5)};
+            salad.pieces.push_back(placed);
+        }
+        salad.save(scene_path());
+        return scene_path();
+    }();
+    return path;
+}
+
+// Core's viewer on an off-screen target, Salad mode entered and the scene loaded.
+class SaladSetup {
+  public:
+    explicit SaladSetup(benchmark::State& state) {
+        context = Tamb::testing::GLTestContext::instance();
+        if (!context) {
+            state.SkipWithError("no OpenGL context (run under xvfb-run)");
+            return;
+        }
+        context->makeCurrent();
+        frame = std::make_unique<frame_scenes::FrameSetup>(context, Width, Height);
+        if (!frame->ready() || !ensure_noise_program()) {
+            state.SkipWithError("no framebuffer object or no noise program");
+            return;
+        }
+        Core& core = Core::instance();
+        core.salad.renderer.gl_init();
+        core.salad.renderer.gl_resize(Width, Height);
+        core.state = &StateSalad::instance();
+        StateSalad::instance().enter();
+        core.viewer.camera.eye = {0.0, 9.0, 14.0};
+        core.viewer.setCamera();
+        ready = core.salad.load(scene_file(), &core.viewer);
+        if (!ready)
+            state.SkipWithError("the scene did not load");
+    }
+    ~SaladSetup() {
+        Core& core = Core::instance();
+        core.salad.clear_pieces();
+        core.salad.gl_deinit();
+        frame.reset();
+    }
+    SaladSetup(const SaladSetup&) = delete;
+    SaladSetup& operator=(const SaladSetup&) = delete;
+
+    Tamb::testing::GLTestContext* context = nullptr;
+    std::unique_ptr<frame_scenes::FrameSetup> frame;
+    bool ready = false;
+};
+
+void draw_frame() {
+    Core& core = Core::instance();
+    core.viewer.beginDraw();
+    core.state->draw();
+    glFinish();
+}
+
+void BM_LoadScene(benchmark::State& state) {
+    SaladSetup setup(state);
+    if (!setup.ready)
+        return;
+    SaladScene& salad = Core::instance().salad;
+    for (auto _ : state) {
+        // Each load replaces the pieces and releases their names.
+        if (!salad.load(scene_file())) {
+            state.SkipWithError("load failed");
+            return;
+        }
+        glFinish();
+    }
+    state.counters["pieces"] = static_cast<double>(salad.pieces.size());
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(scene_file()));
+}
+
+enum class Strokes { Off, Drawn, Updated };
+
+void salad_frame(benchmark::State& state, Strokes strokes) {
+    SaladSetup setup(state);
+    if (!setup.ready)
+        return;
+    StateSalad& salad = StateSalad::instance();
+    salad.displayMode = static_cast<int>(state.range(0));
+    salad.flagNoise = state.range(1) != 0;
+    salad.autoUpdate = strokes != Strokes::Off;
+    salad.needsUpdate = strokes != Strokes::Off;
+    draw_frame();
+    std::size_t vertices = 0;
+    for (const Piece& piece : Core::instance().salad.pieces)
+        vertices += piece.surfaces[0].n_vertices();
+    state.counters["vertices"] = static_cast<double>(vertices);
+    state.counters["strokes"] = static_cast<double>(Core::instance().salad.renderer.strokes.size());
+    for (auto _ : state) {
+        salad.needsUpdate = strokes == Strokes::Updated;
+        draw_frame();
+    }
+    salad.autoUpdate = false;
+    salad.needsUpdate = false;
+}
+
+void BM_SaladFrame(benchmark::State& state) {
+    salad_frame(state, Strokes::Off);
+}
+void BM_SaladFrameStrokes(benchmark::State& state) {
+    salad_frame(state, Strokes::Drawn);
+}
+void BM_SaladFrameStrokeUpdate(benchmark::State& state) {
+    salad_frame(state, Strokes::Updated);
+}
+
+} // namespace
+
+BENCHMARK(BM_LoadScene)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Arguments: display mode (1 faces, 2 edges, 3 both), noise on.
+BENCHMARK(BM_SaladFrame)
+    ->Args({3, 0})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({3, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SaladFrameStrokes)->Args({3, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaladFrameStrokeUpdate)->Args({3, 0})->Unit(benchmark::kMillisecond)->UseRealTime();

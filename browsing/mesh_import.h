@@ -1,0 +1,25 @@
+#pragma once
+// A mesh file (Salad mode drops Wavefront OBJ) made a piece: the mesh
+// library's reader, chosen by the file's extension with default options,
+// reads one surface.
+
+#include <string>
+
+#include "browsing/piece.h"
+
+namespace Tamb {
+class GLViewer;
+}
+
+// On success piece becomes a new piece whose only surface is the mesh, with
+// face and vertex normals, colour (1.0, 0.9, 0.8) on both sides of every
+// vertex, the import-default noise volume (NoiseVolume::set_import_default)
+// under two new texture names (view's context made current when given), no
+// cut face, no outlines and the default placement. False, with piece
+// untouched and no name made, when the reader refuses the file (no output:
+// the reader prints its own reasons) and, after "Couldn't read file: " and
+// the path, when it yields no face (the reader accepts empty and junk files)
+// or a point that is not finite, or (an OBJ file) when a face line holds an
+// element other than v, v/t, v//n or v/t/n of optionally negative integers:
+// the library's OBJ reader aborts on some of those.
+bool import_mesh_as_piece(const std::string& path, Piece& piece, Tamb::GLViewer* view = nullptr);

@@ -1,0 +1,103 @@
+#include "browsing/salad_scene.h"
+
+#include <fstream>
+#include <iostream>
+
+#include "browsing/piece_files.h"
+#include "browsing/salad_scene_file.h"
+#include "browsing/silhouette_lines.h"
+#include "browsing/silhouette_occluders.h"
+#include "modeling/byte_reader.h"
+#include "util/atomic_file.h"
+#include "util/gl_viewer.h"
+
+bool SaladScene::save(const std::string& path) const {
+    const auto result = Tamb::write_file_atomically(
+        path, [&](std::ostream& out) { write_salad_scene(out, pieces); });
+    if (result == Tamb::FileWriteResult::OpenFailed)
+        std::cout << "Couldn't open file: " << path << std::endl;
+    else if (result == Tamb::FileWriteResult::WriteFailed)
+        std::cout << "Couldn't write file: " << path << std::endl;
+    return result == Tamb::FileWriteResult::Written;
+}
+
+bool SaladScene::load(const std::string& path, Tamb::GLViewer* view) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::cout << "Couldn't open file: " << path << std::endl;
+        return false;
+    }
+    std::string bytes;
+    std::vector<Piece> read;
+    bool sound = read_stream_bytes(in, bytes) && read_salad_scene(bytes, read);
+    if (view)
+        view->makeCurrent();
+    // A volume the context cannot hold would upload nothing and be drawn
+    // without its texels: refused with the rest of the file.
+    for (const Piece& piece : read)
+        sound = sound && NoiseVolume::gl_supports(piece.noise.N);
+    if (!sound) {
+        std::cout << "Couldn't read file: " << path << std::endl;
+        return false;
+    }
+    clear_pieces();
+    renderer.clear();
+    pieces = std::move(read);
+    ++revision_;
+    for (Piece& piece : pieces)
+        upload_piece_noise(piece);
+    return true;
+}
+
+void SaladScene::add_piece(const Piece& piece) {
+    pieces.push_back(piece);
+    ++revision_;
+}
+
+void SaladScene::remove_last_piece() {
+    if (pieces.empty())
+        return;
+    pieces.back().noise.gl_delete_names();
+    pieces.pop_back();
+    ++revision_;
+}
+
+void SaladScene::clear_pieces() {
+    for (Piece& piece : pieces)
+        piece.noise.gl_delete_names();
+    pieces.clear();
+    ++revision_;
+}
+
+void SaladScene::gl_deinit() {
+    for (Piece& piece : pieces)
+        piece.noise.gl_delete_names();
+    renderer.gl_deinit();
+}
+
+void SaladScene::collect_feature_lines() {
+    renderer.clear();
+    for (const Piece& piece : pieces)
+        for (const Tamb::Polyline3d& outline : piece.outlines) {
+            Tamb::Polyline3d placed;
+            placed.closed = outline.closed;
+            placed.points.reserve(outline.points.size());
+            for (const Tamb::Vec3d& p : outline.points)
+                placed.points.push_back(piece.placement.apply(p));
+            renderer.featureLines.push_back(std::move(placed));
+        }
+}
+
+void SaladScene::extract_silhouettes(const Tamb::Vec3d& eye, std::vector<Tamb::Polyline3d>& lines) {
+    for (Piece& piece : pieces)
+        for (Mesh3& surface : piece.surfaces)
+            extract_silhouette_lines(piece.placement, surface, eye, lines);
+}
+
+void SaladScene::draw_occluders() const {
+    for (const Piece& piece : pieces) {
+        for (const Mesh3& surface : piece.surfaces)
+            draw_placed_mesh_occluders(piece.placement, surface);
+        draw_piece_occluders(piece.placement, piece.cutFace);
+    }
+}

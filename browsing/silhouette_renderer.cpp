@@ -1,0 +1,293 @@
+#include <GL/glew.h>
+#include <GL/glu.h>
+
+#include "browsing/silhouette_renderer.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "browsing/silhouette_strokes.h"
+#include "modeling/decoded_image.h"
+#include "util/gl_error.h"
+#include "util/gl_viewer.h"
+#include "util/random.h"
+#include "util/runtime_files.h"
+
+namespace {
+
+// Format of a decoded image of 1 to 4 channels; 0 for anything else.
+GLenum brush_format(int channels) {
+    switch (channels) {
+    case 1: return GL_LUMINANCE;
+    case 2: return GL_LUMINANCE_ALPHA;
+    case 3: return GL_RGB;
+    case 4: return GL_RGBA;
+    default: return 0;
+    }
+}
+
+// The texture targets fixed-function texturing can enable on a unit.
+constexpr GLenum TextureTargets[] = {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP,
+                                     GL_TEXTURE_RECTANGLE_ARB};
+
+// Saves and restores what glPushAttrib does not hold: the program in use and
+// the active texture unit.
+class ProgramAndUnit {
+  public:
+    ProgramAndUnit() {
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program_);
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &unit_);
+    }
+    ~ProgramAndUnit() {
+        glUseProgram(static_cast<GLuint>(program_));
+        glActiveTexture(static_cast<GLenum>(unit_));
+    }
+    ProgramAndUnit(const ProgramAndUnit&) = delete;
+    ProgramAndUnit& operator=(const ProgramAndUnit&) = delete;
+
+  private:
+    GLint program_ = 0;
+    GLint unit_ = GL_TEXTURE0;
+};
+
+// Ids must reach the read-back as written: no texturing on any unit (a
+// fixed-function unit left enabled by the surface drawing would tint them).
+// Inside a pushed enable bit; leaves the active unit as it was.
+void disable_texturing() {
+    GLint units = 1;
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+    GLint active = GL_TEXTURE0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    for (GLint u = 0; u < units; ++u) {
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + u));
+        for (const GLenum target : TextureTargets) glDisable(target);
+    }
+    glActiveTexture(static_cast<GLenum>(active));
+}
+
+} // namespace
+
+void SilhouetteRenderer::gl_init() {
+    fbo.deinit();
+    fbo.init();
+    depth.deinit();
+    depth.init();
+    color.deinit();
+    color.init();
+    // New names have no storage until the next gl_resize.
+    depth.width = depth.height = 0;
+    color.width = color.height = 0;
+    load_brush();
+}
+
+void SilhouetteRenderer::load_brush() {
+    DecodedImage image;
+    if (!decodeImage(Tamb::runtimeFilePath("brush.png"), image)) return;
+    const GLenum format = brush_format(image.channels);
+    brush.init(GL_TEXTURE_2D, GL_REPEAT, GL_LINEAR);
+    brush.bind();
+    // Rows of 1- and 3-channel images need not be 4-byte aligned.
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    const GLint built = gluBuild2DMipmaps(GL_TEXTURE_2D, static_cast<GLint>(format), static_cast<GLint>(image.width),
+                                          static_cast<GLint>(image.height), format, GL_UNSIGNED_BYTE,
+                                          image.pixels.data());
+    glPopClientAttrib();
+    if (built == 0) {
+        brush.internalFormat = static_cast<GLint>(format);
+        brush.width = static_cast<GLsizei>(image.width);
+        brush.height = static_cast<GLsizei>(image.height);
+        brush.format = format;
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    brush.unbind();
+}
+
+void SilhouetteRenderer::gl_deinit() {
+    fbo.deinit();
+    depth.deinit();
+    color.deinit();
+    brush.deinit();
+}
+
+void SilhouetteRenderer::gl_resize(int width, int height) {
+    // Without gl_init (or after gl_deinit) there is nothing to give storage to.
+    if (fbo.id == 0 || color.id == 0 || depth.id == 0) return;
+    const GLsizei w = std::max(width, 0);
+    const GLsizei h = std::max(height, 0);
+    color.allocate(GL_RGBA8, w, h);
+    depth.allocate(GL_DEPTH_COMPONENT, w, h);
+    fbo.bind();
+    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, color.id);
+    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, depth.id);
+    Tamb::checkFramebufferStatus("SilhouetteRendererT::gl_resize");
+    fbo.unbind();
+}
+
+void SilhouetteRenderer::clear() {
+    featureLines.clear();
+    lines.clear();
+    strokes.clear();
+    visible.clear();
+    ribbons.clear();
+}
+
+void SilhouetteRenderer::run_update(Tamb::GLViewer& viewer, SilhouetteSceneHooks& hooks) {
+    viewer.makeCurrent();
+    hooks.collect_feature_lines();
+    lines = featureLines;
+    hooks.extract_silhouettes(viewer.camera.eye, lines);
+
+    std::size_t pointCount = 0;
+    for (const Tamb::Polyline3d& line : lines) pointCount += line.points.size();
+
+    // Nothing read back (no storage yet, or an incomplete target): nothing is
+    // visible; the zeros of pixels would otherwise decode as point 0.
+    const std::vector<unsigned char> nothingRead;
+    const bool read = render_id_pass(hooks);
+    visible = SilhouetteStrokes::visible_from_pixels(read ? pixels : nothingRead, pointCount);
+    SilhouetteStrokes::fill_single_gaps(visible);
+
+    // GLViewer::project's mapping (window y from the top) with the viewport and
+    // matrices read once: per point it would make the context current and
+    // query them again, which costs more than the whole id pass on long lines.
+    GLint viewport[4] = {0, 0, 0, 0};
+    GLdouble modelview[16];
+    GLdouble projection[16];
+    viewer.makeCurrent();
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    strokes = SilhouetteStrokes::visible_runs(lines, visible, [&](const Tamb::Vec3d& point) {
+        GLdouble wx = 0.0, wy = 0.0, wz = 0.0;
+        gluProject(point[0], point[1], point[2], modelview, projection, viewport, &wx, &wy, &wz);
+        return Tamb::Vec2d{wx, viewport[3] - 1 - wy};
+    });
+    const double size = static_cast<double>(width()) + static_cast<double>(height());
+    SilhouetteStrokes::drop_short_strokes(strokes, SilhouetteStrokes::MinRunLengthPerSize * size);
+    SilhouetteStrokes::smooth_strokes(strokes);
+    SilhouetteStrokes::resample_strokes(strokes, SilhouetteStrokes::SpacingPerSize * size);
+    strokes = SilhouetteStrokes::split_random_strokes(strokes, [] { return Tamb::rand(); });
+    ribbons = SilhouetteStrokes::make_ribbons(strokes);
+}
+
+bool SilhouetteRenderer::render_id_pass(SilhouetteSceneHooks& hooks) {
+    const GLsizei w = width();
+    const GLsizei h = height();
+    pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
+    if (fbo.id == 0 || w == 0 || h == 0) return false;
+
+    const ProgramAndUnit savedProgramAndUnit;
+    fbo.bind();
+    // An incomplete target (its storage refused) holds no ids; reading it would
+    // leave zeros, which decode as point 0.
+    const bool complete = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+    if (complete) {
+        glPushAttrib(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_POINT_BIT | GL_CURRENT_BIT | GL_DEPTH_BUFFER_BIT |
+                     GL_POLYGON_BIT | GL_VIEWPORT_BIT);
+        glUseProgram(0);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_TRUE);
+        glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glColor3f(1.0f, 1.0f, 1.0f);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        // Exact id bytes: no dithering, fog, alpha test or texturing.
+        glDisable(GL_DITHER);
+        glDisable(GL_FOG);
+        glDisable(GL_ALPHA_TEST);
+        disable_texturing();
+        // The visibility test is the depth test against the occluders.
+        glEnable(GL_DEPTH_TEST);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+
+        hooks.draw_occluders();
+
+        glPointSize(SilhouetteStrokes::IdPointSize);
+        glBegin(GL_POINTS);
+        std::size_t index = 0;
+        for (const Tamb::Polyline3d& line : lines) {
+            for (const Tamb::Vec3d& point : line.points) {
+                // Beyond the id range a point would alias another; it stays hidden.
+                if (index >= SilhouetteStrokes::MaxIdPoints) break;
+                const std::array<unsigned char, 3> id = SilhouetteStrokes::id_color(index++);
+                glColor3ubv(id.data());
+                glVertex3dv(&point[0]);
+            }
+        }
+        glEnd();
+        glPopAttrib();
+
+        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glPopClientAttrib();
+        glFinish();
+    }
+    fbo.unbind();
+    return complete;
+}
+
+void SilhouetteRenderer::draw() {
+    const GLsizei w = width();
+    const GLsizei h = height();
+    // Nothing to show; a zero size would also make the projection invalid.
+    if (ribbons.empty() || w == 0 || h == 0) return;
+    const ProgramAndUnit savedProgramAndUnit;
+    glPushAttrib(GL_TRANSFORM_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluOrtho2D(0.0, static_cast<double>(w), static_cast<double>(h), 0.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+
+    glPushAttrib(GL_TEXTURE_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_VIEWPORT_BIT | GL_CURRENT_BIT);
+    glUseProgram(0);
+    glViewport(0, 0, w, h);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    // y runs down here, which mirrors the winding; strips show either way.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    // The brush alone, on unit 0 where the strip's coordinates go. Without a
+    // brush image the strokes are plain red: the default texture might hold
+    // someone else's image, so texturing stays off.
+    glActiveTexture(GL_TEXTURE0);
+    disable_texturing();
+    if (brush.id != 0) {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, brush.id);
+        // The brush's own colours and alpha, whatever the unit was left with.
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    }
+    glColor3d(1.0, 0.0, 0.0);
+    for (const std::vector<Tamb::Vec2d>& ribbon : ribbons) {
+        const std::size_t pairs = ribbon.size() / 2;
+        glBegin(GL_TRIANGLE_STRIP);
+        for (std::size_t j = 0; j < pairs; ++j) {
+            const double s = pairs > 1 ? static_cast<double>(j) / static_cast<double>(pairs - 1) : 0.0;
+            glTexCoord2d(s, 0.0);
+            glVertex2dv(&ribbon[2 * j][0]);
+            glTexCoord2d(s, 1.0);
+            glVertex2dv(&ribbon[2 * j + 1][0]);
+        }
+        glEnd();
+    }
+    glPopAttrib();
+
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+}

@@ -1,0 +1,195 @@
+#include "browsing/silhouette_strokes.h"
+
+#include <climits>
+#include <cmath>
+#include <utility>
+
+namespace SilhouetteStrokes {
+
+namespace {
+
+// Values one draw of the 15-bit generator can take.
+constexpr int DrawValues = 32768;
+// Interior points 15 .. n - 16 of a split stroke must be covered this often.
+constexpr int RequiredCoverage = 2;
+constexpr int InteriorMargin = StrokePoints / 2;
+// Below this |a + b| the offset direction is taken as undefined.
+constexpr double VanishingOffset = 1e-12;
+
+// The unit vector of perp(to - from); zero for a zero-length segment.
+Tamb::Vec2d unit_perp(const Tamb::Vec2d& from, const Tamb::Vec2d& to) {
+    const Tamb::Vec2d d = to - from;
+    const double len = std::hypot(d[0], d[1]);
+    if (!(len > 0.0) || !std::isfinite(len)) return {0.0, 0.0};
+    return Tamb::Vec2d{-d[1], d[0]} / len;
+}
+
+} // namespace
+
+std::array<unsigned char, 3> id_color(std::size_t index) {
+    return {static_cast<unsigned char>(index & 255), static_cast<unsigned char>((index >> 8) & 255),
+            static_cast<unsigned char>((index >> 16) & 255)};
+}
+
+std::size_t decode_id(unsigned char red, unsigned char green, unsigned char blue) {
+    return static_cast<std::size_t>(blue) * 65536 + static_cast<std::size_t>(green) * 256 + red;
+}
+
+std::vector<int> visible_from_pixels(const std::vector<unsigned char>& rgba, std::size_t pointCount) {
+    std::vector<int> visible(pointCount, 0);
+    const std::size_t pixelCount = rgba.size() / 4;
+    for (std::size_t p = 0; p < pixelCount; ++p) {
+        const unsigned char* c = rgba.data() + 4 * p;
+        if (c[0] == 255 && c[1] == 255 && c[2] == 255) continue;
+        const std::size_t index = decode_id(c[0], c[1], c[2]);
+        if (index < pointCount) visible[index] = 1;
+    }
+    return visible;
+}
+
+void fill_single_gaps(std::vector<int>& visible) {
+    for (std::size_t i = 1; i + 1 < visible.size(); ++i)
+        if (visible[i - 1] && visible[i + 1]) visible[i] = 1;
+}
+
+std::vector<Tamb::Polyline2d> visible_runs(const std::vector<Tamb::Polyline3d>& lines,
+                                           const std::vector<int>& visible,
+                                           const std::function<Tamb::Vec2d(const Tamb::Vec3d&)>& project) {
+    std::vector<Tamb::Polyline2d> strokes;
+    std::size_t index = 0;
+    for (const Tamb::Polyline3d& line : lines) {
+        std::vector<Tamb::Polyline2d> runs;
+        bool inRun = false;
+        bool firstVisible = false;
+        bool lastVisible = false;
+        bool allVisible = true;
+        for (std::size_t k = 0; k < line.points.size(); ++k, ++index) {
+            const bool seen = index < visible.size() && visible[index] != 0;
+            if (k == 0) firstVisible = seen;
+            lastVisible = seen;
+            if (!seen) {
+                allVisible = false;
+                inRun = false;
+                continue;
+            }
+            if (!inRun) runs.emplace_back();
+            inRun = true;
+            runs.back().points.push_back(project(line.points[k]));
+        }
+        if (line.closed && !runs.empty()) {
+            if (allVisible) {
+                runs.front().closed = true;
+            } else if (firstVisible && lastVisible && runs.size() > 1) {
+                Tamb::Polyline2d joined = std::move(runs.back());
+                runs.pop_back();
+                joined.points.insert(joined.points.end(), runs.front().points.begin(), runs.front().points.end());
+                runs.front() = std::move(joined);
+            }
+        }
+        for (Tamb::Polyline2d& run : runs) strokes.push_back(std::move(run));
+    }
+    return strokes;
+}
+
+void drop_short_strokes(std::vector<Tamb::Polyline2d>& strokes, double minLength) {
+    std::vector<Tamb::Polyline2d> kept;
+    kept.reserve(strokes.size());
+    for (Tamb::Polyline2d& stroke : strokes)
+        if (stroke.length() > minLength) kept.push_back(std::move(stroke));
+    strokes = std::move(kept);
+}
+
+void smooth_strokes(std::vector<Tamb::Polyline2d>& strokes) {
+    for (Tamb::Polyline2d& stroke : strokes)
+        for (int pass = 0; pass < SmoothingPasses; ++pass) stroke.smooth(SmoothingWeight);
+}
+
+void resample_strokes(std::vector<Tamb::Polyline2d>& strokes, double spacing) {
+    if (!(spacing > 0.0)) return;
+    for (Tamb::Polyline2d& stroke : strokes) {
+        const double steps = std::floor(stroke.length() / spacing);
+        // A count that cannot be an int would be a corrupt line, not a stroke.
+        if (!std::isfinite(steps) || steps >= static_cast<double>(INT_MAX)) continue;
+        Tamb::resamplePolyline(stroke, static_cast<int>(steps) + 1);
+    }
+}
+
+int draw_start(int range, const std::function<int()>& draw) {
+    if (range <= DrawValues) return draw() % range;
+    const long long wide = static_cast<long long>(draw()) * DrawValues + draw();
+    return static_cast<int>(wide % range);
+}
+
+std::vector<Tamb::Polyline2d> split_random_strokes(const std::vector<Tamb::Polyline2d>& strokes,
+                                                   const std::function<int()>& draw) {
+    std::vector<Tamb::Polyline2d> result;
+    for (const Tamb::Polyline2d& stroke : strokes) {
+        const int n = static_cast<int>(stroke.points.size());
+        if (n <= StrokePoints) {
+            result.push_back(stroke);
+            continue;
+        }
+        std::vector<int> coverage(static_cast<std::size_t>(n), 0);
+        // Interior points still below the required coverage.
+        int missing = RequiredCoverage * (n - 2 * InteriorMargin);
+        const int range = stroke.closed ? n : n - StrokePoints;
+        while (missing > 0) {
+            const int start = draw_start(range, draw);
+            Tamb::Polyline2d piece;
+            piece.points.reserve(StrokePoints);
+            for (int j = 0; j < StrokePoints; ++j) {
+                const int k = (start + j) % n;
+                piece.points.push_back(stroke.points[static_cast<std::size_t>(k)]);
+                int& count = coverage[static_cast<std::size_t>(k)];
+                if (k >= InteriorMargin && k <= n - 1 - InteriorMargin && count < RequiredCoverage) --missing;
+                ++count;
+            }
+            result.push_back(std::move(piece));
+        }
+    }
+    return result;
+}
+
+std::vector<std::vector<Tamb::Vec2d>> make_ribbons(const std::vector<Tamb::Polyline2d>& strokes) {
+    std::vector<std::vector<Tamb::Vec2d>> ribbons;
+    ribbons.reserve(strokes.size());
+    for (const Tamb::Polyline2d& stroke : strokes) {
+        const std::vector<Tamb::Vec2d>& p = stroke.points;
+        const std::size_t n = p.size();
+        if (n == 0) {
+            ribbons.emplace_back();
+            continue;
+        }
+        std::vector<Tamb::Vec2d> ribbon;
+        ribbon.reserve(2 * n);
+        // Nearest index on each side at another position (n when none), so
+        // zero-length segments are stepped over; equal neighbours share it.
+        std::vector<std::size_t> before(n, n);
+        std::vector<std::size_t> after(n, n);
+        for (std::size_t k = 1; k < n; ++k) before[k] = p[k - 1] != p[k] ? k - 1 : before[k - 1];
+        for (std::size_t k = n - 1; k-- > 0;) after[k] = p[k + 1] != p[k] ? k + 1 : after[k + 1];
+        Tamb::Vec2d previousW{0.0, 0.0};
+        for (std::size_t k = 0; k < n; ++k) {
+            const Tamb::Vec2d a = before[k] < n ? unit_perp(p[before[k]], p[k]) : Tamb::Vec2d{0.0, 0.0};
+            const Tamb::Vec2d b = after[k] < n ? unit_perp(p[k], p[after[k]]) : Tamb::Vec2d{0.0, 0.0};
+            const Tamb::Vec2d sum = a + b;
+            const double sumLength = Tamb::length(sum);
+            Tamb::Vec2d w{0.0, 0.0};
+            if (sumLength >= VanishingOffset)
+                w = RibbonHalfWidth / sumLength * sum;
+            else if (Tamb::lengthSquared(previousW) > 0.0)
+                w = previousW;
+            else if (Tamb::lengthSquared(a) > 0.0)
+                w = RibbonHalfWidth * a;
+            else if (Tamb::lengthSquared(b) > 0.0)
+                w = RibbonHalfWidth * b;
+            previousW = w;
+            ribbon.push_back(p[k] - w);
+            ribbon.push_back(p[k] + w);
+        }
+        ribbons.push_back(std::move(ribbon));
+    }
+    return ribbons;
+}
+
+} // namespace SilhouetteStrokes

@@ -1,0 +1,43 @@
+#pragma once
+// A surface clipped to the kept side of the cut, and its cut outlines.
+//
+// Reads the cut data of the surface mesh (browsing/cut_distances.h): a vertex
+// is kept at distance >= 0, the same rule that decides which edges cross, so
+// every face keeps 0, 3 or 4 corners and an outline face has 0 or 2 crossing
+// edges. A crossing exactly at a kept end (a vertex on the cut) takes that
+// vertex instead of a new one at the same place, so the clipped mesh gets no
+// unused vertex and no triangle of zero area from it.
+
+#include <vector>
+
+#include "util/polyline.h"
+
+class Mesh0;
+class Mesh3;
+class Scene;
+struct Surface;
+
+// Rebuilds clipped (clip_mesh) and, for an outermost, hole or two-sided
+// mesh, appends its cut outlines to lines (append_cut_outlines).
+void clip_surface(Mesh3& clipped, const Mesh0& mesh, std::vector<Tamb::Polyline3d>& lines);
+
+// The scene's surface: its outlines go to the renderer's feature lines.
+void clip_surface(Mesh3& clipped, const Surface& surface, Scene& scene);
+
+// Rebuilds clipped: first the kept vertices in index order, then one vertex
+// per crossing edge in index order at start + cutT (end - start) of the
+// edge's first halfedge, colours interpolated alike; then, face by face, the
+// kept polygon (walking from the face's halfedge: each kept start vertex,
+// then the edge's cut point if it crosses) as one triangle (c0, c1, c2) or
+// two (c0, c1, c2), (c3, c0, c2), each turned to face like its source face.
+// Face and vertex normals are current afterwards.
+void clip_mesh(Mesh3& clipped, const Mesh0& mesh);
+
+// Appends the cut outlines of mesh to lines (browsing/outline_chaining.h):
+// the points are the cut points of the crossing edges (the clipped mesh's),
+// the segments one per face with two crossing edges, in face order, from the
+// first crossing to the second in the face's halfedge order.
+void append_cut_outlines(const Mesh0& mesh, std::vector<Tamb::Polyline3d>& lines);
+
+// The surfaces whose cut outlines are drawn: outermost, holes, two-sided.
+bool has_cut_outlines(const Mesh0& mesh);

@@ -1,0 +1,396 @@
+// Salad mode in the real program, driven as a user drives it through the X
+// server only: the Mode menu opened with the pointer and Salad chosen with the
+// keys, two Wavefront meshes dragged in from outside the program and dropped
+// on the view (the test is the XDND drag source a file manager would be),
+// selection, display modes, a camera orbit, moving, scaling and turning the
+// selected piece, saving the arrangement through the save dialog, emptying
+// the salad and dropping the saved ".scene" back. Every check is made on the
+// pixels the screen shows.
+//
+// Set LUMIVO_WORKFLOW_SHOTS to a directory to keep a PPM picture of the screen
+// after every step.
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "x_drop.h"
+#include "x_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using xtest::Rect;
+using xtest::Rgb;
+using xtest::Shot;
+namespace fs = std::filesystem;
+
+using Ink = std::function<bool(const Rgb&)>;
+
+bool white(const Rgb& c) {
+    return c.r > 245 && c.g > 245 && c.b > 245;
+}
+// The selected piece's edges.
+bool red(const Rgb& c) {
+    return c.r > 200 && c.g < 60 && c.b < 60;
+}
+// The other pieces' edges.
+bool dark(const Rgb& c) {
+    return c.r < 60 && c.g < 60 && c.b < 60;
+}
+// Step 1's axis of revolution.
+bool green(const Rgb& c) {
+    return c.g > 200 && c.r < 60 && c.b < 60;
+}
+// An imported mesh's faces, (1, 0.9, 0.8) lit: warm, neither white nor an edge.
+bool face(const Rgb& c) {
+    return !white(c) && !red(c) && !dark(c) && c.r >= c.b;
+}
+
+int countIn(const Shot& s, const Rect& area, const Ink& ink) {
+    int n = 0;
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x)
+            n += ink(s.at(x, y)) ? 1 : 0;
+    return n;
+}
+
+bool sameIn(const Shot& a, const Shot& b, const Rect& area) {
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x) {
+            const Rgb p = a.at(x, y), q = b.at(x, y);
+            if (p.r != q.r || p.g != q.g || p.b != q.b)
+                return false;
+        }
+    return true;
+}
+
+// The box of the ink's pixels in the area (width 0 when there are none).
+Rect boxOf(const Shot& s, const Rect& area, const Ink& ink) {
+    int x0 = area.x + area.width, y0 = area.y + area.height, x1 = area.x - 1, y1 = area.y - 1;
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x)
+            if (ink(s.at(x, y))) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+    return x1 < x0 ? Rect{} : Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+void pause(std::chrono::milliseconds time) {
+    xtest::waitUntil([] { return false; }, time);
+}
+
+// A cube of half-edge h about (cx, 0, 0), outward faces.
+void writeCube(const std::string& path, double cx, double h) {
+    std::ofstream out(path);
+    for (int i = 0; i < 8; ++i)
+        out << "v " << cx + (i & 1 ? h : -h) << ' ' << (i & 2 ? h : -h) << ' ' << (i & 4 ? h : -h) << '\n';
+    // Corners 1-based: bit 0 x, bit 1 y, bit 2 z.
+    out << "f 1 3 4\nf 1 4 2\n"   // z = -h
+           "f 5 6 8\nf 5 8 7\n"   // z = +h
+           "f 1 2 6\nf 1 6 5\n"   // y = -h
+           "f 3 7 8\nf 3 8 4\n"   // y = +h
+           "f 1 5 7\nf 1 7 3\n"   // x = -h
+           "f 2 4 8\nf 2 8 6\n";  // x = +h
+}
+
+class SaladSession {
+  public:
+    xtest::Session x;
+    std::unique_ptr<xtest::Program> program;
+    fs::path dir = fs::temp_directory_path() / ("lumivosaladx" + std::to_string(::getpid()));
+    // The view's rectangle in window pixels, found on the empty salad.
+    Rect view;
+
+    ~SaladSession() {
+        std::error_code error;
+        fs::remove_all(dir, error);
+    }
+
+    Shot shot() const { return x.shot(); }
+    Shot settle(std::chrono::milliseconds timeout = 3000ms) const {
+        Shot last = shot();
+        auto since = std::chrono::steady_clock::now();
+        xtest::waitUntil(
+            [&] {
+                Shot now = shot();
+                const auto t = std::chrono::steady_clock::now();
+                if (!(now == last)) {
+                    last = std::move(now);
+                    since = t;
+                }
+                return t - since >= 150ms;
+            },
+            timeout);
+        return last;
+    }
+    Shot changedFrom(const Shot& before, const Rect& area, std::chrono::milliseconds timeout = 5000ms) const {
+        xtest::waitUntil([&] { return !sameIn(shot(), before, area); }, timeout);
+        return settle();
+    }
+    void keep(const std::string& name, const Shot& s) const {
+        if (const char* shots = std::getenv("LUMIVO_WORKFLOW_SHOTS"))
+            s.save(std::string(shots) + "/salad-" + name + ".ppm");
+    }
+
+    int cx() const { return view.x + view.width / 2; }
+    int cy() const { return view.y + view.height / 2; }
+    // The view below the mode's message, which is drawn in red at its top left.
+    Rect area() const { return {view.x, view.y + 70, view.width, view.height - 70}; }
+    Rect left() const { return {area().x, area().y, area().width / 2, area().height}; }
+    Rect right() const {
+        return {area().x + area().width / 2, area().y, area().width - area().width / 2, area().height};
+    }
+
+    void keyInView(unsigned long keysym) {
+        x.move(view.x + view.width - 30, view.y + view.height - 30);
+        x.tap(keysym);
+    }
+    // A drag of the button from a to b in steps of about 8 pixels, with the
+    // modifier keys held throughout.
+    void drag(unsigned button, xtest::Pixel a, xtest::Pixel b, std::initializer_list<unsigned long> held = {}) {
+        x.move(a.x, a.y);
+        pause(30ms);
+        for (const unsigned long k : held)
+            x.key(k, true);
+        x.button(button, true);
+        pause(30ms);
+        const int steps = std::max(1, static_cast<int>(std::hypot(b.x - a.x, b.y - a.y) / 8.0));
+        for (int k = 1; k <= steps; ++k) {
+            x.move(a.x + (b.x - a.x) * k / steps, a.y + (b.y - a.y) * k / steps);
+            pause(15ms);
+        }
+        pause(30ms);
+        x.button(button, false);
+        for (const unsigned long k : held)
+            x.key(k, false);
+    }
+    void type(const std::string& text) {
+        // Lower-case letters, digits, '/' and '.': their keysyms are their codes.
+        for (const char c : text)
+            x.tap(static_cast<unsigned long>(static_cast<unsigned char>(c)));
+    }
+
+    bool start() {
+        fs::create_directories(dir);
+        program = std::make_unique<xtest::Program>(LUMIVO_PROGRAM,
+                                                   std::vector<std::pair<std::string, std::string>>{});
+        const Window w = x.findWindow(program->pid(), "Lumivo", 20s);
+        if (!w)
+            return false;
+        x.setWindow(w);
+        const Rect screen = x.screen();
+        const Rect g = x.geometry(w);
+        if (g.x < 0 || g.y < 0 || g.x + g.width > screen.width || g.y + g.height > screen.height)
+            x.moveResize(w, 0, 0, std::min(g.width, screen.width - 20), std::min(g.height, screen.height - 20));
+        // Step 1's picture: its green axis shows that OpenGL is drawing.
+        return xtest::waitUntil([&] { return countIn(shot(), {0, 0, g.width, g.height}, green) > 100; }, 20s);
+    }
+
+    // The white run through the middle of the empty view, both ways.
+    bool findView() {
+        const Shot s = settle();
+        const Rect g = x.geometry(x.window());
+        const int midX = g.width / 2, midY = g.height / 2;
+        if (!white(s.at(midX, midY)))
+            return false;
+        int x0 = midX, x1 = midX, y0 = midY, y1 = midY;
+        while (white(s.at(x0 - 1, midY)))
+            --x0;
+        while (white(s.at(x1 + 1, midY)))
+            ++x1;
+        while (white(s.at(midX, y0 - 1)))
+            --y0;
+        while (white(s.at(midX, y1 + 1)))
+            ++y1;
+        view = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+        return view.width > 200 && view.height > 200;
+    }
+};
+
+struct Step {
+    const char* name;
+    std::function<void(SaladSession&)> run;
+};
+
+std::vector<Step> saladSteps() {
+    return {
+        {"salad-from-the-menu",
+         [](SaladSession& s) {
+             const Shot before = s.settle();
+             // The Mode menu is the first of the menu bar, at the window's top left.
+             s.x.move(18, 10);
+             pause(50ms);
+             s.x.button(1, true);
+             pause(30ms);
+             s.x.button(1, false);
+             pause(300ms);
+             s.keep("menu", s.shot());
+             // Modeling, Browsing, Salad.
+             for (int i = 0; i < 3; ++i) {
+                 s.x.tap(XK_Down);
+                 pause(60ms);
+             }
+             s.x.tap(XK_Return);
+             const Rect g = s.x.geometry(s.x.window());
+             const bool gone = xtest::waitUntil(
+                 [&] { return countIn(s.shot(), {0, 0, g.width, g.height}, green) == 0; }, 5s);
+             const Shot shown = s.settle();
+             s.keep("entered", shown);
+             ASSERT_TRUE(gone) << "Step 1's picture is still shown";
+             ASSERT_TRUE(s.findView()) << "no empty white view";
+             EXPECT_FALSE(sameIn(before, shown, s.area()));
+         }},
+        {"drop-two-meshes",
+         [](SaladSession& s) {
+             const std::string left = (s.dir / "left.obj").string(), right = (s.dir / "right.obj").string();
+             writeCube(left, -0.9, 0.35);
+             writeCube(right, 0.9, 0.35);
+             const Shot empty = s.settle();
+             ASSERT_TRUE(xtest::dropFile(s.x, left, s.cx(), s.cy())) << "the drop of a mesh was not taken";
+             const Shot one = s.changedFrom(empty, s.area());
+             s.keep("dropped-one", one);
+             EXPECT_GT(countIn(one, s.left(), face), 500) << "the dropped mesh shows no faces";
+             EXPECT_GT(countIn(one, s.left(), red), 20) << "the new piece is not selected";
+             EXPECT_EQ(countIn(one, s.right(), face), 0);
+             ASSERT_TRUE(xtest::dropFile(s.x, right, s.cx() + 40, s.cy() - 30));
+             const Shot two = s.changedFrom(one, s.area());
+             s.keep("dropped-two", two);
+             EXPECT_GT(countIn(two, s.right(), red), 20) << "the second piece is not selected";
+             EXPECT_EQ(countIn(two, s.left(), red), 0) << "the first piece is still selected";
+             EXPECT_GT(countIn(two, s.left(), face), 500) << "the first piece went";
+         }},
+        {"space-and-display-modes",
+         [](SaladSession& s) {
+             const Shot before = s.settle();
+             s.keyInView(XK_space);
+             const Shot first = s.changedFrom(before, s.area());
+             s.keep("space", first);
+             EXPECT_GT(countIn(first, s.left(), red), 20) << "Space did not select the first piece";
+             EXPECT_EQ(countIn(first, s.right(), red), 0);
+             // E: faces only, then edges only, then both again.
+             s.keyInView(XK_e);
+             const Shot faces = s.changedFrom(first, s.area());
+             s.keep("faces", faces);
+             EXPECT_EQ(countIn(faces, s.area(), red), 0);
+             EXPECT_GT(countIn(faces, s.area(), face), 1000);
+             s.keyInView(XK_e);
+             const Shot edges = s.changedFrom(faces, s.area());
+             s.keep("edges", edges);
+             EXPECT_EQ(countIn(edges, s.area(), face), 0) << "faces drawn in edge mode";
+             EXPECT_GT(countIn(edges, s.left(), red), 20);
+             s.keyInView(XK_e);
+             const Shot both = s.changedFrom(edges, s.area());
+             EXPECT_TRUE(sameIn(both, first, s.area())) << "the third E does not come back to faces and edges";
+         }},
+        {"orbit-then-move-the-selected-piece",
+         [](SaladSession& s) {
+             // The camera starts at the pieces' height, where a drag could only
+             // put a piece onto the eye: look down on them first.
+             const Shot before = s.settle();
+             s.drag(3, {s.cx() - 100, s.cy()}, {s.cx() - 100, s.cy() + s.view.height / 10});
+             const Shot above = s.changedFrom(before, s.area());
+             s.keep("orbited", above);
+             const Rect leftBox = boxOf(above, s.left(), red);
+             ASSERT_GT(leftBox.width, 0) << "the selected piece is out of sight after the orbit";
+             // The origin of both pieces projects to the view's centre, which
+             // the orbit keeps: a drag from there carries the selected piece along.
+             s.drag(1, {s.cx(), s.cy()}, {s.cx() + 150, s.cy()});
+             const Shot moved = s.changedFrom(above, s.area());
+             s.keep("moved", moved);
+             const Rect movedBox = boxOf(moved, s.area(), red);
+             EXPECT_NEAR(movedBox.x + movedBox.width / 2.0, leftBox.x + leftBox.width / 2.0 + 150, 40)
+                 << "the selected piece does not follow the pointer";
+             const Rect farRight{s.cx() + 100, s.view.y, s.view.x + s.view.width - s.cx() - 100, s.view.height};
+             EXPECT_TRUE(sameIn(moved, above, farRight)) << "the other piece moved";
+         }},
+        {"scale-and-turn",
+         [](SaladSession& s) {
+             const Shot before = s.settle();
+             const Rect box = boxOf(before, s.area(), red);
+             s.drag(1, {s.cx(), s.cy() + s.view.height / 8}, {s.cx(), s.cy() - s.view.height / 8},
+                    {XK_Control_L, XK_Shift_L});
+             const Shot grown = s.changedFrom(before, s.area());
+             s.keep("scaled", grown);
+             const Rect bigger = boxOf(grown, s.area(), red);
+             EXPECT_GT(bigger.width, box.width * 1.1) << "Ctrl+Shift up did not enlarge the piece";
+             s.drag(1, {s.cx(), s.cy()}, {s.cx() + s.view.width / 8, s.cy()}, {XK_Control_L});
+             const Shot turned = s.changedFrom(grown, s.area());
+             s.keep("turned", turned);
+             EXPECT_FALSE(sameIn(turned, grown, s.area())) << "Ctrl drag did not turn the piece";
+         }},
+        {"save-empty-and-load-the-scene",
+         [](SaladSession& s) {
+             const Shot arranged = s.settle();
+             s.keyInView(XK_s);
+             Window dialog = 0;
+             xtest::waitUntil(
+                 [&] { return (dialog = s.x.findOtherWindow(s.program->pid(), s.x.window())) != 0; }, 10s);
+             ASSERT_NE(dialog, 0u) << "S opened no save dialog";
+             pause(300ms);
+             const std::string path = (s.dir / "arranged.scene").string();
+             s.type(path);
+             s.x.tap(XK_Return);
+             EXPECT_TRUE(xtest::waitUntil([&] { return !s.x.isMapped(dialog); }, 5s)) << "the dialog stayed";
+             ASSERT_TRUE(xtest::waitUntil([&] { return fs::exists(path); }, 5s)) << "nothing saved";
+             EXPECT_GT(fs::file_size(path), 4u);
+             const Shot restored = s.settle();
+             // Esc empties the salad.
+             s.keyInView(XK_Escape);
+             const Shot empty = s.changedFrom(restored, s.area());
+             s.keep("emptied", empty);
+             EXPECT_EQ(countIn(empty, s.area(), face) + countIn(empty, s.area(), red), 0);
+             // The saved arrangement comes back as it was, first piece selected.
+             ASSERT_TRUE(xtest::dropFile(s.x, path, s.cx(), s.cy()));
+             const Shot loaded = s.changedFrom(empty, s.area());
+             s.keep("loaded", loaded);
+             EXPECT_TRUE(sameIn(loaded, arranged, s.area())) << "the loaded scene differs from the saved one";
+         }},
+        {"delete-removes-the-last-piece",
+         [](SaladSession& s) {
+             const Shot before = s.settle();
+             const auto shown = [](const Rgb& c) { return !white(c); };
+             s.keyInView(XK_Delete);
+             const Shot after = s.changedFrom(before, s.area());
+             s.keep("deleted", after);
+             // The selected first piece stays, whole; the other one goes.
+             EXPECT_GE(countIn(after, s.area(), red), countIn(before, s.area(), red));
+             EXPECT_LT(countIn(after, s.area(), shown), countIn(before, s.area(), shown) - 10000)
+                 << "the last piece is still shown";
+         }},
+    };
+}
+
+TEST(SaladWorkflowThroughX, ArrangeSaveAndLoadOnScreen) {
+    SaladSession s;
+    ASSERT_TRUE(s.x.ok()) << "no X display with the XTest extension";
+    ASSERT_TRUE(s.start()) << "no Lumivo window showing Step 1\n" << (s.program ? s.program->output() : "");
+    for (const Step& step : saladSteps()) {
+        SCOPED_TRACE(step.name);
+        step.run(s);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        ASSERT_TRUE(s.program->running()) << "the program ended\n" << s.program->output();
+    }
+    s.x.close(s.x.window());
+    EXPECT_EQ(s.program->waitExit(15s), 0) << s.program->output();
+    const std::string output = s.program->output();
+    EXPECT_EQ(output.find("OpenGL ERROR"), std::string::npos) << output;
+    EXPECT_EQ(output.find("no such uniform"), std::string::npos) << output;
+}
+
+} // namespace

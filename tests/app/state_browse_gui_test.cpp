@@ -1,0 +1,510 @@
+// Browsing mode in the real window: every key and mouse action reaches the
+// mode through the view, with the redraws it asks for and the console lines
+// it prints; C and S save through the dialog interface, and dropped cut
+// files, mesh lists and noise volumes are loaded (a saved cut dropped back
+// gives the same cut).
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include <QtCore/QMimeData>
+#include <QtCore/QUrl>
+#include <QtGui/QDropEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+
+#include "app/app.h"
+#include "app/message_overlay.h"
+#include "app/view.h"
+#include "browse_model_access.h"
+#include "app/main_window.h"
+#include "scripted_dialogs.h"
+#include "synth_model_access.h"
+#include "tests/support/console_capture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Tamb::testing::ConsoleCapture;
+
+std::string number(double value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+bool same_camera(const Tamb::Camera& a, const Tamb::Camera& b) {
+    return a.eye == b.eye && a.center == b.center && a.up == b.up;
+}
+
+// One window for the whole suite: the OpenGL start-up of a new window costs
+// seconds on the software renderer. Each test enters Browsing mode anew on a
+// fresh scene.
+class BrowseWindow : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        shared = std::make_unique<MainWindow>();
+        shared->resize(QSize(480, 360));
+        shared->show();
+        exposed = QTest::qWaitForWindowExposed(shared.get());
+    }
+    static void TearDownTestSuite() { shared.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(exposed);
+        // As MainWindowTest: shortcuts and keys need the active window and the view focused.
+        shared->activateWindow();
+        QApplication::setActiveWindow(shared.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(shared.get()));
+        view().setFocus();
+        QApplication::processEvents();
+        savedDialogs = installed_dialogs();
+        install_dialogs(&dialogs);
+        install_browse_scene();
+        App::instance().OnModeBrowsing();
+        counter = std::make_unique<RedrawCounter>(view());
+        dir = fs::temp_directory_path() / ("lumivo_browse_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        counter.reset();
+        install_dialogs(savedDialogs);
+        App::instance().OnModeModeling();
+        clear_browse_scene();
+        fs::remove_all(dir);
+    }
+    View& view() { return shared->view(); }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+    int redraws() const { return counter->count; }
+    void key(Qt::Key k) { QTest::keyClick(&view(), k); }
+    // A left-button stroke through the points (press at the first, release at the last).
+    void stroke(const std::vector<QPoint>& points) {
+        QTest::mousePress(&view(), Qt::LeftButton, Qt::NoModifier, points.front());
+        for (std::size_t i = 1; i < points.size(); ++i)
+            QTest::mouseMove(&view(), points[i]);
+        QTest::mouseRelease(&view(), Qt::LeftButton, Qt::NoModifier, points.back());
+    }
+    // A horizontal stroke of n points across the middle of the view.
+    static std::vector<QPoint> across(int n) {
+        std::vector<QPoint> points;
+        for (int i = 0; i < n; ++i)
+            points.push_back({90 + 300 * i / std::max(n - 1, 1), 170 + 2 * i});
+        return points;
+    }
+    void drag(Qt::MouseButton button, QPoint from, QPoint to) {
+        QTest::mousePress(&view(), button, Qt::NoModifier, from);
+        QTest::mouseMove(&view(), (from + to) / 2);
+        QTest::mouseMove(&view(), to);
+        QTest::mouseRelease(&view(), button, Qt::NoModifier, to);
+    }
+    void drop(const std::string& file) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&view(), &enter);
+        QDropEvent dropEvent(QPointF(20, 20), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&view(), &dropEvent);
+    }
+    // A slab cut through the middle of the spheres.
+    void slab_cut() {
+        set_cut_mode(2);
+        key(Qt::Key_Return);
+        ASSERT_TRUE(browse_snapshot().cutDone);
+        ASSERT_GT(browse_snapshot().cutFaceFaces, 0u);
+    }
+
+    ScriptedDialogs dialogs;
+    Dialogs* savedDialogs = nullptr;
+    std::unique_ptr<RedrawCounter> counter;
+    fs::path dir;
+
+    static inline std::unique_ptr<MainWindow> shared;
+    static inline bool exposed = false;
+};
+
+TEST_F(BrowseWindow, EntryPreparesTheSceneAndShowsTheMessage) {
+    QApplication::processEvents();
+    EXPECT_EQ(view().overlay().text(), QString("Browsing mode"));
+    const BrowseSnapshot s = browse_snapshot();
+    EXPECT_EQ(s.surfaces, 3u);
+    EXPECT_EQ(s.selected, -1);
+    EXPECT_FALSE(s.cutDone);
+    // The outermost surface shows its clipped mesh, the others nothing; all visible.
+    EXPECT_EQ(s.shows, (std::vector<int>{1, 4, 4}));
+    EXPECT_EQ(s.visible, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(s.camera.up, (Tamb::Vec3d{0, 1, 0}));
+}
+
+TEST_F(BrowseWindow, KeysChangeTheCutAndTheDisplayWithTheirRedraws) {
+    using Check = std::function<void(const BrowseSnapshot& before, const BrowseSnapshot& after)>;
+    struct Row {
+        const char* name;
+        Qt::Key key;
+        // The console; null: not compared (a cut prints its progress).
+        std::function<std::string(const BrowseSnapshot& before)> line;
+        int redraws;
+        Check check;
+    };
+    const auto says = [](std::string text) { return [text](const BrowseSnapshot&) { return text; }; };
+    const auto silent = says("");
+    const auto selects = [](int index) {
+        return [index](const BrowseSnapshot&, const BrowseSnapshot& a) { EXPECT_EQ(a.selected, index); };
+    };
+    const auto unchanged = [](const BrowseSnapshot& b, const BrowseSnapshot& a) {
+        EXPECT_EQ(a.mode, b.mode);
+        EXPECT_EQ(a.sliceTop, b.sliceTop);
+        EXPECT_EQ(a.wedgeEnd, b.wedgeEnd);
+        EXPECT_EQ(a.cutDone, b.cutDone);
+        EXPECT_EQ(a.shows, b.shows);
+        EXPECT_EQ(a.visible, b.visible);
+        EXPECT_EQ(a.selected, b.selected);
+    };
+    const auto delta = [](double value) {
+        return [value](const BrowseSnapshot&, const BrowseSnapshot& a) { EXPECT_NEAR(a.paramDelta, value, 1e-15); };
+    };
+    const auto mode = [](int m) {
+        return [m](const BrowseSnapshot&, const BrowseSnapshot& a) {
+            EXPECT_EQ(a.mode, m);
+            EXPECT_FALSE(a.cutDone) << "U never cuts";
+        };
+    };
+    const Row rows[] = {
+        {"Space selects the first surface", Qt::Key_Space, silent, 1, selects(0)},
+        {"Space: the second", Qt::Key_Space, silent, 1, selects(1)},
+        {"Space: the third", Qt::Key_Space, silent, 1, selects(2)},
+        {"Space after the last: none", Qt::Key_Space, silent, 1, selects(-1)},
+        {"T without a selection", Qt::Key_T, silent, 0, unchanged},
+        {"Y without a selection", Qt::Key_Y, silent, 0, unchanged},
+        {"Left", Qt::Key_Left, says("paramDelta: 0.1\n"), 0, delta(0.1)},
+        {"Left", Qt::Key_Left, says("paramDelta: 0.01\n"), 0, delta(0.01)},
+        {"Left", Qt::Key_Left, says("paramDelta: 0.001\n"), 0, delta(0.001)},
+        {"Right", Qt::Key_Right, says("paramDelta: 0.01\n"), 0, delta(0.01)},
+        {"Up in freeform mode", Qt::Key_Up, silent, 0, unchanged},
+        {"Enter in freeform mode", Qt::Key_Return, silent, 0, unchanged},
+        {"U: x-slice", Qt::Key_U, says("CutParam mode: x-slice\n"), 0, mode(1)},
+        {"Up moves the slab's top but does not cut", Qt::Key_Up,
+         [](const BrowseSnapshot& b) { return "CutParam slice_top: " + number(b.sliceTop + b.paramDelta) + "\n"; }, 0,
+         [](const BrowseSnapshot& b, const BrowseSnapshot& a) {
+             EXPECT_EQ(a.sliceTop, b.sliceTop + b.paramDelta);
+             EXPECT_FALSE(a.cutDone);
+         }},
+        {"Down", Qt::Key_Down,
+         [](const BrowseSnapshot& b) { return "CutParam slice_top: " + number(b.sliceTop - b.paramDelta) + "\n"; }, 0,
+         [](const BrowseSnapshot& b, const BrowseSnapshot& a) { EXPECT_EQ(a.sliceTop, b.sliceTop - b.paramDelta); }},
+        // Off the plane x = 0, which holds vertices of every sphere.
+        {"Up again", Qt::Key_Up,
+         [](const BrowseSnapshot& b) { return "CutParam slice_top: " + number(b.sliceTop + b.paramDelta) + "\n"; }, 0,
+         [](const BrowseSnapshot& b, const BrowseSnapshot& a) { EXPECT_EQ(a.sliceTop, b.sliceTop + b.paramDelta); }},
+        {"Enter cuts in a slab mode", Qt::Key_Return, nullptr, 1,
+         [](const BrowseSnapshot&, const BrowseSnapshot& a) {
+             EXPECT_TRUE(a.cutDone);
+             EXPECT_GT(a.cutFaceFaces, 0u);
+             // One closed outline per two-sided sphere.
+             EXPECT_EQ(a.featureLines, 3u);
+         }},
+        {"U: y-slice", Qt::Key_U, says("CutParam mode: y-slice\n"), 0,
+         [](const BrowseSnapshot&, const BrowseSnapshot& a) { EXPECT_EQ(a.mode, 2); }},
+        {"U: z-slice", Qt::Key_U, says("CutParam mode: z-slice\n"), 0,
+         [](const BrowseSnapshot&, const BrowseSnapshot& a) { EXPECT_EQ(a.mode, 3); }},
+        {"U: wedge", Qt::Key_U, says("CutParam mode: wedge\n"), 0,
+         [](const BrowseSnapshot&, const BrowseSnapshot& a) { EXPECT_EQ(a.mode, 4); }},
+        {"Up in wedge mode moves its end", Qt::Key_Up,
+         [](const BrowseSnapshot& b) { return "CutParam wedge_end: " + number(b.wedgeEnd + b.paramDelta) + "\n"; }, 0,
+         [](const BrowseSnapshot& b, const BrowseSnapshot& a) {
+             EXPECT_EQ(a.wedgeEnd, b.wedgeEnd + b.paramDelta);
+             EXPECT_EQ(a.sliceTop, b.sliceTop);
+         }},
+        {"U: back to freeform", Qt::Key_U, says("CutParam mode: freeform\n"), 0,
+         [](const BrowseSnapshot&, const BrowseSnapshot& a) { EXPECT_EQ(a.mode, 0); }},
+        {"Q shows the strokes, computed at the redraw", Qt::Key_Q, silent, 1,
+         [](const BrowseSnapshot&, const BrowseSnapshot& a) {
+             EXPECT_TRUE(a.showStrokes);
+             EXPECT_FALSE(a.needsUpdate);
+         }},
+        {"Q hides them", Qt::Key_Q, silent, 1,
+         [](const BrowseSnapshot&, const BrowseSnapshot& a) { EXPECT_FALSE(a.showStrokes); }},
+        {"W", Qt::Key_W, silent, 1, [](const BrowseSnapshot& b, const BrowseSnapshot& a) { EXPECT_NE(a.flagNoise, b.flagNoise); }},
+        // Noise frames are slow on a software renderer.
+        {"W again", Qt::Key_W, silent, 1,
+         [](const BrowseSnapshot& b, const BrowseSnapshot& a) { EXPECT_NE(a.flagNoise, b.flagNoise); }},
+        {"E", Qt::Key_E, silent, 1,
+         [](const BrowseSnapshot& b, const BrowseSnapshot& a) { EXPECT_NE(a.transparent, b.transparent); }},
+        {"R", Qt::Key_R, silent, 1, [](const BrowseSnapshot& b, const BrowseSnapshot& a) { EXPECT_NE(a.showEdges, b.showEdges); }},
+        {"Space selects the outermost surface", Qt::Key_Space, silent, 1, selects(0)},
+        {"T: clipped -> whole mesh, opposite", Qt::Key_T, says("ShowFlag::Srf = MESH0_OPPOSITE\n"), 1,
+         [](const BrowseSnapshot&, const BrowseSnapshot& a) { EXPECT_EQ(a.shows[0], 2); }},
+        {"Space", Qt::Key_Space, silent, 1, selects(1)},
+        {"T on a hidden surface shows it whole", Qt::Key_T, says("ShowFlag::Srf = MESH0\n"), 1,
+         [](const BrowseSnapshot&, const BrowseSnapshot& a) { EXPECT_EQ(a.shows[1], 0); }},
+        {"Y hides it from the cut face", Qt::Key_Y, silent, 1,
+         [](const BrowseSnapshot&, const BrowseSnapshot& a) { EXPECT_FALSE(a.visible[1]); }},
+        {"Y shows it again", Qt::Key_Y, silent, 1,
+         [](const BrowseSnapshot&, const BrowseSnapshot& a) { EXPECT_TRUE(a.visible[1]); }},
+        {"a key of no meaning", Qt::Key_A, silent, 0, unchanged},
+        {"Tab: Browsing mode has no Next", Qt::Key_Tab, silent, 0, unchanged},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const BrowseSnapshot before = browse_snapshot();
+        const int redrawsBefore = redraws();
+        ConsoleCapture console;
+        key(row.key);
+        const BrowseSnapshot after = browse_snapshot();
+        if (row.line) {
+            EXPECT_EQ(console.out(), row.line(before));
+        }
+        EXPECT_EQ(redraws() - redrawsBefore, row.redraws);
+        row.check(before, after);
+    }
+    EXPECT_EQ(dialogs.opened, 0);
+}
+
+TEST_F(BrowseWindow, ParamDeltaStaysWithinItsBounds) {
+    const struct {
+        double start;
+        Qt::Key key;
+        const char* line;
+        double result;
+    } cases[] = {
+        {1e-11, Qt::Key_Left, "paramDelta: 1e-12\n", 1e-12},
+        {1e-12, Qt::Key_Left, "paramDelta: 1e-12\n", 1e-12},
+        {1e11, Qt::Key_Right, "paramDelta: 1e+12\n", 1e12},
+        {1e12, Qt::Key_Right, "paramDelta: 1e+12\n", 1e12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        set_param_delta(c.start);
+        ConsoleCapture console;
+        key(c.key);
+        EXPECT_EQ(console.out(), c.line);
+        EXPECT_NEAR(browse_snapshot().paramDelta, c.result, c.result * 1e-12);
+    }
+}
+
+TEST_F(BrowseWindow, LeftButtonStrokeCutsFromFivePoints) {
+    const struct {
+        const char* name;
+        int points;
+        bool cuts;
+    } cases[] = {
+        {"4 points: discarded", 4, false},
+        {"5 points: cut", 5, true},
+    };
+    // Whatever the mode, a press starts a freeform stroke and hides the cut.
+    slab_cut();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_cut_mode(3);
+        QTest::mousePress(&view(), Qt::LeftButton, Qt::NoModifier, across(c.points).front());
+        BrowseSnapshot s = browse_snapshot();
+        EXPECT_EQ(s.mode, 0);
+        EXPECT_FALSE(s.cutDone);
+        EXPECT_EQ(s.stroke.size(), 1u);
+        EXPECT_EQ(s.fanPoints, 1u);
+        EXPECT_EQ(s.featureLines, 0u) << "the renderer was cleared";
+        const int before = redraws();
+        const std::vector<QPoint> points = across(c.points);
+        for (std::size_t i = 1; i < points.size(); ++i)
+            QTest::mouseMove(&view(), points[i]);
+        EXPECT_EQ(redraws() - before, c.points - 1) << "every move redraws";
+        EXPECT_EQ(browse_snapshot().stroke.size(), static_cast<std::size_t>(c.points));
+        QTest::mouseRelease(&view(), Qt::LeftButton, Qt::NoModifier, points.back());
+        EXPECT_EQ(redraws() - before, c.points) << "the release redraws";
+        s = browse_snapshot();
+        EXPECT_EQ(s.mode, 0);
+        EXPECT_EQ(s.cutDone, c.cuts);
+        if (c.cuts) {
+            EXPECT_GT(s.cutFaceFaces, 0u);
+            // Resampled by the cut.
+            EXPECT_EQ(s.stroke.size(), 50u);
+        } else {
+            EXPECT_TRUE(s.stroke.empty());
+            EXPECT_EQ(s.fanPoints, 0u);
+        }
+    }
+}
+
+TEST_F(BrowseWindow, RightButtonTurnsAndMiddleButtonPansTheCamera) {
+    const struct {
+        const char* name;
+        Qt::MouseButton button;
+        bool strokes;
+        bool centreMoves;
+    } cases[] = {
+        {"right: orbit", Qt::RightButton, false, false},
+        {"middle: pan", Qt::MiddleButton, false, true},
+        {"middle with strokes shown: pan, strokes recomputed", Qt::MiddleButton, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.strokes != browse_snapshot().showStrokes)
+            key(Qt::Key_Q);
+        const BrowseSnapshot before = browse_snapshot();
+        const int redrawsBefore = redraws();
+        QTest::mousePress(&view(), c.button, Qt::NoModifier, {180, 180});
+        EXPECT_TRUE(browse_viewer_dragging());
+        EXPECT_EQ(browse_viewer_drag_mode(), c.button == Qt::MiddleButton ? 1 : 0);
+        QTest::mouseMove(&view(), {200, 190});
+        QTest::mouseMove(&view(), {220, 200});
+        QTest::mouseRelease(&view(), c.button, Qt::NoModifier, {220, 200});
+        EXPECT_FALSE(browse_viewer_dragging());
+        const BrowseSnapshot after = browse_snapshot();
+        EXPECT_NE(after.camera.eye, before.camera.eye);
+        EXPECT_EQ(after.camera.center != before.camera.center, c.centreMoves);
+        EXPECT_EQ(redraws() - redrawsBefore, 2) << "each drag step redraws";
+        EXPECT_FALSE(after.needsUpdate) << "recomputed by the redraws";
+        EXPECT_EQ(after.stroke, before.stroke) << "no stroke";
+    }
+}
+
+TEST_F(BrowseWindow, SavedCutDroppedBackGivesTheSameCut) {
+    // Slab: the cut does not depend on the camera.
+    slab_cut();
+    const BrowseSnapshot slab = browse_snapshot();
+    const std::string slabFile = path("slab.cutinfo");
+    dialogs.saveAnswer = SaveFileChoice{slabFile, "cutinfo"};
+    int redrawsBefore = redraws();
+    key(Qt::Key_C);
+    EXPECT_EQ(dialogs.opened, 1);
+    EXPECT_EQ(redraws(), redrawsBefore) << "saving does not redraw";
+    ASSERT_TRUE(fs::exists(slabFile));
+    EXPECT_EQ(fs::file_size(slabFile), 112u);
+
+    // A fresh visit with other parameters and another camera.
+    App::instance().OnModeBrowsing();
+    key(Qt::Key_U);
+    key(Qt::Key_Up);
+    drag(Qt::RightButton, {180, 180}, {220, 200});
+    ASSERT_FALSE(same_camera(browse_snapshot().camera, slab.camera));
+    redrawsBefore = redraws();
+    drop(slabFile);
+    EXPECT_EQ(redraws() - redrawsBefore, 1);
+    BrowseSnapshot back = browse_snapshot();
+    EXPECT_EQ(back.mode, slab.mode);
+    EXPECT_EQ(back.sliceTop, slab.sliceTop);
+    EXPECT_EQ(back.sliceBottom, slab.sliceBottom);
+    EXPECT_EQ(back.wedgeBegin, slab.wedgeBegin);
+    EXPECT_EQ(back.wedgeEnd, slab.wedgeEnd);
+    EXPECT_TRUE(same_camera(back.camera, slab.camera));
+    EXPECT_TRUE(back.cutDone);
+    EXPECT_EQ(back.cutFaceVertices, slab.cutFaceVertices);
+    EXPECT_EQ(back.cutFaceFaces, slab.cutFaceFaces);
+    EXPECT_EQ(back.cutFacePointSum, slab.cutFacePointSum);
+
+    // Freeform: the stroke and camera come back; the file cuts the same way each time.
+    stroke(across(12));
+    const BrowseSnapshot freeform = browse_snapshot();
+    ASSERT_TRUE(freeform.cutDone);
+    const std::string strokeFile = path("stroke.cutinfo");
+    dialogs.saveAnswer = SaveFileChoice{strokeFile, "cutinfo"};
+    key(Qt::Key_C);
+    EXPECT_EQ(fs::file_size(strokeFile), 112u + 16u * 50u);
+    App::instance().OnModeBrowsing();
+    drag(Qt::RightButton, {180, 180}, {220, 200});
+    drop(strokeFile);
+    back = browse_snapshot();
+    EXPECT_EQ(back.mode, 0);
+    EXPECT_EQ(back.stroke.size(), 50u);
+    EXPECT_TRUE(same_camera(back.camera, freeform.camera));
+    EXPECT_TRUE(back.cutDone);
+    EXPECT_GT(back.cutFaceFaces, 0u);
+}
+
+TEST_F(BrowseWindow, SaveDialogsOfCutAndPiece) {
+    slab_cut();
+    const struct {
+        const char* name;
+        Qt::Key key;
+        std::optional<SaveFileChoice> answer;
+        bool written;
+        std::string line;
+    } cases[] = {
+        {"C cancelled", Qt::Key_C, std::nullopt, false, ""},
+        {"C to a folder that does not exist", Qt::Key_C, SaveFileChoice{path("none/a.cutinfo"), "cutinfo"}, false,
+         "Couldn't open file: " + path("none/a.cutinfo") + "\n"},
+        {"S saves the piece of the cut", Qt::Key_S, SaveFileChoice{path("cut.piece"), "piece"}, true, ""},
+        {"S cancelled", Qt::Key_S, std::nullopt, false, ""},
+    };
+    int opened = dialogs.opened;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.saveAnswer = c.answer;
+        const int before = redraws();
+        ConsoleCapture console;
+        key(c.key);
+        EXPECT_EQ(dialogs.opened, ++opened);
+        EXPECT_EQ(console.out(), c.line);
+        EXPECT_EQ(redraws(), before);
+        if (c.answer) {
+            EXPECT_EQ(fs::exists(c.answer->path), c.written);
+        }
+    }
+    EXPECT_GT(fs::file_size(path("cut.piece")), 0u);
+    EXPECT_TRUE(browse_snapshot().cutDone) << "saving keeps the cut";
+}
+
+TEST_F(BrowseWindow, DroppedFilesByExtension) {
+    ASSERT_TRUE(save_browse_scene(path("scene.xml"), true));
+    ASSERT_TRUE(save_browse_scene(path("scene.lmv"), false));
+    write_noise_file(path("four.noise"), 4);
+    std::ofstream(path("broken.xml")) << "<mesh_list size=\"1\"><mesh";
+    std::ofstream(path("short.cutinfo")) << "abc";
+    std::ofstream(path("a.piece")) << "abc";
+    const std::string stats = "total number of vertices/faces: 156/300\n";
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string line;
+        int redraws;
+        bool cutCleared;
+        int noiseN;
+    };
+    const int noiseBefore = browse_snapshot().noiseN;
+    const Case cases[] = {
+        {"a mesh list (XML) is loaded and entered", path("scene.xml"), stats, 1, true, noiseBefore},
+        {"a mesh list (LMV)", path("scene.lmv"), stats, 1, true, noiseBefore},
+        {"a damaged list: entered again, the cut face kept", path("broken.xml"), stats, 1, false, noiseBefore},
+        {"a noise volume", path("four.noise"), "", 1, false, 4},
+        {"a missing noise volume", path("none.noise"), "Couldn't open file: " + path("none.noise") + "\n", 1, false, 4},
+        {"a missing cut file", path("none.cutinfo"), "Couldn't open file: " + path("none.cutinfo") + "\n", 0, false, 4},
+        {"a damaged cut file", path("short.cutinfo"), "Couldn't read cut file: " + path("short.cutinfo") + "\n", 0,
+         false, 4},
+        {"a piece: not in this mode", path("a.piece"), "", 0, false, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // What the loads keep or clear of a cut; a real cut is not needed.
+        fake_cut();
+        set_selected(2);
+        const BrowseSnapshot before = browse_snapshot();
+        const int redrawsBefore = redraws();
+        ConsoleCapture console;
+        drop(c.file);
+        const BrowseSnapshot after = browse_snapshot();
+        EXPECT_EQ(console.out(), c.line);
+        EXPECT_EQ(redraws() - redrawsBefore, c.redraws);
+        EXPECT_EQ(after.noiseN, c.noiseN);
+        EXPECT_EQ(after.surfaces, 3u);
+        const bool entered = c.line == stats;
+        EXPECT_EQ(after.cutDone, !entered) << "a mesh list is followed by an entry";
+        EXPECT_EQ(after.selected, entered ? -1 : 2);
+        EXPECT_EQ(after.cutFaceFaces == 0, c.cutCleared);
+        if (!entered) {
+            EXPECT_EQ(after.mode, before.mode);
+            EXPECT_EQ(after.sliceTop, before.sliceTop);
+        }
+    }
+}
+
+} // namespace

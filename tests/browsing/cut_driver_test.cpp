@@ -1,0 +1,277 @@
+// The whole cut on a prepared scene (without a graphics context the interior
+// colours are white): the order of the feature lines, the wedge crease and
+// what hides it, repeated cuts, cuts that leave no cut face, and a refused
+// freeform stroke.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "browsing/cut_context.h"
+#include "browsing/cut_driver.h"
+#include "browsing/scene.h"
+#include "browsing/wedge_crease.h"
+#include "cut_fixtures.h"
+#include "tests/support/console_capture.h"
+#include "util/random.h"
+
+namespace {
+
+using Tamb::Vec3d;
+using Tamb::testing::ConsoleCapture;
+
+// A one-sided outer sphere of radius 1 (the outermost surface after prepare)
+// around a two-sided inner sphere of radius 0.5.
+Scene two_spheres() {
+    Scene scene;
+    scene.surfaces.resize(2);
+    scene.surfaces[0].mesh = cut_fixtures::uv_sphere(10, 14, 1.0);
+    scene.surfaces[1].mesh = cut_fixtures::uv_sphere(8, 12, 0.5);
+    scene.surfaces[1].mesh.isTwoSided = true;
+    scene.prepare();
+    return scene;
+}
+
+double radius(const Vec3d& p) { return Tamb::length(p); }
+
+// Everything a cut leaves behind, for comparing two cuts.
+struct CutResult {
+    std::vector<std::vector<Vec3d>> clippedPoints;
+    std::vector<std::vector<int>> clippedFaces;
+    std::vector<std::vector<Vec3d>> lines;
+    std::vector<bool> closed;
+    std::vector<Vec3d> cutFacePoints;
+    std::vector<int> cutFaceCorners;
+    bool cutDone = false;
+
+    bool operator==(const CutResult&) const = default;
+};
+
+template <class Mesh> void read_mesh(const Mesh& mesh, std::vector<Vec3d>& points, std::vector<int>& corners) {
+    for (const auto v : mesh.vertices())
+        points.push_back(toVec3d(mesh.point(v)));
+    for (const auto f : mesh.faces())
+        for (const auto v : mesh.fv_range(f))
+            corners.push_back(v.idx());
+}
+
+CutResult result_of(const Scene& scene, bool withCutFace = true) {
+    CutResult r;
+    for (const Surface& s : scene.surfaces) {
+        r.clippedPoints.emplace_back();
+        r.clippedFaces.emplace_back();
+        read_mesh(s.clipped, r.clippedPoints.back(), r.clippedFaces.back());
+    }
+    for (const Tamb::Polyline3d& line : scene.renderer.featureLines) {
+        r.lines.push_back(line.points);
+        r.closed.push_back(line.closed);
+    }
+    if (withCutFace)
+        read_mesh(scene.cutFace, r.cutFacePoints, r.cutFaceCorners);
+    r.cutDone = scene.cutDone;
+    return r;
+}
+
+bool cut_scene(Scene& scene, CutContext& cut) {
+    ConsoleCapture quiet;
+    return update_cut(cut, scene, cut_fixtures::default_view());
+}
+
+bool near_axis(const Vec3d& p) { return std::hypot(p[0], p[2]) < 0.1; }
+
+TEST(UpdateCut, FeatureLinesAreTheOutlinesInSurfaceOrderThenTheCrease) {
+    Scene scene = two_spheres();
+    ASSERT_TRUE(scene.surfaces[0].mesh.isOutermost);
+    CutContext cut;
+    cut.param.mode = 4;
+    Tamb::srand(3);
+    ASSERT_TRUE(cut_scene(scene, cut));
+    EXPECT_TRUE(scene.cutDone);
+    ASSERT_GT(scene.cutFace.n_faces(), 0u);
+    const auto& lines = scene.renderer.featureLines;
+    ASSERT_GE(lines.size(), 3u);
+    // One closed outline per sphere: two half-planes meeting at the poles.
+    const double radii[2] = {1.0, 0.5};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(lines[i].closed);
+        for (const Vec3d& p : lines[i].points)
+            EXPECT_NEAR(radius(p), radii[i], 0.05);
+    }
+    for (std::size_t i = 2; i < lines.size(); ++i)
+        for (const Vec3d& p : lines[i].points) {
+            EXPECT_TRUE(near_axis(p)) << "crease line " << i;
+            EXPECT_LE(std::abs(p[1]), 1.0);
+        }
+
+    // Hidden surfaces hide the crease; a later slab cut drops it.
+    for (Surface& s : scene.surfaces)
+        s.visible = false;
+    ASSERT_TRUE(cut_scene(scene, cut));
+    EXPECT_EQ(lines.size(), 2u);
+    cut.param.mode = 2;
+    cut.param.slice_top = 0.2;
+    for (Surface& s : scene.surfaces)
+        s.visible = true;
+    ASSERT_TRUE(cut_scene(scene, cut));
+    ASSERT_EQ(lines.size(), 2u);
+    for (const Vec3d& p : lines[1].points)
+        EXPECT_NEAR(p[1], 0.2, 1e-12);
+}
+
+TEST(UpdateCut, RepeatedCutsGiveTheSameResults) {
+    struct Case {
+        const char* name;
+        int mode;
+        bool sameCutFace; // the wedge draws new axis points each time
+    };
+    for (const Case& c : {Case{"slab", 1, true}, Case{"freeform", 0, true}, Case{"wedge", 4, false}}) {
+        SCOPED_TRACE(c.name);
+        Scene scene = two_spheres();
+        CutContext cut;
+        cut.param.mode = c.mode;
+        cut.param.slice_top = 0.1;
+        auto once = [&] {
+            cut.param.stroke = cut_fixtures::arc_stroke();
+            EXPECT_TRUE(cut_scene(scene, cut));
+            CutResult r = result_of(scene, c.sameCutFace);
+            if (!c.sameCutFace) { // the crease follows the cut face
+                r.lines.resize(2);
+                r.closed.resize(2);
+            }
+            return r;
+        };
+        const CutResult first = once();
+        EXPECT_FALSE(first.lines.empty());
+        EXPECT_FALSE(first.clippedFaces[0].empty());
+        const CutResult second = once();
+        EXPECT_TRUE(first == second);
+    }
+}
+
+TEST(UpdateCut, ACutWithoutCutFaceEndsCleanlyWithOneLine) {
+    struct Case {
+        const char* name;
+        bool emptyScene;
+        int mode;
+        double a, b; // slab bottom/top or wedge begin/end
+    };
+    const Case cases[] = {
+        {"empty scene", true, 1, -10.0, 0.0},
+        {"empty wedge in an empty scene", true, 4, 0.01, 1.01},
+        {"slab beside the solid", false, 2, 5.0, 6.0},
+        {"wedge ending before it begins", false, 4, 1.0, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene = c.emptyScene ? Scene() : two_spheres();
+        scene.prepare();
+        CutContext cut;
+        cut.param.mode = c.mode;
+        if (c.mode == 4) {
+            cut.param.wedge_begin = c.a;
+            cut.param.wedge_end = c.b;
+        } else {
+            cut.param.slice_bottom = c.a;
+            cut.param.slice_top = c.b;
+        }
+        ConsoleCapture console;
+        EXPECT_TRUE(update_cut(cut, scene, cut_fixtures::default_view()));
+        EXPECT_EQ(console.out(), "The cut crosses no surface: the cut face is empty.\n");
+        EXPECT_TRUE(scene.cutDone);
+        EXPECT_EQ(scene.cutFace.n_vertices(), 0u);
+        EXPECT_EQ(scene.cutFace.n_faces(), 0u);
+        EXPECT_TRUE(scene.renderer.featureLines.empty());
+        for (const Surface& s : scene.surfaces)
+            EXPECT_EQ(s.clipped.n_vertices(), 0u);
+    }
+}
+
+TEST(UpdateCut, ARefusedFreeformStrokeLeavesTheLastCut) {
+    Scene scene = two_spheres();
+    CutContext cut;
+    cut.param.mode = 2;
+    ASSERT_TRUE(cut_scene(scene, cut));
+    const CutResult before = result_of(scene);
+    const std::vector<std::vector<Tamb::Vec2d>> refused = {
+        {}, {{10.0, 10.0}}, std::vector<Tamb::Vec2d>(6, Tamb::Vec2d(40.0, 50.0))};
+    for (const auto& stroke : refused) {
+        SCOPED_TRACE(stroke.size());
+        cut.param.mode = 0;
+        cut.param.stroke = stroke;
+        ConsoleCapture console;
+        EXPECT_FALSE(update_cut(cut, scene, cut_fixtures::default_view()));
+        EXPECT_EQ(console.out(), "Freeform stroke too short; no cut.\n");
+        EXPECT_TRUE(result_of(scene) == before);
+    }
+    // Before any cut, cutDone stays false.
+    Scene fresh = two_spheres();
+    ConsoleCapture console;
+    EXPECT_FALSE(update_cut(cut, fresh, cut_fixtures::default_view()));
+    EXPECT_FALSE(fresh.cutDone);
+    EXPECT_EQ(fresh.cutFace.n_faces(), 0u);
+}
+
+// ---- the crease on a hand-made cut face ----
+
+// A square of two triangles in cut coordinates (u, v) = 3D (x, y), u from
+// -1 to 1: the crease runs up the middle through three edges.
+struct CreaseScene {
+    Scene scene;
+
+    CreaseScene() {
+        scene.surfaces.resize(1);
+        scene.surfaces[0].visible = true;
+        Mesh1& m = scene.cutMesh;
+        Mesh2& face = scene.cutFace;
+        const double corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        std::vector<Mesh1::VertexHandle> v;
+        std::vector<Mesh2::VertexHandle> w;
+        for (const auto& c : corners) {
+            v.push_back(m.add_vertex(MeshPoint(c[0], c[1], 0.0)));
+            m.data(v.back()).uv = {c[0], c[1]};
+            w.push_back(face.add_vertex(MeshPoint(c[0], c[1], 0.0)));
+        }
+        m.data(m.add_face(v[0], v[1], v[2])).cutFaceIndex = face.add_face(w[0], w[1], w[2]).idx();
+        m.data(m.add_face(v[0], v[2], v[3])).cutFaceIndex = face.add_face(w[0], w[2], w[3]).idx();
+    }
+};
+
+TEST(WedgeCrease, RunsWhereUChangesSignOnShownFaces) {
+    struct Case {
+        const char* name;
+        void (*change)(Scene&);
+        std::size_t points; // 0: no line
+    };
+    const Case cases[] = {
+        {"both faces", [](Scene&) {}, 3},
+        {"surface hidden", [](Scene& s) { s.surfaces[0].visible = false; }, 0},
+        {"hole region", [](Scene& s) { s.cutFace.data(Mesh2::FaceHandle(1)).region = -1; }, 2},
+        {"region of no surface", [](Scene& s) { s.cutFace.data(Mesh2::FaceHandle(0)).region = 1; }, 2},
+        {"no cut-face face", [](Scene& s) { s.cutMesh.data(Mesh1::FaceHandle(0)).cutFaceIndex = -1; }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreaseScene fixture;
+        c.change(fixture.scene);
+        std::vector<Tamb::Polyline3d> lines(1); // appended after what is there
+        extract_wedge_crease(fixture.scene, lines);
+        ASSERT_EQ(lines.size(), c.points == 0 ? 1u : 2u);
+        if (c.points == 0)
+            continue;
+        const Tamb::Polyline3d& line = lines[1];
+        EXPECT_FALSE(line.closed);
+        ASSERT_EQ(line.points.size(), c.points);
+        for (const Vec3d& p : line.points)
+            EXPECT_EQ(p[0], 0.0);
+        if (c.points == 3) {
+            EXPECT_EQ(std::abs(line.points.front()[1]), 1.0);
+            EXPECT_EQ(line.points[1], Vec3d(0.0, 0.0, 0.0));
+            EXPECT_EQ(line.points.back()[1], -line.points.front()[1]);
+        }
+    }
+}
+
+} // namespace

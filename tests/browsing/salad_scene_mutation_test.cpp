@@ -1,0 +1,127 @@
+// Randomized damage of a valid ".scene" body fed to the parser, which this
+// program compiles itself, with the ".piece" and noise readers under it, with
+// the address and undefined-behaviour sanitizers: a read past the end, a wild
+// allocation or an unset value fails it. A refused body must leave the pieces
+// as they were; an accepted one must hold only what the parser promises (face
+// corners among the vertices, distinct; N^3 texels per volume) and write back
+// to a body that parses to itself. Seeded.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "browsing/salad_scene_file.h"
+#include "piece_fixtures.h"
+#include "tests/support/byte_mutations.h"
+#include "util/random.h"
+
+namespace {
+
+using namespace piece_fixtures;
+using Tamb::testing::overwrite;
+using Tamb::testing::pick;
+
+constexpr int Iterations = 3000;
+
+std::string scene_bytes(const std::vector<Piece>& pieces) {
+    std::ostringstream out(std::ios::binary);
+    write_salad_scene(out, pieces);
+    return out.str();
+}
+
+void mutate_once(std::string& bytes) {
+    static const std::int32_t ints[] = {-1, 0, 1, 2, 3, 4, 1290, 1291, INT_MAX, INT_MIN, 1 << 20, 1 << 28};
+    static const double values[] = {std::nan(""), std::numeric_limits<double>::infinity(), -0.0, 1e308};
+    switch (pick(6)) {
+    case 0:
+        if (!bytes.empty())
+            bytes[pick(bytes.size())] ^= static_cast<char>(1 << pick(8));
+        break;
+    case 1:
+        overwrite(bytes, ints[pick(std::size(ints))]);
+        break;
+    case 2:
+        overwrite(bytes, values[pick(std::size(values))]);
+        break;
+    case 3:
+        bytes.resize(pick(bytes.size() + 1));
+        break;
+    case 4: {
+        std::string extra(1 + pick(40), '\0');
+        for (char& c : extra)
+            c = static_cast<char>(pick(256));
+        bytes.insert(pick(bytes.size() + 1), extra);
+        break;
+    }
+    default:
+        if (!bytes.empty())
+            bytes.erase(pick(bytes.size()), 1 + pick(40));
+        break;
+    }
+}
+
+template <class Mesh> bool faces_sound(const Mesh& mesh) {
+    for (const auto f : mesh.faces()) {
+        std::set<int> corners;
+        for (const auto v : mesh.fv_range(f)) {
+            if (v.idx() < 0 || v.idx() >= static_cast<int>(mesh.n_vertices()))
+                return false;
+            corners.insert(v.idx());
+        }
+        if (corners.size() != 3)
+            return false;
+    }
+    return true;
+}
+
+bool piece_sound(const Piece& piece) {
+    if (!faces_sound(piece.cutFace))
+        return false;
+    for (const Mesh3& surface : piece.surfaces)
+        if (!faces_sound(surface))
+            return false;
+    const std::size_t texels = static_cast<std::size_t>(piece.noise.N) * piece.noise.N * piece.noise.N;
+    return piece.noise.N >= 0 && piece.noise.N <= NoiseVolume::MaxN &&
+           piece.noise.volumes[0].size() == texels && piece.noise.volumes[1].size() == texels &&
+           piece.noise.textures[0] == 0 && piece.noise.textures[1] == 0;
+}
+
+TEST(SaladSceneMutations, ParserSurvivesDamageAndRefusesCleanly) {
+    Tamb::srand(20261216);
+    Piece second = tiny_piece();
+    second.placement = Placement{};
+    const std::string valid = scene_bytes({tiny_piece(), second, tiny_piece()});
+    const std::vector<Piece> original = {second};
+    const std::string untouched = scene_bytes(original);
+    int refused = 0;
+    for (int i = 0; i < Iterations; ++i) {
+        std::string bytes = valid;
+        const std::size_t mutations = 1 + pick(3);
+        for (std::size_t k = 0; k < mutations; ++k)
+            mutate_once(bytes);
+        std::vector<Piece> pieces = original;
+        if (!read_salad_scene(bytes, pieces)) {
+            ++refused;
+            ASSERT_EQ(scene_bytes(pieces), untouched) << "refused body changed the pieces, case " << i;
+            continue;
+        }
+        for (const Piece& piece : pieces)
+            ASSERT_TRUE(piece_sound(piece)) << "case " << i;
+        const std::string again = scene_bytes(pieces);
+        std::vector<Piece> reread;
+        ASSERT_TRUE(read_salad_scene(again, reread)) << "case " << i;
+        ASSERT_EQ(scene_bytes(reread), again) << "case " << i;
+    }
+    // The damage must reach the checks, not only pass them by.
+    EXPECT_GT(refused, Iterations / 2);
+    EXPECT_LT(refused, Iterations);
+}
+
+} // namespace

@@ -1,0 +1,429 @@
+// The brush-stroke renderer on a real context: the id pass finds what the
+// occluders hide, the ribbons draw the brush (or plain red) inside their band
+// only, and update and draw leave the OpenGL state as they found it.
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browsing/scene.h"
+#include "browsing/silhouette_renderer.h"
+#include "browsing/silhouette_strokes.h"
+#include "tests/support/console_capture.h"
+#include "tests/support/gl_test_context.h"
+#include "tests/support/test_viewer_window.h"
+#include "util/default_framebuffer.h"
+#include "util/gl_viewer.h"
+#include "util/random.h"
+
+namespace {
+
+using Tamb::Polyline3d;
+using Tamb::Vec3d;
+
+// A square occluder of side 1.4 in the plane z = 0, facing +z.
+void add_occluder(Mesh0& mesh) {
+    mesh.request_vertex_normals();
+    const MeshPoint corners[] = {{-0.7, -0.7, 0}, {0.7, -0.7, 0}, {0.7, 0.7, 0}, {-0.7, 0.7, 0}};
+    std::vector<Mesh0::VertexHandle> v;
+    for (const MeshPoint& p : corners) {
+        v.push_back(mesh.add_vertex(p));
+        mesh.set_normal(v.back(), MeshPoint(0, 0, 1));
+    }
+    mesh.add_face(v[0], v[1], v[2]);
+    mesh.add_face(v[0], v[2], v[3]);
+}
+
+// A closed square outline of side 2 * half in the plane z, 8 points per side.
+Polyline3d square_outline(double half, double z) {
+    Polyline3d line;
+    line.closed = true;
+    const double corners[4][2] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
+    for (int side = 0; side < 4; ++side)
+        for (int k = 0; k < 8; ++k) {
+            const double t = k / 8.0;
+            const double* a = corners[side];
+            const double* b = corners[(side + 1) % 4];
+            line.points.push_back({a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), z});
+        }
+    return line;
+}
+
+// An open line along x at height y in the plane z, from -1.2 to 1.2 by 0.1
+// (25 points).
+Polyline3d crossing_line(double y, double z) {
+    Polyline3d line;
+    for (int i = -12; i <= 12; ++i) line.points.push_back({0.1 * i, y, z});
+    return line;
+}
+
+// A scene type with every hook, the salad's shape: it refills the renderer's
+// feature lines itself and counts the calls in order.
+struct HookScene {
+    SilhouetteRendererT<HookScene> renderer;
+    std::vector<std::string> calls;
+    void collect_feature_lines() {
+        calls.push_back("collect " + std::to_string(renderer.lines.size()));
+        renderer.clear();
+        renderer.featureLines.push_back(square_outline(0.5, 0.0));
+    }
+    void extract_silhouettes(const Vec3d& eye, std::vector<Polyline3d>& lines) {
+        calls.push_back("extract " + std::to_string(lines.size()) + " eye z " + std::to_string(int(eye[2])));
+        lines.push_back(crossing_line(0.0, 0.0));
+    }
+    void draw_occluders() { calls.push_back("occluders"); }
+};
+
+class SilhouetteRendererGL : public Tamb::testing::GLContextTest {
+  protected:
+    void SetUp() override {
+        GLContextTest::SetUp();
+        if (HasFatalFailure()) return;
+        window = std::make_unique<Tamb::testing::TestViewerWindow>(context->width(), context->height(), context);
+        ASSERT_TRUE(viewer.init(window.get()));
+        viewer.resize(window->width, window->height);
+        glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    void TearDown() override {
+        scene.renderer.gl_deinit();
+        Tamb::setActiveViewerWindow(nullptr);
+    }
+
+    int width() const { return window->width; }
+    int height() const { return window->height; }
+
+    // Pixels of the bound framebuffer, top row first: (x, y) at 4 * (y * width + x).
+    std::vector<unsigned char> read_view() const {
+        std::vector<unsigned char> bottomUp(static_cast<std::size_t>(width() * height() * 4));
+        glReadPixels(0, 0, width(), height(), GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+        std::vector<unsigned char> topDown(bottomUp.size());
+        const std::size_t row = static_cast<std::size_t>(width()) * 4;
+        for (int y = 0; y < height(); ++y)
+            std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>((height() - 1 - y) * row), row,
+                        topDown.begin() + static_cast<std::ptrdiff_t>(y * row));
+        return topDown;
+    }
+
+    std::unique_ptr<Tamb::testing::TestViewerWindow> window;
+    Tamb::GLViewer viewer;
+    Scene scene;
+};
+
+TEST_F(SilhouetteRendererGL, InitLoadsTheBrushAndDeinitIsIdempotent) {
+    scene.renderer.gl_init();
+    EXPECT_NE(scene.renderer.fbo.id, 0u);
+    EXPECT_NE(scene.renderer.color.id, 0u);
+    EXPECT_NE(scene.renderer.depth.id, 0u);
+    EXPECT_NE(scene.renderer.brush.id, 0u);
+    EXPECT_EQ(scene.renderer.brush.width, 256);
+    EXPECT_EQ(scene.renderer.brush.height, 64);
+    EXPECT_EQ(scene.renderer.brush.format, static_cast<GLenum>(GL_RGBA));
+    EXPECT_EQ(scene.renderer.width(), 0);
+
+    Tamb::testing::ConsoleCapture console;
+    scene.renderer.gl_deinit();
+    scene.renderer.gl_deinit();
+    EXPECT_EQ(console.out(), "");
+    EXPECT_EQ(scene.renderer.fbo.id, 0u);
+    EXPECT_EQ(scene.renderer.color.id, 0u);
+    EXPECT_EQ(scene.renderer.depth.id, 0u);
+    EXPECT_EQ(scene.renderer.brush.id, 0u);
+    EXPECT_EQ(scene.renderer.brush.target, 0u);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(SilhouetteRendererGL, OccludedPointsAreHiddenAndVisibleOnesBecomeStrokes) {
+    scene.surfaces.emplace_back();
+    add_occluder(scene.surfaces.back().mesh);
+    scene.renderer.gl_init();
+    scene.renderer.gl_resize(width(), height());
+    // In front of the occluder, behind it, and across its edge behind it.
+    scene.renderer.featureLines = {square_outline(0.4, 0.5), square_outline(0.4, -0.5), crossing_line(0.3, -0.5)};
+
+    Tamb::srand(7);
+    scene.renderer.update(scene, viewer);
+
+    ASSERT_EQ(scene.renderer.lines.size(), 3u) << "the facing occluder has no silhouette";
+    ASSERT_EQ(scene.renderer.visible.size(), 32u + 32u + 25u);
+    const std::vector<int>& visible = scene.renderer.visible;
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(visible[static_cast<std::size_t>(i)], 1) << "front point " << i;
+    for (int i = 32; i < 64; ++i) EXPECT_EQ(visible[static_cast<std::size_t>(i)], 0) << "hidden point " << i;
+    // A 10-pixel point behind the occluder's edge shows while part of it is beside the edge.
+    for (int k = 0; k < 25; ++k) {
+        const double x = scene.renderer.lines[2].points[static_cast<std::size_t>(k)][0];
+        const int expected = std::abs(x) > 0.85 ? 1 : std::abs(x) < 0.55 ? 0 : -1;
+        if (expected >= 0) {
+            EXPECT_EQ(visible[static_cast<std::size_t>(64 + k)], expected) << "x " << x;
+        }
+    }
+
+    // The strokes lie where the visible parts project: the front square's
+    // pieces inside its window square, the crossing line's beside the occluder.
+    const Vec3d centre = viewer.project({0.0, 0.0, 0.5});
+    const double half = viewer.project({0.4, 0.4, 0.5})[0] - centre[0];
+    const Vec3d lineEnd = viewer.project({0.7, 0.3, -0.5});
+    ASSERT_GT(half, 10.0);
+    ASSERT_FALSE(scene.renderer.strokes.empty());
+    ASSERT_EQ(scene.renderer.ribbons.size(), scene.renderer.strokes.size());
+    for (std::size_t s = 0; s < scene.renderer.strokes.size(); ++s) {
+        const Tamb::Polyline2d& stroke = scene.renderer.strokes[s];
+        EXPECT_LE(stroke.points.size(), 30u);
+        EXPECT_EQ(scene.renderer.ribbons[s].size(), 2 * stroke.points.size());
+        for (const Tamb::Vec2d& p : stroke.points) {
+            const bool onSquare =
+                std::abs(p[0] - centre[0]) <= half + 1e-9 && std::abs(p[1] - centre[1]) <= half + 1e-9;
+            const bool besideOccluder =
+                std::abs(p[0] - centre[0]) >= lineEnd[0] - centre[0] && std::abs(p[1] - lineEnd[1]) < 1e-9;
+            EXPECT_TRUE(onSquare || besideOccluder) << p[0] << ", " << p[1];
+        }
+    }
+    EXPECT_EQ(scene.renderer.pixels.size(), static_cast<std::size_t>(width() * height() * 4));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(SilhouetteRendererGL, NothingToSeeGivesNothing) {
+    struct Case {
+        const char* name;
+        bool resized;
+        int size;
+        bool withLines;
+    };
+    for (const Case& c : {Case{"before the first resize", false, 0, true}, Case{"no lines", true, 64, false},
+                          Case{"zero-sized view", true, 0, true}}) {
+        SCOPED_TRACE(c.name);
+        Scene empty;
+        empty.renderer.gl_init();
+        Tamb::testing::ConsoleCapture console;
+        if (c.resized) empty.renderer.gl_resize(c.size, c.size);
+        const bool incomplete = console.out().find("Framebuffer ERROR: ") != std::string::npos &&
+                                console.out().find("SilhouetteRendererT::gl_resize") != std::string::npos;
+        EXPECT_EQ(incomplete, c.resized && c.size == 0) << console.out();
+        if (c.withLines) empty.renderer.featureLines = {square_outline(0.4, 0.5)};
+        empty.renderer.update(empty, viewer);
+        EXPECT_EQ(empty.renderer.visible, std::vector<int>(c.withLines ? 32 : 0, 0));
+        EXPECT_TRUE(empty.renderer.strokes.empty());
+        EXPECT_TRUE(empty.renderer.ribbons.empty());
+        empty.renderer.gl_deinit();
+        while (glGetError() != GL_NO_ERROR) {
+        }
+    }
+}
+
+TEST_F(SilhouetteRendererGL, HooksRunInOrderForAnyScene) {
+    HookScene hooks;
+    hooks.renderer.gl_init();
+    hooks.renderer.gl_resize(width(), height());
+    hooks.renderer.lines.resize(5);
+    viewer.camera.eye = {0.0, 0.0, 4.0};
+    viewer.setCamera();
+    hooks.renderer.update(hooks, viewer);
+    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"collect 5", "extract 1 eye z 4", "occluders"}));
+    ASSERT_EQ(hooks.renderer.lines.size(), 2u);
+    EXPECT_EQ(hooks.renderer.lines[0].points, square_outline(0.5, 0.0).points);
+    EXPECT_EQ(hooks.renderer.visible.size(), 32u + 25u);
+    hooks.renderer.gl_deinit();
+}
+
+// A horizontal ribbon along the middle row of the window, from x = 40 to
+// width - 40, with the renderer's half-width.
+std::vector<std::vector<Tamb::Vec2d>> middle_ribbon(int width, int height) {
+    Tamb::Polyline2d stroke;
+    for (int i = 0; i <= 20; ++i) stroke.points.push_back({40.0 + (width - 80.0) * i / 20.0, height / 2.0});
+    return SilhouetteStrokes::make_ribbons({stroke});
+}
+
+TEST_F(SilhouetteRendererGL, RibbonsPaintOnlyTheirBandWithTheBrushOrPlainRed) {
+    scene.renderer.gl_init();
+    scene.renderer.gl_resize(width(), height());
+    scene.renderer.ribbons = middle_ribbon(width(), height());
+    const double middle = height() / 2.0;
+
+    for (const bool withBrush : {true, false}) {
+        SCOPED_TRACE(withBrush ? "brush" : "no brush");
+        if (!withBrush) scene.renderer.brush.deinit();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        scene.renderer.draw();
+        const std::vector<unsigned char> px = read_view();
+        const auto at = [&](int x, int y) { return px.data() + 4 * (static_cast<std::size_t>(y) * width() + x); };
+
+        int inked = 0;
+        for (int y = 0; y < height(); ++y)
+            for (int x = 0; x < width(); ++x) {
+                const unsigned char* c = at(x, y);
+                const bool white = c[0] == 255 && c[1] == 255 && c[2] == 255;
+                const double dy = std::abs(y + 0.5 - middle);
+                const bool outsideBand = dy > 5.5 || x + 0.5 < 39.0 || x + 0.5 > width() - 39.0;
+                if (outsideBand) {
+                    ASSERT_TRUE(white) << "x " << x << " y " << y;
+                    continue;
+                }
+                const bool insideBand = dy < 4.5 && x > 41 && x < width() - 42;
+                if (!insideBand) continue;
+                ++inked;
+                if (withBrush) {
+                    // The brush's grey ink, never the red current colour.
+                    EXPECT_LT(std::abs(int(c[0]) - int(c[1])), 12) << "x " << x << " y " << y;
+                } else {
+                    EXPECT_EQ(c[0], 255);
+                    EXPECT_EQ(c[1], 0);
+                    EXPECT_EQ(c[2], 0);
+                }
+            }
+        EXPECT_GT(inked, 1000);
+        if (withBrush) {
+            // The alpha fades across the ribbon: dark along the middle, light near its sides.
+            const int x = width() / 2;
+            const int centre = at(x, static_cast<int>(middle))[0];
+            const int side = at(x, static_cast<int>(middle) + 4)[0];
+            EXPECT_LT(centre, 160);
+            EXPECT_GT(side, centre + 40);
+        }
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The state update and draw must leave alone, read back.
+struct GLStateSnapshot {
+    std::vector<GLboolean> enables;
+    std::vector<GLint> integers;
+    std::vector<GLfloat> floats;
+
+    static GLStateSnapshot take() {
+        GLStateSnapshot s;
+        GLint active = 0;
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+        for (int unit = 0; unit < 4; ++unit) {
+            glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+            for (const GLenum e : {GL_TEXTURE_2D, GL_TEXTURE_3D}) s.enables.push_back(glIsEnabled(e));
+            for (const GLenum q : {GL_TEXTURE_BINDING_2D, GL_TEXTURE_BINDING_3D}) {
+                GLint v = 0;
+                glGetIntegerv(q, &v);
+                s.integers.push_back(v);
+            }
+            GLint env = 0;
+            glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
+            s.integers.push_back(env);
+        }
+        glActiveTexture(static_cast<GLenum>(active));
+        for (const GLenum e : {GL_DEPTH_TEST, GL_LIGHTING, GL_BLEND, GL_CULL_FACE, GL_DITHER, GL_POINT_SMOOTH,
+                               GL_FOG, GL_ALPHA_TEST, GL_POLYGON_OFFSET_FILL, GL_COLOR_MATERIAL})
+            s.enables.push_back(glIsEnabled(e));
+        for (const GLenum q : {GL_CURRENT_PROGRAM, GL_ACTIVE_TEXTURE, GL_FRAMEBUFFER_BINDING_EXT,
+                               GL_RENDERBUFFER_BINDING_EXT, GL_MATRIX_MODE, GL_BLEND_SRC, GL_BLEND_DST,
+                               GL_PACK_ALIGNMENT, GL_UNPACK_ALIGNMENT, GL_DEPTH_WRITEMASK, GL_POLYGON_MODE,
+                               GL_MODELVIEW_STACK_DEPTH, GL_PROJECTION_STACK_DEPTH, GL_ATTRIB_STACK_DEPTH,
+                               GL_CLIENT_ATTRIB_STACK_DEPTH, GL_VIEWPORT, GL_COLOR_WRITEMASK}) {
+            GLint v[4] = {0, 0, 0, 0};
+            glGetIntegerv(q, v);
+            s.integers.insert(s.integers.end(), v, v + 4);
+        }
+        for (const GLenum q : {GL_CURRENT_COLOR, GL_COLOR_CLEAR_VALUE, GL_POINT_SIZE, GL_MODELVIEW_MATRIX,
+                               GL_PROJECTION_MATRIX, GL_CURRENT_TEXTURE_COORDS}) {
+            GLfloat v[16] = {};
+            glGetFloatv(q, v);
+            s.floats.insert(s.floats.end(), v, v + 16);
+        }
+        return s;
+    }
+};
+
+TEST_F(SilhouetteRendererGL, UpdateAndDrawLeaveTheStateAsFound) {
+    // The view renders into a framebuffer object of its own, as a toolkit view may.
+    Tamb::FramebufferObject viewFbo;
+    Tamb::RenderbufferObject viewColor;
+    Tamb::RenderbufferObject viewDepth;
+    viewFbo.init();
+    viewColor.init();
+    viewDepth.init();
+    viewColor.allocate(GL_RGBA8, width(), height());
+    viewDepth.allocate(GL_DEPTH_COMPONENT, width(), height());
+    viewFbo.bind();
+    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, viewColor.id);
+    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, viewDepth.id);
+    ASSERT_EQ(glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE_EXT));
+    window->framebuffer = viewFbo.id;
+
+    scene.surfaces.emplace_back();
+    add_occluder(scene.surfaces.back().mesh);
+    scene.renderer.gl_init();
+    scene.renderer.gl_resize(width(), height());
+    scene.renderer.featureLines = {square_outline(0.4, 0.5), crossing_line(0.3, -0.5)};
+    viewFbo.bind();
+
+    // A state unlike the passes' own: a program in use, unit 1 active with 3D
+    // texturing, textures bound, another texture environment, odd sizes.
+    const GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
+    const char* source = "void main() { gl_FragColor = vec4(0.0, 0.5, 0.0, 1.0); }";
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, shader);
+    glLinkProgram(program);
+    GLuint textures[2] = {0, 0};
+    glGenTextures(2, textures);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, textures[0]);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_3D, textures[1]);
+    glEnable(GL_TEXTURE_3D);
+    glUseProgram(program);
+    glEnable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glPointSize(3.0f);
+    glColor4f(0.1f, 0.2f, 0.3f, 0.4f);
+    glTexCoord2f(0.7f, 0.8f);
+    glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+    glPixelStorei(GL_PACK_ALIGNMENT, 2);
+    glViewport(0, 0, width(), height());
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    const GLStateSnapshot before = GLStateSnapshot::take();
+    scene.renderer.update(scene, viewer);
+    const GLStateSnapshot afterUpdate = GLStateSnapshot::take();
+    EXPECT_EQ(afterUpdate.enables, before.enables);
+    EXPECT_EQ(afterUpdate.integers, before.integers);
+    EXPECT_EQ(afterUpdate.floats, before.floats);
+    EXPECT_FALSE(scene.renderer.ribbons.empty());
+    // The id pass drew into its own target, not into the view's.
+    std::array<unsigned char, 4> centre{};
+    glReadPixels(width() / 2, height() / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, centre.data());
+    EXPECT_EQ(centre[0], 51);
+    EXPECT_EQ(centre[2], 153);
+
+    scene.renderer.draw();
+    const GLStateSnapshot afterDraw = GLStateSnapshot::take();
+    EXPECT_EQ(afterDraw.enables, before.enables);
+    EXPECT_EQ(afterDraw.integers, before.integers);
+    EXPECT_EQ(afterDraw.floats, before.floats);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    glUseProgram(0);
+    glDeleteProgram(program);
+    glDeleteShader(shader);
+    glDisable(GL_TEXTURE_3D);
+    glBindTexture(GL_TEXTURE_3D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glDeleteTextures(2, textures);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    window->framebuffer = 0;
+    Tamb::bindDefaultFramebuffer();
+    viewFbo.deinit();
+    viewColor.deinit();
+    viewDepth.deinit();
+}
+
+} // namespace
