@@ -8,7 +8,8 @@ namespace {
 
 class QtPmvcContext : public PmvcWorkerContext {
   public:
-    QtPmvcContext(QOpenGLContext* share, const QSurfaceFormat& format) : share_(share), format_(format) {
+    QtPmvcContext(QOpenGLContext* share, const QSurfaceFormat& format)
+        : share_(share), format_(format) {
         surface_ = std::make_unique<QOffscreenSurface>();
         surface_->setFormat(format);
         surface_->create();

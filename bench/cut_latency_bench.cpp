@@ -199,7 +199,41 @@ void BM_UpdateCut(benchmark::State& state) {
     state.counters["update_cut_ms"] = whole / static_cast<double>(state.iterations());
 }
 
+// Clipping and outlines alone (no graphics), repeated for steadier figures
+// than the one-off stages above, up to 10^6 vertices.
+void BM_ClipAndOutlines(benchmark::State& state) {
+    Scene scene;
+    nested_spheres(scene, state.range(0));
+    CutContext cut;
+    cut.param.mode = 2;
+    cut.param.slice_top = 0.1;
+    compute_cut_distances(scene, cut);
+    const bool outlines = state.range(1) != 0;
+    std::size_t count = 0;
+    for (auto _ : state) {
+        std::vector<Tamb::Polyline3d> lines;
+        for (Surface& surface : scene.surfaces) {
+            if (outlines)
+                append_cut_outlines(surface.mesh, lines);
+            else
+                clip_mesh(surface.clipped, surface.mesh);
+        }
+        count = lines.size();
+        benchmark::DoNotOptimize(lines.data());
+    }
+    std::size_t faces = 0;
+    for (const Surface& surface : scene.surfaces)
+        faces += surface.mesh.n_faces();
+    state.counters["faces"] = static_cast<double>(faces);
+    state.counters["lines"] = static_cast<double>(count);
+}
+
 } // namespace
+
+// range(1): 0 clipping, 1 outlines.
+BENCHMARK(BM_ClipAndOutlines)
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // One run each: the interior colours take seconds to minutes on llvmpipe.
 BENCHMARK(BM_CutLatency)

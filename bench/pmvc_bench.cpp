@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <numbers>
 #include <vector>
 
@@ -25,7 +26,8 @@ using Tamb::Vec3d;
 // A latitude-longitude sphere of radius 1 with two poles: 2 perRing (rings - 1)
 // triangles, wound outward.
 Mesh0 sphere_of(long triangles) {
-    const int rings = static_cast<int>(std::lround(std::sqrt(static_cast<double>(triangles) / 4.0)));
+    const int rings =
+        static_cast<int>(std::lround(std::sqrt(static_cast<double>(triangles) / 4.0)));
     const int perRing = static_cast<int>(triangles / (2 * (rings - 1)));
     Mesh0 mesh;
     auto add = [&](const Vec3d& p) {
@@ -40,8 +42,8 @@ Mesh0 sphere_of(long triangles) {
         const double theta = std::numbers::pi * i / rings - std::numbers::pi / 2.0;
         for (int j = 0; j < perRing; ++j) {
             const double phi = 2.0 * std::numbers::pi * j / perRing;
-            ring[i - 1].push_back(
-                add(Vec3d(std::cos(theta) * std::cos(phi), std::cos(theta) * std::sin(phi), std::sin(theta))));
+            ring[i - 1].push_back(add(Vec3d(std::cos(theta) * std::cos(phi),
+                                            std::cos(theta) * std::sin(phi), std::sin(theta))));
         }
     }
     const auto north = add(Vec3d(0, 0, 1));
@@ -74,6 +76,14 @@ std::vector<Vec3d> interior_points(long n) {
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// CPU time of the whole process (every thread, llvmpipe's included): on a
+// loaded machine the work a path costs, apart from how long it waited for a core.
+double process_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 double largest_difference(const std::vector<Vec3d>& a, const std::vector<Vec3d>& b) {
@@ -115,32 +125,42 @@ void BM_Pmvc(benchmark::State& state) {
     const std::vector<Vec3d> points = interior_points(state.range(1));
     const double n = static_cast<double>(points.size());
     Tamb::testing::GlxPmvcWorkers factory;
-    double single = 0.0, culled = 0.0, final = 0.0, startup = 0.0, worstError = 0.0, worstDifference = 0.0;
+    double single = 0.0, culled = 0.0, final = 0.0, startup = 0.0, worstError = 0.0,
+           worstDifference = 0.0;
+    double singleCpu = 0.0, culledCpu = 0.0, finalCpu = 0.0;
     for (auto _ : state) {
         // Wall time: llvmpipe rasterizes on its own threads.
         pmvc.set_worker_factory(nullptr);
         pmvc.drawing = PmvcDrawing::DisplayList;
         auto start = std::chrono::steady_clock::now();
+        double cpu = process_cpu_seconds();
         const std::vector<Vec3d> plain = pmvc.compute(input, points);
         single += seconds_since(start);
+        singleCpu += process_cpu_seconds() - cpu;
 
         pmvc.drawing = PmvcDrawing::CulledClusters;
         start = std::chrono::steady_clock::now();
+        cpu = process_cpu_seconds();
         const std::vector<Vec3d> clustered = pmvc.compute(input, points);
         culled += seconds_since(start);
+        culledCpu += process_cpu_seconds() - cpu;
 
         pmvc.set_worker_factory(&factory);
         start = std::chrono::steady_clock::now();
         pmvc.compute(input, {points.front()});
         startup += seconds_since(start);
         start = std::chrono::steady_clock::now();
+        cpu = process_cpu_seconds();
         const std::vector<Vec3d> fast = pmvc.compute(input, points);
         final += seconds_since(start);
+        finalCpu += process_cpu_seconds() - cpu;
 
         for (std::size_t i = 0; i < points.size(); ++i)
             for (int c = 0; c < 3; ++c)
-                worstError = std::max(worstError, std::abs(fast[i][c] - (0.5 * points[i][c] + 0.5)));
-        worstDifference = std::max({worstDifference, largest_difference(plain, fast), largest_difference(plain, clustered)});
+                worstError =
+                    std::max(worstError, std::abs(fast[i][c] - (0.5 * points[i][c] + 0.5)));
+        worstDifference = std::max({worstDifference, largest_difference(plain, fast),
+                                    largest_difference(plain, clustered)});
         benchmark::DoNotOptimize(fast.data());
     }
     const double runs = static_cast<double>(state.iterations());
@@ -151,6 +171,9 @@ void BM_Pmvc(benchmark::State& state) {
     state.counters["list_ms_per_point"] = 1e3 * single / (n * runs);
     state.counters["culled_ms_per_point"] = 1e3 * culled / (n * runs);
     state.counters["final_ms_per_point"] = 1e3 * final / (n * runs);
+    state.counters["list_cpu_ms_per_point"] = 1e3 * singleCpu / (n * runs);
+    state.counters["culled_cpu_ms_per_point"] = 1e3 * culledCpu / (n * runs);
+    state.counters["final_cpu_ms_per_point"] = 1e3 * finalCpu / (n * runs);
     state.counters["list_s"] = single / runs;
     state.counters["final_s"] = final / runs;
     state.counters["worker_startup_s"] = startup / runs;
@@ -202,7 +225,8 @@ void BM_PmvcWorkers(benchmark::State& state) {
     }
     state.counters["workers"] = pmvc.running_workers();
     state.counters["ms_per_point"] =
-        1e3 * seconds / (static_cast<double>(points.size()) * static_cast<double>(state.iterations()));
+        1e3 * seconds /
+        (static_cast<double>(points.size()) * static_cast<double>(state.iterations()));
     pmvc.set_worker_factory(nullptr);
     pmvc.gl_deinit();
 }
@@ -217,6 +241,8 @@ BENCHMARK(BM_Pmvc)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 BENCHMARK(BM_PmvcWorkers)
+    ->Args({50000, 5000, 0})
+    ->Args({50000, 5000, 4})
     ->Args({50000, 1000, 0})
     ->Args({50000, 1000, 1})
     ->Args({50000, 1000, 2})

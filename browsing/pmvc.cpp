@@ -19,7 +19,8 @@ namespace {
 using Tamb::Vec3d;
 
 // The six cube views around a point: view direction and up vector.
-constexpr Vec3d Direction[6] = {{1, 0, 0}, {0, -1, 0}, {-1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, -1}};
+constexpr Vec3d Direction[6] = {{1, 0, 0}, {0, -1, 0}, {-1, 0, 0},
+                                {0, 1, 0}, {0, 0, 1},  {0, 0, -1}};
 constexpr Vec3d Up[6] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 1, 0}, {0, 1, 0}};
 
 struct Float3 {
@@ -30,7 +31,9 @@ Float3 cross(const Float3& a, const Float3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-float dot(const Float3& a, const Float3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float dot(const Float3& a, const Float3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 Float3 normalized(const Float3& a) {
     const float squared = dot(a, a);
@@ -51,7 +54,8 @@ bool allocated(Tamb::TextureObject& texture) {
 }
 
 void attachDepth(GLuint id) {
-    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_RECTANGLE_ARB, id, 0);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_RECTANGLE_ARB,
+                              id, 0);
 }
 
 // One quad over (0, 0) - (w, h) whose texture coordinates are its positions:
@@ -83,7 +87,8 @@ bool linkFragmentProgram(Tamb::ProgramObject& program, const char* file) {
 }
 
 bool planesUsable(const PmvcScene& scene) {
-    return scene.displayList != 0 && scene.vertexBuffer != 0 && scene.indexBuffer != 0 && std::isfinite(scene.zNear) && std::isfinite(scene.zFar) && scene.zNear > 0.0 &&
+    return scene.displayList != 0 && scene.vertexBuffer != 0 && scene.indexBuffer != 0 &&
+           std::isfinite(scene.zNear) && std::isfinite(scene.zFar) && scene.zNear > 0.0 &&
            scene.zFar > scene.zNear;
 }
 
@@ -107,7 +112,9 @@ void PmvcBatchGeometry::block(int k, int m, int N, int& x, int& y) const {
     y = N * r;
 }
 
-int Pmvc::target_side(int maxTextureSize) { return std::min(maxTextureSize / 2, MaxTargetSide); }
+int Pmvc::target_side(int maxTextureSize) {
+    return std::min(maxTextureSize / 2, MaxTargetSide);
+}
 
 std::vector<float> Pmvc::solid_angle_table(int n) {
     std::vector<float> table(static_cast<std::size_t>(n) * n, 0.0f);
@@ -115,7 +122,9 @@ std::vector<float> Pmvc::solid_angle_table(int n) {
     const float s = 1.0f / static_cast<float>(h);
     const Float3 f{s, 0.0f, 0.0f};
     const Float3 g{0.0f, s, 0.0f};
-    auto put = [&](int column, int row, float value) { table[static_cast<std::size_t>(row) * n + column] = value; };
+    auto put = [&](int column, int row, float value) {
+        table[static_cast<std::size_t>(row) * n + column] = value;
+    };
     for (int i = 0; i < h; ++i) {
         for (int j = 0; j <= i; ++j) {
             const float fi = static_cast<float>(i);
@@ -161,8 +170,9 @@ void Pmvc::gl_init(Tamb::GLViewer* view) {
     std::cout << "GL_MAX_TEXTURE_SIZE: " << maxSize << std::endl;
     const int side = target_side(maxSize);
     if (PmvcBatchGeometry::of(side, N).capacity() == 0)
-        std::cout << "Pmvc::gl_init(): GL_MAX_TEXTURE_SIZE " << maxSize << " holds no cube faces of " << N
-                  << " pixels; interior colours stay white" << std::endl;
+        std::cout << "Pmvc::gl_init(): GL_MAX_TEXTURE_SIZE " << maxSize
+                  << " holds no cube faces of " << N << " pixels; interior colours stay white"
+                  << std::endl;
     usable_ = init_objects(side);
 }
 
@@ -178,20 +188,23 @@ bool Pmvc::init_objects(int side) {
     color[0].init(GL_TEXTURE_RECTANGLE_ARB, GL_CLAMP, GL_NEAREST);
     color[1].init(GL_TEXTURE_RECTANGLE_ARB, GL_CLAMP, GL_NEAREST);
     if (ok) {
-        depth.allocate(GL_DEPTH_COMPONENT32, texSize, texSize, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE, nullptr);
+        depth.allocate(GL_DEPTH_COMPONENT32, texSize, texSize, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE,
+                       nullptr);
         attachDepth(depth.id);
         Tamb::checkGLError("Pmvc::gl_init() depth");
         for (int i = 0; i < 2; ++i) {
-            color[i].allocate(PmvcFormat::Color, texSize, texSize, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-            glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT + i, GL_TEXTURE_RECTANGLE_ARB,
-                                      color[i].id, 0);
+            color[i].allocate(PmvcFormat::Color, texSize, texSize, GL_RGBA, GL_UNSIGNED_BYTE,
+                              nullptr);
+            glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT + i,
+                                      GL_TEXTURE_RECTANGLE_ARB, color[i].id, 0);
             Tamb::checkGLError("Pmvc::gl_init() color");
         }
         const bool sized = allocated(depth) && allocated(color[0]) && allocated(color[1]);
         const bool complete = Tamb::checkFramebufferStatus("Pmvc::gl_init()");
         if (!sized && report)
             std::cout << "Pmvc::gl_init(): the " << texSize << " x " << texSize
-                      << " render targets could not be allocated; interior colours stay white" << std::endl;
+                      << " render targets could not be allocated; interior colours stay white"
+                      << std::endl;
         ok = sized && complete;
     }
     if (worker_)
@@ -204,7 +217,8 @@ bool Pmvc::init_objects(int side) {
     areaWeight.allocate(PmvcFormat::AreaWeight, N, N, GL_LUMINANCE, GL_FLOAT, table.data());
     if (!allocated(areaWeight)) {
         if (report)
-            std::cout << "Pmvc::gl_init(): the solid-angle texture could not be made; interior colours stay white"
+            std::cout << "Pmvc::gl_init(): the solid-angle texture could not be made; interior "
+                         "colours stay white"
                       << std::endl;
         ok = false;
     }
@@ -218,7 +232,8 @@ bool Pmvc::init_objects(int side) {
     const bool reduced = linkFragmentProgram(reduce, "PmvcIntegralReduce.frag");
     if (!prepared || !reduced) {
         if (report)
-            std::cout << "Pmvc::gl_init(): the interior-colour programs did not link; interior colours stay white"
+            std::cout << "Pmvc::gl_init(): the interior-colour programs did not link; interior "
+                         "colours stay white"
                       << std::endl;
         ok = false;
     }
@@ -244,7 +259,9 @@ void Pmvc::set_worker_factory(PmvcWorkerFactory* factory, int count) {
     workerCount_ = count;
 }
 
-int Pmvc::running_workers() const { return pool_ ? pool_->size() : 0; }
+int Pmvc::running_workers() const {
+    return pool_ ? pool_->size() : 0;
+}
 
 void Pmvc::start_workers() {
     const int side = std::min(texSize, WorkerTargetSide);
@@ -257,7 +274,8 @@ std::vector<Vec3d> Pmvc::compute(const PmvcScene& scene, const std::vector<Vec3d
     std::vector<Vec3d> result;
     result.reserve(n);
     auto refuse = [&](const char* why) {
-        std::cout << "Pmvc::compute(): " << why << "; " << n << " points coloured white" << std::endl;
+        std::cout << "Pmvc::compute(): " << why << "; " << n << " points coloured white"
+                  << std::endl;
         result.assign(n, white);
         return result;
     };
@@ -287,7 +305,8 @@ std::vector<Vec3d> Pmvc::compute(const PmvcScene& scene, const std::vector<Vec3d
         do {
             const std::size_t last = std::min(first + capacity, n);
             std::cout << "." << std::flush;
-            pool_->evaluate(scene, drawing, points.data() + first, last - first, result.data() + first);
+            pool_->evaluate(scene, drawing, points.data() + first, last - first,
+                            result.data() + first);
             first = last;
         } while (first < n);
     } else {
@@ -313,8 +332,8 @@ std::vector<Vec3d> Pmvc::compute(const PmvcScene& scene, const std::vector<Vec3d
         }
     }
     if (unseen > 0)
-        std::cout << "Pmvc::compute(): " << unseen << " of " << n << " points see no surface; they are white"
-                  << std::endl;
+        std::cout << "Pmvc::compute(): " << unseen << " of " << n
+                  << " points see no surface; they are white" << std::endl;
     return result;
 }
 
@@ -333,8 +352,8 @@ void Pmvc::evaluate(const PmvcScene& scene, const Vec3d* points, std::size_t cou
 }
 
 void Pmvc::push_views(const PmvcScene& scene) {
-    glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT |
-                 GL_LIGHTING_BIT | GL_PIXEL_MODE_BIT);
+    glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT |
+                 GL_POLYGON_BIT | GL_LIGHTING_BIT | GL_PIXEL_MODE_BIT);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -390,7 +409,8 @@ void Pmvc::push_views(const PmvcScene& scene) {
     }
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, scene.vertexBuffer);
     glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), nullptr);
-    glColorPointer(3, GL_FLOAT, 6 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
+    glColorPointer(3, GL_FLOAT, 6 * sizeof(float),
+                   reinterpret_cast<const void*>(3 * sizeof(float)));
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, scene.indexBuffer);
@@ -441,7 +461,8 @@ void Pmvc::draw_scene(const PmvcScene& scene, const Vec3d& eye, int face) {
         return;
     case PmvcDrawing::AllClusters:
         if (scene.indexCount > 0)
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(scene.indexCount), GL_UNSIGNED_INT, nullptr);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(scene.indexCount), GL_UNSIGNED_INT,
+                           nullptr);
         return;
     case PmvcDrawing::CulledClusters:
         break;
@@ -458,7 +479,8 @@ void Pmvc::draw_scene(const PmvcScene& scene, const Vec3d& eye, int face) {
             rangeCounts_.back() += static_cast<int>(cluster.count);
         } else {
             rangeCounts_.push_back(static_cast<int>(cluster.count));
-            rangeStarts_.push_back(reinterpret_cast<const void*>(std::size_t{cluster.first} * sizeof(unsigned)));
+            rangeStarts_.push_back(
+                reinterpret_cast<const void*>(std::size_t{cluster.first} * sizeof(unsigned)));
         }
         end = std::size_t{cluster.first} + cluster.count;
     }

@@ -8,8 +8,9 @@
 // faces divided by the sum of the weights. Many points are rendered side by
 // side into one target (a batch) and read back together.
 //
-// A plain value: construction makes no OpenGL call; gl_init and gl_deinit run
-// with the view's context current. One Pmvc lives in the CutContext.
+// Construction makes no OpenGL call; gl_init and gl_deinit run with the
+// view's context current. Not copyable: it owns the worker threads while they
+// run. One Pmvc lives in the CutContext.
 
 #include <GL/glew.h>
 
@@ -87,7 +88,8 @@ class Pmvc {
     // allocation or a program that did not link is reported on the console
     // and makes compute refuse.
     void gl_init(Tamb::GLViewer* view = nullptr);
-    // Also ends the worker contexts (they are made again on the next compute).
+    // Also ends the worker contexts (the first compute after the next gl_init
+    // starts them again).
     void gl_deinit();
 
     // The window system's worker contexts (not owned; null for none). The
@@ -103,7 +105,8 @@ class Pmvc {
     // for no point). A point that sees no surface is white, counted in one
     // console line. When gl_init failed, or the scene was never built, the
     // call prints why and every colour is white.
-    std::vector<Tamb::Vec3d> compute(const PmvcScene& scene, const std::vector<Tamb::Vec3d>& points);
+    std::vector<Tamb::Vec3d> compute(const PmvcScene& scene,
+                                     const std::vector<Tamb::Vec3d>& points);
     // The passes and read-back of one rendered batch, for its first count
     // points; called by compute while fbo is bound. A point with no weight
     // gets NaN here; compute makes it white.
@@ -133,7 +136,8 @@ class Pmvc {
     void draw_scene(const PmvcScene& scene, const Tamb::Vec3d& eye, int face);
     // On a worker's context: every point through this target's batches, no
     // console output.
-    void evaluate(const PmvcScene& scene, const Tamb::Vec3d* points, std::size_t count, Tamb::Vec3d* out);
+    void evaluate(const PmvcScene& scene, const Tamb::Vec3d* points, std::size_t count,
+                  Tamb::Vec3d* out);
     void start_workers();
 
     Tamb::GLViewer* view_ = nullptr;

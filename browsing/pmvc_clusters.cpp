@@ -19,7 +19,9 @@ constexpr double Margin = 1e-5;
 constexpr int ViewAxis[6] = {0, 1, 0, 1, 2, 2};
 constexpr double ViewSign[6] = {1.0, -1.0, -1.0, 1.0, 1.0, -1.0};
 
-Vec3d toDouble(const Tamb::Vec3f& p) { return Vec3d(p); }
+Vec3d toDouble(const Tamb::Vec3f& p) {
+    return Vec3d(p);
+}
 
 // Bits of the cell's three grid coordinates interleaved.
 unsigned long morton(int cell, int g) {
@@ -31,7 +33,9 @@ unsigned long morton(int cell, int g) {
     return code;
 }
 
-bool finite(const Vec3d& v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
+bool finite(const Vec3d& v) {
+    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
 
 } // namespace
 
@@ -56,8 +60,9 @@ PmvcClusterSet group_pmvc_clusters(const PmvcClusterInput& input, int gridSide) 
     // Grid cell of each triangle, by its centroid; a non-finite one goes to
     // cell 0, whose sphere then becomes infinite (always drawn).
     auto cellOf = [&](const std::array<unsigned, 3>& t) {
-        const Vec3d centroid =
-            (toDouble(input.points[t[0]]) + toDouble(input.points[t[1]]) + toDouble(input.points[t[2]])) / 3.0;
+        const Vec3d centroid = (toDouble(input.points[t[0]]) + toDouble(input.points[t[1]]) +
+                                toDouble(input.points[t[2]])) /
+                               3.0;
         if (!finite(centroid))
             return 0;
         int cell = 0;
@@ -98,7 +103,8 @@ PmvcClusterSet group_pmvc_clusters(const PmvcClusterInput& input, int gridSide) 
             usedCells.push_back(c);
     // Cells in Morton order: the clusters one cube view sees then lie in few
     // runs of the buffer, which the drawing merges into few ranges.
-    std::sort(usedCells.begin(), usedCells.end(), [g](int a, int b) { return morton(a, g) < morton(b, g); });
+    std::sort(usedCells.begin(), usedCells.end(),
+              [g](int a, int b) { return morton(a, g) < morton(b, g); });
     for (const int c : usedCells) {
         CellShape shape;
         Vec3d boxLo(std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
@@ -133,7 +139,8 @@ PmvcClusterSet group_pmvc_clusters(const PmvcClusterInput& input, int gridSide) 
         shape.center = 0.5 * (boxLo + boxHi);
         for (unsigned k = start[c]; k < start[c + 1]; ++k)
             for (const unsigned v : input.triangles[order[k]])
-                shape.radius = std::max(shape.radius, Tamb::length(toDouble(input.points[v]) - shape.center));
+                shape.radius =
+                    std::max(shape.radius, Tamb::length(toDouble(input.points[v]) - shape.center));
         shape.radius *= 1.0 + 1e-9;
         const unsigned count = start[c + 1] - start[c];
         const double sumLength = Tamb::length(normalSum);
@@ -145,9 +152,11 @@ PmvcClusterSet group_pmvc_clusters(const PmvcClusterInput& input, int gridSide) 
             for (unsigned k = start[c]; k < start[c + 1]; ++k) {
                 const std::array<unsigned, 3>& t = input.triangles[order[k]];
                 const Vec3d a = toDouble(input.points[t[0]]);
-                Vec3d n = Tamb::cross(toDouble(input.points[t[1]]) - a, toDouble(input.points[t[2]]) - a);
+                Vec3d n =
+                    Tamb::cross(toDouble(input.points[t[1]]) - a, toDouble(input.points[t[2]]) - a);
                 n /= Tamb::length(n);
-                spread = std::max(spread, std::acos(std::clamp(Tamb::dot(n, shape.axis), -1.0, 1.0)));
+                spread =
+                    std::max(spread, std::acos(std::clamp(Tamb::dot(n, shape.axis), -1.0, 1.0)));
             }
             shape.spread = spread + 1e-9;
         }
@@ -207,7 +216,8 @@ bool pmvc_may_face(const PmvcCluster& cluster, const Vec3d& eye) {
     return !(best + cluster.radius < -Margin * (distance + cluster.radius));
 }
 
-bool pmvc_may_show_in_face(const PmvcCluster& cluster, const Vec3d& eye, int m, double zNear, double zFar) {
+bool pmvc_may_show_in_face(const PmvcCluster& cluster, const Vec3d& eye, int m, double zNear,
+                           double zFar) {
     if (m < 0 || m > 5)
         return true;
     const Vec3d q = cluster.center - eye;

@@ -63,4 +63,5 @@ bool pmvc_may_face(const PmvcCluster& cluster, const Tamb::Vec3d& eye);
 // +z, -z. False only when the cluster's sphere lies wholly outside the
 // 90-degree square view along direction m from eye, or wholly nearer than
 // zNear, or wholly beyond zFar (each by a margin).
-bool pmvc_may_show_in_face(const PmvcCluster& cluster, const Tamb::Vec3d& eye, int m, double zNear, double zFar);
+bool pmvc_may_show_in_face(const PmvcCluster& cluster, const Tamb::Vec3d& eye, int m, double zNear,
+                           double zFar);

@@ -49,8 +49,10 @@ void fillBuffers(PmvcScene& out, const Scene& scene) {
             const auto h = mesh.halfedge_handle(f);
             const auto a = mesh.to_vertex_handle(h);
             const auto b = mesh.to_vertex_handle(mesh.next_halfedge_handle(h));
-            const auto c = mesh.to_vertex_handle(mesh.next_halfedge_handle(mesh.next_halfedge_handle(h)));
-            input.triangles.push_back({base + static_cast<unsigned>(a.idx()), base + static_cast<unsigned>(b.idx()),
+            const auto c =
+                mesh.to_vertex_handle(mesh.next_halfedge_handle(mesh.next_halfedge_handle(h)));
+            input.triangles.push_back({base + static_cast<unsigned>(a.idx()),
+                                       base + static_cast<unsigned>(b.idx()),
                                        base + static_cast<unsigned>(c.idx())});
         }
     }
@@ -65,11 +67,13 @@ void fillBuffers(PmvcScene& out, const Scene& scene) {
     if (out.indexBuffer == 0)
         glGenBuffersARB(1, &out.indexBuffer);
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, out.vertexBuffer);
-    glBufferDataARB(GL_ARRAY_BUFFER_ARB, static_cast<GLsizeiptrARB>(vertices.size() * sizeof(BufferVertex)),
+    glBufferDataARB(GL_ARRAY_BUFFER_ARB,
+                    static_cast<GLsizeiptrARB>(vertices.size() * sizeof(BufferVertex)),
                     vertices.data(), GL_STATIC_DRAW_ARB);
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
     glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, out.indexBuffer);
-    glBufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, static_cast<GLsizeiptrARB>(set.indices.size() * sizeof(unsigned)),
+    glBufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB,
+                    static_cast<GLsizeiptrARB>(set.indices.size() * sizeof(unsigned)),
                     set.indices.data(), GL_STATIC_DRAW_ARB);
     glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
     out.indexCount = static_cast<unsigned>(set.indices.size());
@@ -92,10 +96,14 @@ void PmvcScene::build(const Scene& scene) {
             // back-face culling then shows each side only its own colour.
             emit(mesh, mesh.to_vertex_handle(h), true);
             emit(mesh, mesh.to_vertex_handle(mesh.next_halfedge_handle(h)), true);
-            emit(mesh, mesh.to_vertex_handle(mesh.next_halfedge_handle(mesh.next_halfedge_handle(h))), true);
+            emit(mesh,
+                 mesh.to_vertex_handle(mesh.next_halfedge_handle(mesh.next_halfedge_handle(h))),
+                 true);
             emit(mesh, mesh.to_vertex_handle(h), false);
             emit(mesh, mesh.to_vertex_handle(mesh.prev_halfedge_handle(h)), false);
-            emit(mesh, mesh.to_vertex_handle(mesh.prev_halfedge_handle(mesh.prev_halfedge_handle(h))), false);
+            emit(mesh,
+                 mesh.to_vertex_handle(mesh.prev_halfedge_handle(mesh.prev_halfedge_handle(h))),
+                 false);
         }
         for (const auto e : mesh.edges()) {
             const double length = mesh.calc_edge_length(e);
@@ -113,7 +121,8 @@ void PmvcScene::build(const Scene& scene) {
     dirty = false;
 
     const double diagonal = scene.box.diagonal();
-    if (shortest == std::numeric_limits<double>::max() || !std::isfinite(diagonal) || !(diagonal > 0.0)) {
+    if (shortest == std::numeric_limits<double>::max() || !std::isfinite(diagonal) ||
+        !(diagonal > 0.0)) {
         zNear = ZNearFloor;
         zFar = 1.0;
         return;

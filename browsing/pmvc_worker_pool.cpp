@@ -37,7 +37,8 @@ PmvcWorkerPool::PmvcWorkerPool(PmvcWorkerFactory& factory, int count, int target
     }
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [this] {
-        return std::all_of(workers_.begin(), workers_.end(), [](const auto& w) { return w->started; });
+        return std::all_of(workers_.begin(), workers_.end(),
+                           [](const auto& w) { return w->started; });
     });
     for (const std::unique_ptr<Worker>& worker : workers_)
         if (worker->ready)
@@ -89,8 +90,8 @@ void PmvcWorkerPool::run(Worker& worker, int targetSide) {
     worker.context->release();
 }
 
-void PmvcWorkerPool::evaluate(const PmvcScene& scene, PmvcDrawing drawing, const Tamb::Vec3d* points,
-                              std::size_t n, Tamb::Vec3d* out) {
+void PmvcWorkerPool::evaluate(const PmvcScene& scene, PmvcDrawing drawing,
+                              const Tamb::Vec3d* points, std::size_t n, Tamb::Vec3d* out) {
     if (ready_.empty() || n == 0)
         return;
     const std::size_t share = (n + ready_.size() - 1) / ready_.size();

@@ -152,8 +152,8 @@ void SilhouetteRenderer::run_update(Tamb::GLViewer& viewer, SilhouetteSceneHooks
     SilhouetteStrokes::fill_single_gaps(visible);
 
     // GLViewer::project's mapping (window y from the top) with the viewport and
-    // matrices read once: per point it would make the context current and
-    // query them again, which costs more than the whole id pass on long lines.
+    // matrices read once, instead of making the context current and querying
+    // them again for every visible point.
     GLint viewport[4] = {0, 0, 0, 0};
     GLdouble modelview[16];
     GLdouble projection[16];

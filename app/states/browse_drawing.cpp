@@ -233,6 +233,26 @@ const MeshArrays& BrowseDisplayCache::two_sided(const Mesh3& mesh, bool opposite
     return entry.arrays;
 }
 
+const MeshBatch& BrowseDisplayCache::edges(const Mesh3& mesh) {
+    for (auto it = edgeEntries.begin(); it != edgeEntries.end(); ++it) {
+        if (it->mesh != &mesh)
+            continue;
+        edgeEntries.splice(edgeEntries.begin(), edgeEntries, it);
+        EdgeEntry& entry = edgeEntries.front();
+        if (entry.generation != generation) {
+            entry.batch = gather_edges(mesh);
+            entry.generation = generation;
+            ++rebuildCount;
+        }
+        return entry.batch;
+    }
+    if (edgeEntries.size() >= MaxEntries)
+        edgeEntries.pop_back();
+    edgeEntries.push_front(EdgeEntry{&mesh, generation, gather_edges(mesh)});
+    ++rebuildCount;
+    return edgeEntries.front().batch;
+}
+
 const MeshBatch& BrowseDisplayCache::cut_face(const Mesh2& cutFace, const std::vector<Surface>& surfaces) {
     if (cutFaceGeneration != generation) {
         cutFaceBatch = gather_cut_face(cutFace, surfaces);

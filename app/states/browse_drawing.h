@@ -86,6 +86,8 @@ class BrowseDisplayCache {
 
     const MeshArrays& two_sided(const Mesh0& mesh, bool opposite);
     const MeshArrays& two_sided(const Mesh3& mesh, bool opposite);
+    // Every edge of a clipped mesh as line pairs (gather_edges).
+    const MeshBatch& edges(const Mesh3& mesh);
     const MeshBatch& cut_face(const Mesh2& cutFace, const std::vector<Surface>& surfaces);
     const MeshBatch& cut_face_outlines(const Mesh2& cutFace, const std::vector<Surface>& surfaces);
 
@@ -106,8 +108,15 @@ class BrowseDisplayCache {
     // it was not there.
     Entry& entry_for(const void* mesh, bool clippedMesh, std::uint64_t revision, bool opposite, bool& fresh);
 
+    struct EdgeEntry {
+        const void* mesh = nullptr;
+        std::uint64_t generation = 0;
+        MeshBatch batch;
+    };
+
     // Most recently used first.
     std::list<Entry> entries;
+    std::list<EdgeEntry> edgeEntries;
     std::uint64_t generation = 1;
     std::uint64_t cutFaceGeneration = 0;
     std::uint64_t outlinesGeneration = 0;

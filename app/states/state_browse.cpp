@@ -218,7 +218,7 @@ void StateBrowse::draw_cut(bool program) {
             if (showEdges) {
                 glColor3d(0.0, 0.0, 0.0);
                 set_lighting(program, 0);
-                draw_mesh_edges(surface.clipped);
+                draw_edge_batch(display.edges(surface.clipped));
             }
             break;
         case ShowFlag::NONE:

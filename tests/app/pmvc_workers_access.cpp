@@ -29,8 +29,8 @@ Mesh0 sphere(int rings, int perRing) {
         const double theta = std::numbers::pi * i / rings - std::numbers::pi / 2.0;
         for (int j = 0; j < perRing; ++j) {
             const double phi = 2.0 * std::numbers::pi * j / perRing;
-            ring[i - 1].push_back(
-                add(Vec3d(std::cos(theta) * std::cos(phi), std::cos(theta) * std::sin(phi), std::sin(theta))));
+            ring[i - 1].push_back(add(Vec3d(std::cos(theta) * std::cos(phi),
+                                            std::cos(theta) * std::sin(phi), std::sin(theta))));
         }
     }
     const auto north = add(Vec3d(0, 0, 1));
@@ -80,8 +80,10 @@ PmvcWorkersRun run_pmvc_with_and_without_workers(int count) {
     run.points = static_cast<int>(std::min(alone.size(), shared.size()));
     for (int i = 0; i < run.points; ++i) {
         for (int c = 0; c < 3; ++c) {
-            run.largestDifference = std::max(run.largestDifference, std::abs(alone[i][c] - shared[i][c]));
-            run.largestError = std::max(run.largestError, std::abs(shared[i][c] - (0.5 * points[i][c] + 0.5)));
+            run.largestDifference =
+                std::max(run.largestDifference, std::abs(alone[i][c] - shared[i][c]));
+            run.largestError =
+                std::max(run.largestError, std::abs(shared[i][c] - (0.5 * points[i][c] + 0.5)));
         }
     }
     return run;

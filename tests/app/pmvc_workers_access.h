@@ -5,7 +5,7 @@
 // Colours of points inside a closed sphere (back colour linear in position),
 // once on the view's context alone and once with the shell's worker contexts.
 struct PmvcWorkersRun {
-    int workers = 0;              // workers that took part in the second run
+    int workers = 0; // workers that took part in the second run
     int points = 0;
     double largestDifference = 0; // between the two runs
     double largestError = 0;      // of the worker run against the linear field

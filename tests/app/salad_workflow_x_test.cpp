@@ -190,7 +190,7 @@ class SaladSession {
         fs::create_directories(dir);
         program = std::make_unique<xtest::Program>(LUMIVO_PROGRAM,
                                                    std::vector<std::pair<std::string, std::string>>{});
-        const Window w = x.findWindow(program->pid(), "Lumivo", 20s);
+        const Window w = x.findWindow(program->pid(), "Lumivo", 30s);
         if (!w)
             return false;
         x.setWindow(w);
@@ -198,8 +198,12 @@ class SaladSession {
         const Rect g = x.geometry(w);
         if (g.x < 0 || g.y < 0 || g.x + g.width > screen.width || g.y + g.height > screen.height)
             x.moveResize(w, 0, 0, std::min(g.width, screen.width - 20), std::min(g.height, screen.height - 20));
-        // Step 1's picture: its green axis shows that OpenGL is drawing.
-        return xtest::waitUntil([&] { return countIn(shot(), {0, 0, g.width, g.height}, green) > 100; }, 20s);
+        // Step 1's picture: its green axis shows that OpenGL is drawing. The
+        // OpenGL start-up can take long on a busy machine's software renderer.
+        const bool drawn =
+            xtest::waitUntil([&] { return countIn(shot(), {0, 0, g.width, g.height}, green) > 100; }, 60s);
+        keep("start", shot());
+        return drawn;
     }
 
     // The white run through the middle of the empty view, both ways.

@@ -21,6 +21,7 @@
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
 #include <QtGui/QDropEvent>
+#include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
@@ -366,6 +367,38 @@ TEST_F(BrowseWindow, RightButtonTurnsAndMiddleButtonPansTheCamera) {
         EXPECT_FALSE(after.needsUpdate) << "recomputed by the redraws";
         EXPECT_EQ(after.stroke, before.stroke) << "no stroke";
     }
+}
+
+TEST_F(BrowseWindow, ZSliceShowsTheColouredCutFaceFacingTheCamera) {
+    // The pixel at the middle of the view, as the view last drew it.
+    const auto middle = [&] {
+        const QImage picture = view().grabFramebuffer();
+        return picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    };
+    const QColor uncut = middle();
+    EXPECT_NE(uncut, QColor(Qt::white)) << "the solid is in the middle of the view";
+    for (int k = 0; k < 3; ++k)
+        key(Qt::Key_U);
+    ASSERT_EQ(browse_snapshot().mode, 3);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(browse_snapshot().cutDone);
+    const QColor cut = middle();
+    EXPECT_NE(cut, uncut) << "the front half went";
+    // The interior colours of spheres coloured by position: hues across the
+    // face (grey only at the centre, where they average out).
+    const QImage picture = view().grabFramebuffer();
+    int spread = 0;
+    for (int x = picture.width() / 3; x < picture.width() * 2 / 3; ++x) {
+        const QColor c = picture.pixelColor(x, picture.height() / 2);
+        spread = std::max(spread, std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}));
+    }
+    EXPECT_GT(spread, 40);
+    // Hiding every surface from the cut face leaves the inside of the kept surfaces.
+    for (int i = 0; i < 3; ++i) {
+        set_selected(i);
+        key(Qt::Key_Y);
+    }
+    EXPECT_NE(middle(), cut);
 }
 
 TEST_F(BrowseWindow, SavedCutDroppedBackGivesTheSameCut) {

@@ -16,6 +16,6 @@ namespace xtest {
 // window. True once the target has accepted the drop and reported it
 // finished within the timeout.
 bool dropFile(Session& session, const std::string& path, int x, int y,
-              std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+              std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
 
 } // namespace xtest

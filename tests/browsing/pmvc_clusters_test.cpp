@@ -39,16 +39,37 @@ TEST(PmvcClusterFacing, SkipsOnlyClustersSeenWhollyFromBehind) {
     const Case cases[] = {
         {"flat, eye in front", cluster({0, 0, 0}, 1, up, 0), {0, 0, 5}, true},
         {"flat, eye behind", cluster({0, 0, 0}, 1, up, 0), {0, 0, -5}, false},
-        {"flat, eye behind but beside the disc's edge", cluster({0, 0, 0}, 1, up, 0), {5, 0, -0.5}, true},
-        {"eye inside the sphere, behind the cone", cluster({0, 0, 0}, 1, up, 0), {0, 0, -0.99}, true},
+        {"flat, eye behind but beside the disc's edge",
+         cluster({0, 0, 0}, 1, up, 0),
+         {5, 0, -0.5},
+         true},
+        {"eye inside the sphere, behind the cone",
+         cluster({0, 0, 0}, 1, up, 0),
+         {0, 0, -0.99},
+         true},
         {"eye on the sphere", cluster({0, 0, 0}, 1, up, 0), {0, 0, -1}, true},
-        {"narrow cone, eye far behind", cluster({0, 0, 0}, 0.1, up, 80 * Pi / 180), {0, 0, -10}, false},
-        {"cone of 89 degrees, eye straight behind", cluster({0, 0, 0}, 0.1, up, 89 * Pi / 180), {0, 0, -100}, false},
-        {"cone of 91 degrees, eye straight behind", cluster({0, 0, 0}, 0.1, up, 91 * Pi / 180), {0, 0, -100}, true},
+        {"narrow cone, eye far behind",
+         cluster({0, 0, 0}, 0.1, up, 80 * Pi / 180),
+         {0, 0, -10},
+         false},
+        {"cone of 89 degrees, eye straight behind",
+         cluster({0, 0, 0}, 0.1, up, 89 * Pi / 180),
+         {0, 0, -100},
+         false},
+        {"cone of 91 degrees, eye straight behind",
+         cluster({0, 0, 0}, 0.1, up, 91 * Pi / 180),
+         {0, 0, -100},
+         true},
         {"cone of 180 degrees", cluster({0, 0, 0}, 0.1, up, Pi), {0, 0, -100}, true},
-        {"eye within the cone's reach sideways", cluster({0, 0, 0}, 0.1, up, 45 * Pi / 180), {10, 0, -9}, true},
+        {"eye within the cone's reach sideways",
+         cluster({0, 0, 0}, 0.1, up, 45 * Pi / 180),
+         {10, 0, -9},
+         true},
         {"not finite", cluster({nan, 0, 0}, 0.1, up, 0), {0, 0, -10}, true},
-        {"infinite sphere", cluster({0, 0, 0}, std::numeric_limits<double>::infinity(), up, 0), {0, 0, -10}, true},
+        {"infinite sphere",
+         cluster({0, 0, 0}, std::numeric_limits<double>::infinity(), up, 0),
+         {0, 0, -10},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -66,7 +87,8 @@ TEST(PmvcClusterFacing, NormalsSpreadOverARightAngleAreNeverSkipped) {
     };
     // A triangle of the plane through the origin with the given unit normal.
     auto facing = [](const Vec3d& n, const Vec3d& at) {
-        const Vec3d u = std::abs(n[2]) < 0.9 ? Tamb::cross(n, Vec3d(0, 0, 1)) : Tamb::cross(n, Vec3d(1, 0, 0));
+        const Vec3d u =
+            std::abs(n[2]) < 0.9 ? Tamb::cross(n, Vec3d(0, 0, 1)) : Tamb::cross(n, Vec3d(1, 0, 0));
         const Vec3d a = u / Tamb::length(u);
         const Vec3d b = Tamb::cross(n, a);
         return Triangle{at, at + 0.3 * a, at + 0.3 * b};
@@ -79,7 +101,8 @@ TEST(PmvcClusterFacing, NormalsSpreadOverARightAngleAreNeverSkipped) {
     fan.push_back(facing(tilted, Vec3d(0, 0.2, 0)));
     const Vec3d t[4] = {{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}};
     const Case cases[] = {
-        {"closed tetrahedron", {{t[0], t[1], t[2]}, {t[0], t[3], t[1]}, {t[0], t[2], t[3]}, {t[1], t[3], t[2]}}},
+        {"closed tetrahedron",
+         {{t[0], t[1], t[2]}, {t[0], t[3], t[1]}, {t[0], t[2], t[3]}, {t[1], t[3], t[2]}}},
         {"five up, one 120 degrees away", fan},
     };
     for (const Case& c : cases) {
@@ -100,7 +123,8 @@ TEST(PmvcClusterFacing, NormalsSpreadOverARightAngleAreNeverSkipped) {
                 const double z = 1.0 - 2.0 * (i + 0.5) / 200.0;
                 const double phi = i * Pi * (3.0 - std::sqrt(5.0));
                 const double s = std::sqrt(1.0 - z * z);
-                EXPECT_TRUE(pmvc_may_face(cluster, Vec3d(50 * s * std::cos(phi), 50 * s * std::sin(phi), 50 * z)));
+                EXPECT_TRUE(pmvc_may_face(
+                    cluster, Vec3d(50 * s * std::cos(phi), 50 * s * std::sin(phi), 50 * z)));
             }
         }
     }
@@ -135,15 +159,17 @@ TEST(PmvcClusterView, SkipsOnlySpheresWhollyOutsideTheView) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(pmvc_may_show_in_face(cluster(c.center, c.radius, Vec3d(0, 0, 1), Pi), Vec3d(0, 0, 0), c.face,
-                                        0.01, 10.0),
+        EXPECT_EQ(pmvc_may_show_in_face(cluster(c.center, c.radius, Vec3d(0, 0, 1), Pi),
+                                        Vec3d(0, 0, 0), c.face, 0.01, 10.0),
                   c.mayShow);
     }
 }
 
 // ---- grouping, against random triangle soups ----
 
-double random01() { return static_cast<double>(Tamb::rand()) / Tamb::RandMax; }
+double random01() {
+    return static_cast<double>(Tamb::rand()) / Tamb::RandMax;
+}
 
 PmvcClusterInput randomSoup(int triangles) {
     PmvcClusterInput input;
@@ -186,11 +212,13 @@ TEST(PmvcClusterGrouping, EveryTriangleOnceFrontAndOnceReversedInDisjointRanges)
                 const bool isBack = set.indices[i] >= set.backStart;
                 EXPECT_TRUE(!inBack || isBack) << "a front copy after the back copies";
                 inBack = isBack;
-                const std::array<unsigned, 3> corners = {set.sources[set.indices[i]], set.sources[set.indices[i + 1]],
+                const std::array<unsigned, 3> corners = {set.sources[set.indices[i]],
+                                                         set.sources[set.indices[i + 1]],
                                                          set.sources[set.indices[i + 2]]};
                 const unsigned t = corners[0] / 3; // the soup's triangle t owns points 3t .. 3t+2
-                const std::array<unsigned, 3> expected = isBack ? std::array<unsigned, 3>{3 * t, 3 * t + 2, 3 * t + 1}
-                                                                : std::array<unsigned, 3>{3 * t, 3 * t + 1, 3 * t + 2};
+                const std::array<unsigned, 3> expected =
+                    isBack ? std::array<unsigned, 3>{3 * t, 3 * t + 2, 3 * t + 1}
+                           : std::array<unsigned, 3>{3 * t, 3 * t + 1, 3 * t + 2};
                 EXPECT_EQ(corners, expected);
                 ++(isBack ? seenBack : seenFront)[t];
                 // The sphere holds every vertex.
@@ -234,7 +262,8 @@ TEST(PmvcClusterGrouping, ASkippedClusterHoldsNoTriangleFacingTheEye) {
                 for (int k = 0; k < 3; ++k)
                     p[k] = Vec3d(input.points[set.sources[set.indices[i + k]]]);
                 const Vec3d n = Tamb::cross(p[1] - p[0], p[2] - p[0]);
-                EXPECT_LT(Tamb::dot(eye - p[0], n), 0.0) << "eye " << e << " cluster at index " << c.first;
+                EXPECT_LT(Tamb::dot(eye - p[0], n), 0.0)
+                    << "eye " << e << " cluster at index " << c.first;
             }
         }
     }

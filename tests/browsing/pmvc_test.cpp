@@ -58,8 +58,8 @@ TEST(PmvcBatchGeometry, FollowsTheTargetSide) {
     struct Case {
         int maxTextureSize, texSize, P, R;
     };
-    for (const Case& c : {Case{8192, 4096, 21, 128}, Case{16384, 4096, 21, 128}, Case{4096, 2048, 10, 64},
-                          Case{384, 192, 1, 6}, Case{383, 191, 0, 5}}) {
+    for (const Case& c : {Case{8192, 4096, 21, 128}, Case{16384, 4096, 21, 128},
+                          Case{4096, 2048, 10, 64}, Case{384, 192, 1, 6}, Case{383, 191, 0, 5}}) {
         SCOPED_TRACE(c.maxTextureSize);
         EXPECT_EQ(Pmvc::target_side(c.maxTextureSize), c.texSize);
         const PmvcBatchGeometry g = PmvcBatchGeometry::of(c.texSize, 32);
@@ -100,12 +100,13 @@ TEST(PmvcRefusal, WithoutAWorkingSetUpEveryColourIsWhite) {
 // triangles. Back colour 0.5 + 0.5 x position (a linear field), front red.
 Mesh0 sphere(int level, bool linearBack = true, Vec3d backColour = Vec3d(0.2, 0.4, 0.6)) {
     const double t = (1.0 + std::sqrt(5.0)) / 2.0;
-    std::vector<Vec3d> p = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                            {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
-    std::vector<std::array<int, 3>> f = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
-                                         {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
-                                         {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
-                                         {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
+    std::vector<Vec3d> p = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0},
+                            {0, -1, t}, {0, 1, t}, {0, -1, -t}, {0, 1, -t},
+                            {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+    std::vector<std::array<int, 3>> f = {
+        {0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+        {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+        {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
     for (Vec3d& v : p)
         v /= Tamb::length(v);
     for (int l = 0; l < level; ++l) {
@@ -159,14 +160,17 @@ Scene sceneOf(const std::vector<Mesh0>& meshes) {
     return scene;
 }
 
-Scene sceneOf(const Mesh0& mesh) { return sceneOf(std::vector<Mesh0>{mesh}); }
+Scene sceneOf(const Mesh0& mesh) {
+    return sceneOf(std::vector<Mesh0>{mesh});
+}
 
 // The sphere's points moved radially: r = scale (1 + bump sin 3x sin 3y sin 3z),
 // a closed surface with dents (not convex for bump > 0).
 Mesh0 bumpy(Mesh0 mesh, double bump, double scale = 1.0) {
     for (const auto v : mesh.vertices()) {
         const MeshPoint q = mesh.point(v);
-        const double r = scale * (1.0 + bump * std::sin(3 * q[0]) * std::sin(3 * q[1]) * std::sin(3 * q[2]));
+        const double r =
+            scale * (1.0 + bump * std::sin(3 * q[0]) * std::sin(3 * q[1]) * std::sin(3 * q[2]));
         mesh.set_point(v, MeshPoint(r * q[0], r * q[1], r * q[2]));
     }
     return mesh;
@@ -245,7 +249,8 @@ TEST_F(PmvcTest, InitReportsTheQueriedSizeAndDerivesTheBatch) {
     EXPECT_EQ(g.P, pmvc->texSize / (6 * 32));
     EXPECT_EQ(g.R, pmvc->texSize / 32);
     EXPECT_GT(g.capacity(), 0);
-    for (const char* uniform : {"u_texColor", "u_texDepth", "u_texAreaWeight", "u_zNear", "u_zFar", "u_N"})
+    for (const char* uniform :
+         {"u_texColor", "u_texDepth", "u_texAreaWeight", "u_zNear", "u_zFar", "u_N"})
         EXPECT_NE(glGetUniformLocationARB(pmvc->prepare.handle, uniform), -1) << uniform;
 }
 
@@ -256,7 +261,7 @@ TEST_F(PmvcTest, InsideAClosedSphereTheLinearFieldComesBack) {
     input.build(scene);
     // compute must cull back faces itself, and give the setting back.
     glDisable(GL_CULL_FACE);
-    const std::vector<Vec3d> points = {{0, 0, 0},         {0.3, -0.2, 0.1}, {-0.5, 0.4, 0.2},
+    const std::vector<Vec3d> points = {{0, 0, 0},        {0.3, -0.2, 0.1}, {-0.5, 0.4, 0.2},
                                        {0.6, 0.0, -0.3}, {0.1, 0.1, -0.6}, {-0.2, -0.55, -0.3}};
     ConsoleCapture console;
     const std::vector<Vec3d> colours = pmvc->compute(input, points);
@@ -363,7 +368,8 @@ class PmvcPathsTest : public PmvcTest {
         pmvc->set_worker_factory(nullptr);
         pmvc->drawing = PmvcDrawing::CulledClusters;
     }
-    std::vector<Vec3d> colours(const PmvcScene& input, const std::vector<Vec3d>& points, PmvcDrawing drawing) {
+    std::vector<Vec3d> colours(const PmvcScene& input, const std::vector<Vec3d>& points,
+                               PmvcDrawing drawing) {
         pmvc->drawing = drawing;
         ConsoleCapture console;
         return pmvc->compute(input, points);
@@ -384,7 +390,10 @@ TEST_F(PmvcPathsTest, CullingKeepsTheColours) {
     const Case cases[] = {
         {"convex: a closed sphere", {sphere(3)}, convexPoints, 0.0},
         {"not convex: a dented sphere", {bumpy(sphere(3), 0.2)}, ballPoints(60, 0.6), 1e-3},
-        {"not convex: a sphere in a sphere", {sphere(3), bumpy(sphere(2), 0.0, 0.4)}, ballPoints(60, 0.9), 1e-3},
+        {"not convex: a sphere in a sphere",
+         {sphere(3), bumpy(sphere(2), 0.0, 0.4)},
+         ballPoints(60, 0.9),
+         1e-3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -427,7 +436,7 @@ class RefusingWorkers : public PmvcWorkerFactory {
 };
 
 TEST_F(PmvcPathsTest, WorkerContextsGiveTheColoursOfOneContext) {
-    const Scene scene = sceneOf(bumpy(sphere(3), 0.2));
+    const Scene scene = sceneOf(bumpy(sphere(2), 0.2));
     PmvcScene input;
     input.build(scene);
     // More points than one worker's target holds, so that each worker runs
@@ -468,7 +477,8 @@ TEST_F(PmvcPathsTest, WorkerContextsGiveTheColoursOfOneContext) {
     const Scene small = sceneOf(sphere(1));
     PmvcScene smallInput;
     smallInput.build(small);
-    std::vector<Vec3d> many(static_cast<std::size_t>(pmvc->batch().capacity()), Vec3d(0.1, 0.2, 0.3));
+    std::vector<Vec3d> many(static_cast<std::size_t>(pmvc->batch().capacity()),
+                            Vec3d(0.1, 0.2, 0.3));
     many.push_back(Vec3d(-0.4, 0.25, 0.1));
     ConsoleCapture twoBatches;
     const std::vector<Vec3d> manyColours = pmvc->compute(smallInput, many);

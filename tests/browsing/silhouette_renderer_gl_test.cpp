@@ -117,6 +117,11 @@ class SilhouetteRendererGL : public Tamb::testing::GLContextTest {
 };
 
 TEST_F(SilhouetteRendererGL, InitLoadsTheBrushAndDeinitIsIdempotent) {
+    // Without its objects a resize has nothing to give storage to.
+    scene.renderer.gl_resize(64, 64);
+    EXPECT_EQ(scene.renderer.width(), 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
     scene.renderer.gl_init();
     EXPECT_NE(scene.renderer.fbo.id, 0u);
     EXPECT_NE(scene.renderer.color.id, 0u);

@@ -1,0 +1,104 @@
+// Browsing mode's frame off-screen (1024 x 768 framebuffer object, glFinish at
+// the end of each frame) on the machine's OpenGL (llvmpipe under Xvfb), with
+// the noise program: two nested closed two-sided spheres of range(0)
+// vertices together, coloured by position,
+// - uncut (the front colours from the kept GL buffers),
+// - cut by a z-slice through the middle (the clipped halves drawn two-sided
+//   and the cut face, from the mode's kept client arrays), without and with
+//   mesh edges and with the brush strokes shown.
+// The cut itself is made once before timing, without the interior-colour
+// evaluator (white cut face): its latency is cut_latency_bench's.
+// Goal: a cut scene of 10^5 vertices under 100 ms per frame.
+// Run under xvfb-run from the build tree's data directory.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+#include <GL/glew.h>
+
+#include "app/core.h"
+#include "app/gl_startup.h"
+#include "app/states/state_browse.h"
+#include "browsing/cut_driver.h"
+#include "tests/app/frame_scenes.h"
+#include "tests/support/gl_test_context.h"
+
+namespace {
+
+constexpr int Width = 1024;
+constexpr int Height = 768;
+
+enum class Frame { Uncut, Cut, CutEdges, CutStrokes };
+
+// A sphere of about `vertices` vertices, twice as many around as along.
+Mesh0 sphere_of(long vertices, double radius) {
+    const int rings = static_cast<int>(std::lround(std::sqrt(static_cast<double>(vertices) / 2.0)));
+    const int perRing = static_cast<int>(vertices / rings);
+    Mesh0 mesh = frame_scenes::sphere_surface(perRing, rings, radius);
+    mesh.isTwoSided = true;
+    frame_scenes::color_by_position(mesh);
+    return mesh;
+}
+
+void browse_frame(benchmark::State& state, Frame kind) {
+    Tamb::testing::GLTestContext* context = Tamb::testing::GLTestContext::instance();
+    if (!context) {
+        state.SkipWithError("no OpenGL context (run under xvfb-run)");
+        return;
+    }
+    context->makeCurrent();
+    auto setup = std::make_unique<frame_scenes::FrameSetup>(context, Width, Height);
+    if (!setup->ready() || !ensure_noise_program()) {
+        state.SkipWithError("no framebuffer object or noise program");
+        return;
+    }
+    Core& core = Core::instance();
+    Scene& scene = core.scene;
+    scene.surfaces.clear();
+    for (const double radius : {0.9, 0.6}) {
+        scene.surfaces.emplace_back();
+        scene.surfaces.back().mesh = sphere_of(state.range(0) / 2, radius);
+    }
+    scene.renderer.gl_init();
+    scene.renderer.gl_resize(Width, Height);
+    StateBrowse& browse = StateBrowse::instance();
+    core.state = &browse;
+    browse.enter();
+    if (kind != Frame::Uncut) {
+        core.cut.param.mode = 3;
+        if (!update_cut(core.cut, scene, core.viewer)) {
+            state.SkipWithError("the cut failed");
+            return;
+        }
+    }
+    browse.showEdges = kind == Frame::CutEdges;
+    browse.showStrokes = kind == Frame::CutStrokes;
+    browse.needsUpdate = browse.showStrokes;
+    std::size_t vertices = 0;
+    for (const Surface& s : scene.surfaces)
+        vertices += s.mesh.n_vertices();
+    state.counters["vertices"] = static_cast<double>(vertices);
+    state.counters["cutFaceTriangles"] = static_cast<double>(scene.cutFace.n_faces());
+    // The first frame fills the kept buffers and arrays (and computes the strokes).
+    frame_scenes::draw_frame();
+    for (auto _ : state)
+        frame_scenes::draw_frame();
+    browse.showEdges = browse.showStrokes = false;
+    scene.renderer.gl_deinit();
+    scene.surfaces.clear();
+    scene.cutFace.clear();
+    scene.cutDone = false;
+}
+
+void BM_BrowseFrameUncut(benchmark::State& state) { browse_frame(state, Frame::Uncut); }
+void BM_BrowseFrameCut(benchmark::State& state) { browse_frame(state, Frame::Cut); }
+void BM_BrowseFrameCutEdges(benchmark::State& state) { browse_frame(state, Frame::CutEdges); }
+void BM_BrowseFrameCutStrokes(benchmark::State& state) { browse_frame(state, Frame::CutStrokes); }
+
+} // namespace
+
+BENCHMARK(BM_BrowseFrameUncut)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrowseFrameCut)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrowseFrameCutEdges)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrowseFrameCutStrokes)->Arg(100000)->Unit(benchmark::kMillisecond);
