@@ -76,8 +76,9 @@ bool gl_startup() {
         std::cout << "OpenGL start-up skipped: no usable OpenGL context" << std::endl;
         return false;
     }
-    // The interior-colour evaluator: its programs and render targets, and the
-    // view whose context its computations make current.
+    // The interior-colour evaluator: its programs and the view whose context
+    // its computations make current (its large render targets come with the
+    // first cut, so they cost the start-up nothing).
     core.cut.pmvc.gl_init(&core.viewer);
     // Its worker contexts (from the shell), started on the first computation.
     core.cut.pmvc.set_worker_factory(core.pmvcWorkers);

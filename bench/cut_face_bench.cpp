@@ -6,9 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <iostream>
 #include <numbers>
-#include <sstream>
 #include <vector>
 
 #include "browsing/cut_distances.h"
@@ -16,20 +14,9 @@
 #include "browsing/pslg_triangulation.h"
 #include "browsing/scene.h"
 #include "tests/browsing/cut_fixtures.h"
+#include "tests/support/console_capture.h"
 
 namespace {
-
-class QuietConsole {
-  public:
-    QuietConsole() : saved_(std::cout.rdbuf(sink_.rdbuf())) {}
-    ~QuietConsole() { std::cout.rdbuf(saved_); }
-    QuietConsole(const QuietConsole&) = delete;
-    QuietConsole& operator=(const QuietConsole&) = delete;
-
-  private:
-    std::ostringstream sink_;
-    std::streambuf* saved_;
-};
 
 void BM_TriangulateRing(benchmark::State& state) {
     const auto n = static_cast<int>(state.range(0));
@@ -104,7 +91,7 @@ void BM_SlabCutTriangulation(benchmark::State& state) {
     compute_cut_distances(s.scene, s.cut);
     make_cut_vertices(s.scene, s.cut.param);
     collect_cut_segments(s.cut, s.scene, s.cut.param);
-    QuietConsole quiet;
+    Tamb::testing::ConsoleCapture quiet;
     for (auto _ : state)
         benchmark::DoNotOptimize(triangulate_cut(s.cut));
     state.counters["points_out"] = static_cast<double>(s.cut.tri.outPoints.size() / 2);
@@ -114,7 +101,7 @@ BENCHMARK(BM_SlabCutTriangulation)->Unit(benchmark::kMillisecond);
 void BM_SlabCutFaces(benchmark::State& state) {
     SlabCut s;
     compute_cut_distances(s.scene, s.cut);
-    QuietConsole quiet;
+    Tamb::testing::ConsoleCapture quiet;
     for (auto _ : state) {
         state.PauseTiming();
         s.scene.cutMesh.clear();

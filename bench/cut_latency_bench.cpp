@@ -17,8 +17,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <iostream>
-#include <sstream>
 #include <vector>
 
 #include "browsing/cut_context.h"
@@ -30,22 +28,11 @@
 #include "browsing/surface_clipping.h"
 #include "browsing/wedge_crease.h"
 #include "tests/browsing/cut_fixtures.h"
+#include "tests/support/console_capture.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/glx_pmvc_workers.h"
 
 namespace {
-
-class QuietConsole {
-  public:
-    QuietConsole() : saved_(std::cout.rdbuf(sink_.rdbuf())) {}
-    ~QuietConsole() { std::cout.rdbuf(saved_); }
-    QuietConsole(const QuietConsole&) = delete;
-    QuietConsole& operator=(const QuietConsole&) = delete;
-
-  private:
-    std::ostringstream sink_;
-    std::streambuf* saved_;
-};
 
 // A UV sphere of about n vertices (twice as many slices as stacks).
 Mesh0 sphere_of(long n, double radius) {
@@ -85,7 +72,7 @@ struct LatencySetUp {
             return;
         context->makeCurrent();
         nested_spheres(scene, vertices);
-        QuietConsole quiet;
+        Tamb::testing::ConsoleCapture quiet;
         cut.pmvc.gl_init();
         scene.pmvcScene.build(scene);
         cut.pmvc.set_worker_factory(&factory);
@@ -117,7 +104,7 @@ void BM_CutLatency(benchmark::State& state) {
 
     double distances = 0, triangulation = 0, sides = 0, colours = 0, clipping = 0, outlines = 0;
     for (auto _ : state) {
-        QuietConsole quiet;
+        Tamb::testing::ConsoleCapture quiet;
         param.stroke = cut_fixtures::arc_stroke();
         auto start = std::chrono::steady_clock::now();
         if (param.mode == 0 && !param.build_freeform(view)) {
@@ -190,7 +177,7 @@ void BM_UpdateCut(benchmark::State& state) {
     }
     double whole = 0.0;
     for (auto _ : state) {
-        QuietConsole quiet;
+        Tamb::testing::ConsoleCapture quiet;
         setUp.cut.param.stroke = cut_fixtures::arc_stroke();
         auto start = std::chrono::steady_clock::now();
         update_cut(setUp.cut, setUp.scene, setUp.view);

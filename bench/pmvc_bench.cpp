@@ -11,68 +11,28 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
-#include <numbers>
 #include <vector>
 
 #include "browsing/pmvc.h"
 #include "browsing/scene.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/glx_pmvc_workers.h"
+#include "tests/support/pmvc_sphere.h"
 
 namespace {
 
 using Tamb::Vec3d;
 
-// A latitude-longitude sphere of radius 1 with two poles: 2 perRing (rings - 1)
-// triangles, wound outward.
+// A colour sphere of about the given number of triangles.
 Mesh0 sphere_of(long triangles) {
     const int rings =
         static_cast<int>(std::lround(std::sqrt(static_cast<double>(triangles) / 4.0)));
     const int perRing = static_cast<int>(triangles / (2 * (rings - 1)));
-    Mesh0 mesh;
-    auto add = [&](const Vec3d& p) {
-        const auto v = mesh.add_vertex(MeshPoint(p[0], p[1], p[2]));
-        mesh.data(v).frontColor = Vec3d(1.0, 0.0, 0.0);
-        mesh.data(v).backColor = 0.5 * p + Vec3d(0.5, 0.5, 0.5);
-        return v;
-    };
-    const auto south = add(Vec3d(0, 0, -1));
-    std::vector<std::vector<Mesh0::VertexHandle>> ring(rings - 1);
-    for (int i = 1; i < rings; ++i) {
-        const double theta = std::numbers::pi * i / rings - std::numbers::pi / 2.0;
-        for (int j = 0; j < perRing; ++j) {
-            const double phi = 2.0 * std::numbers::pi * j / perRing;
-            ring[i - 1].push_back(add(Vec3d(std::cos(theta) * std::cos(phi),
-                                            std::cos(theta) * std::sin(phi), std::sin(theta))));
-        }
-    }
-    const auto north = add(Vec3d(0, 0, 1));
-    for (int j = 0; j < perRing; ++j) {
-        const int k = (j + 1) % perRing;
-        mesh.add_face(south, ring[0][k], ring[0][j]);
-        for (int i = 0; i + 1 < rings - 1; ++i) {
-            mesh.add_face(ring[i][j], ring[i][k], ring[i + 1][k]);
-            mesh.add_face(ring[i][j], ring[i + 1][k], ring[i + 1][j]);
-        }
-        mesh.add_face(ring[rings - 2][j], ring[rings - 2][k], north);
-    }
-    return mesh;
+    return Tamb::testing::colour_sphere(rings, perRing);
 }
 
-// Points spread through the ball of radius 0.7 (spherical Fibonacci
-// directions, radii by the cube root so the volume is evenly covered).
-std::vector<Vec3d> interior_points(long n) {
-    std::vector<Vec3d> points;
-    const double golden = std::numbers::pi * (3.0 - std::sqrt(5.0));
-    for (long i = 0; i < n; ++i) {
-        const double t = (static_cast<double>(i) + 0.5) / static_cast<double>(n);
-        const double z = 1.0 - 2.0 * t;
-        const double s = std::sqrt(1.0 - z * z);
-        const double r = 0.7 * std::cbrt(t);
-        points.push_back(Vec3d(r * s * std::cos(golden * i), r * s * std::sin(golden * i), r * z));
-    }
-    return points;
-}
+// Points spread through the ball of radius 0.7.
+std::vector<Vec3d> interior_points(long n) { return Tamb::testing::ball_points(n, 0.7); }
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -94,35 +54,49 @@ double largest_difference(const std::vector<Vec3d>& a, const std::vector<Vec3d>&
     return worst;
 }
 
+// What both benchmarks run on: the sphere of range(0) triangles as Pmvc's
+// input and range(1) points inside it.
+struct SphereRun {
+    Scene scene;
+    Pmvc pmvc;
+    PmvcScene input;
+    std::vector<Vec3d> points;
+};
+
+// The test context made current, Pmvc's GL objects made and the run's input
+// built; false, with the run skipped and why, when there is no context or
+// Pmvc is unusable.
+bool set_up(benchmark::State& state, SphereRun& run) {
+    Tamb::testing::GLTestContext* context = Tamb::testing::GLTestContext::instance();
+    if (!context) {
+        state.SkipWithError("no OpenGL context");
+        return false;
+    }
+    context->makeCurrent();
+    run.scene = Tamb::testing::scene_of(sphere_of(state.range(0)));
+    run.pmvc.gl_init();
+    if (!run.pmvc.usable()) {
+        state.SkipWithError("Pmvc set-up failed");
+        return false;
+    }
+    run.input.build(run.scene);
+    run.points = interior_points(state.range(1));
+    return true;
+}
+
 // One run pairs the paths on the same scene and points: the single display
 // list on the view's context alone (the plain way), the culled clusters on
 // that context alone, and the final path (culled clusters on the worker
 // contexts). The workers' start-up (first compute with a factory) is timed
 // apart.
 void BM_Pmvc(benchmark::State& state) {
-    Tamb::testing::GLTestContext* context = Tamb::testing::GLTestContext::instance();
-    if (!context) {
-        state.SkipWithError("no OpenGL context");
+    SphereRun run;
+    if (!set_up(state, run))
         return;
-    }
-    context->makeCurrent();
-    Scene scene;
-    Surface surface;
-    surface.mesh = sphere_of(state.range(0));
-    scene.surfaces.push_back(surface);
-    for (const auto v : scene.surfaces[0].mesh.vertices()) {
-        const MeshPoint& p = scene.surfaces[0].mesh.point(v);
-        scene.box.grow(Vec3d(p[0], p[1], p[2]));
-    }
-    Pmvc pmvc;
-    pmvc.gl_init();
-    if (!pmvc.usable()) {
-        state.SkipWithError("Pmvc set-up failed");
-        return;
-    }
-    PmvcScene input;
-    input.build(scene);
-    const std::vector<Vec3d> points = interior_points(state.range(1));
+    const Scene& scene = run.scene;
+    Pmvc& pmvc = run.pmvc;
+    const PmvcScene& input = run.input;
+    const std::vector<Vec3d>& points = run.points;
     const double n = static_cast<double>(points.size());
     Tamb::testing::GlxPmvcWorkers factory;
     double single = 0.0, culled = 0.0, final = 0.0, startup = 0.0, worstError = 0.0,
@@ -187,29 +161,12 @@ void BM_Pmvc(benchmark::State& state) {
 // The final path alone with range(2) worker contexts (0: the view's context
 // alone), to see how the workers scale on this machine.
 void BM_PmvcWorkers(benchmark::State& state) {
-    Tamb::testing::GLTestContext* context = Tamb::testing::GLTestContext::instance();
-    if (!context) {
-        state.SkipWithError("no OpenGL context");
+    SphereRun run;
+    if (!set_up(state, run))
         return;
-    }
-    context->makeCurrent();
-    Scene scene;
-    Surface surface;
-    surface.mesh = sphere_of(state.range(0));
-    scene.surfaces.push_back(surface);
-    for (const auto v : scene.surfaces[0].mesh.vertices()) {
-        const MeshPoint& p = scene.surfaces[0].mesh.point(v);
-        scene.box.grow(Vec3d(p[0], p[1], p[2]));
-    }
-    Pmvc pmvc;
-    pmvc.gl_init();
-    if (!pmvc.usable()) {
-        state.SkipWithError("Pmvc set-up failed");
-        return;
-    }
-    PmvcScene input;
-    input.build(scene);
-    const std::vector<Vec3d> points = interior_points(state.range(1));
+    Pmvc& pmvc = run.pmvc;
+    const PmvcScene& input = run.input;
+    const std::vector<Vec3d>& points = run.points;
     Tamb::testing::GlxPmvcWorkers factory;
     const int workers = static_cast<int>(state.range(2));
     if (workers > 0) {

@@ -3,10 +3,7 @@
 #include "browsing/noise_volume.h"
 
 #include <cstddef>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <system_error>
 #include <utility>
 
 #include "modeling/byte_reader.h"
@@ -26,12 +23,6 @@ std::size_t texel_count(int n) {
 void make_current(Tamb::GLViewer* view) {
     if (view)
         view->makeCurrent();
-}
-
-// Only a regular file is read: a FIFO would block the open, a device never end.
-bool regular_file(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
 }
 
 } // namespace
@@ -126,16 +117,14 @@ void write_noise_block(ByteWriter& out, const NoiseVolume& volume) {
 }
 
 bool NoiseVolume::load(const std::string& path, Tamb::GLViewer* view) {
-    std::ifstream file;
-    if (regular_file(path))
-        file.open(path, std::ios::binary);
-    if (!file.is_open() || !file) {
+    std::string bytes;
+    const FileBytes got = read_file_bytes(path, bytes);
+    if (got == FileBytes::NotOpened) {
         std::cout << "Couldn't open file: " << path << std::endl;
         return false;
     }
-    std::string bytes;
     NoiseVolume read;
-    bool ok = read_stream_bytes(file, bytes);
+    bool ok = got == FileBytes::Read;
     if (ok) {
         ByteReader reader(bytes);
         ok = read_noise_block(reader, read);

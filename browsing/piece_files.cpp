@@ -5,11 +5,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <ostream>
-#include <system_error>
 #include <utility>
 
 #include "browsing/face_corners.h"
@@ -181,12 +178,6 @@ void write_matrix(ByteWriter& out, const Tamb::Matrix4& m) {
         out.f64(x);
 }
 
-// Only a regular file is read: a FIFO would block the open, a device never end.
-bool regular_file(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
-}
-
 } // namespace
 
 void write_piece(std::ostream& stream, const Piece& piece) {
@@ -251,16 +242,14 @@ bool save_piece(const std::string& path, const Piece& piece) {
 }
 
 bool load_piece(const std::string& path, Piece& piece, Tamb::GLViewer* view) {
-    std::ifstream file;
-    if (regular_file(path))
-        file.open(path, std::ios::binary);
-    if (!file.is_open() || !file) {
+    std::string bytes;
+    const FileBytes got = read_file_bytes(path, bytes);
+    if (got == FileBytes::NotOpened) {
         std::cout << "Couldn't open file: " << path << std::endl;
         return false;
     }
-    std::string bytes;
     Piece read;
-    bool ok = read_stream_bytes(file, bytes);
+    bool ok = got == FileBytes::Read;
     if (ok) {
         ByteReader in(bytes);
         ok = parse_piece(in, read);

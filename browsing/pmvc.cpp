@@ -6,6 +6,7 @@
 #include <cmath>
 #include <iostream>
 #include <limits>
+#include <string>
 #include <utility>
 
 #include "browsing/pmvc_worker_pool.h"
@@ -177,40 +178,11 @@ void Pmvc::gl_init(Tamb::GLViewer* view) {
 }
 
 bool Pmvc::init_objects(int side) {
+    release_targets();
     texSize = side;
     // The reasons are printed by the Pmvc of the view's context only.
     const bool report = !worker_;
     bool ok = batch().capacity() > 0;
-
-    fbo.init();
-    fbo.bind();
-    depth.init(GL_TEXTURE_RECTANGLE_ARB, GL_CLAMP, GL_NEAREST);
-    color[0].init(GL_TEXTURE_RECTANGLE_ARB, GL_CLAMP, GL_NEAREST);
-    color[1].init(GL_TEXTURE_RECTANGLE_ARB, GL_CLAMP, GL_NEAREST);
-    if (ok) {
-        depth.allocate(GL_DEPTH_COMPONENT32, texSize, texSize, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE,
-                       nullptr);
-        attachDepth(depth.id);
-        Tamb::checkGLError("Pmvc::gl_init() depth");
-        for (int i = 0; i < 2; ++i) {
-            color[i].allocate(PmvcFormat::Color, texSize, texSize, GL_RGBA, GL_UNSIGNED_BYTE,
-                              nullptr);
-            glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT + i,
-                                      GL_TEXTURE_RECTANGLE_ARB, color[i].id, 0);
-            Tamb::checkGLError("Pmvc::gl_init() color");
-        }
-        const bool sized = allocated(depth) && allocated(color[0]) && allocated(color[1]);
-        const bool complete = Tamb::checkFramebufferStatus("Pmvc::gl_init()");
-        if (!sized && report)
-            std::cout << "Pmvc::gl_init(): the " << texSize << " x " << texSize
-                      << " render targets could not be allocated; interior colours stay white"
-                      << std::endl;
-        ok = sized && complete;
-    }
-    if (worker_)
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-    else
-        fbo.unbind();
 
     const std::vector<float> table = solid_angle_table(N);
     areaWeight.init(GL_TEXTURE_RECTANGLE_ARB, GL_CLAMP, GL_NEAREST);
@@ -238,16 +210,61 @@ bool Pmvc::init_objects(int side) {
         ok = false;
     }
     Tamb::checkGLError("Pmvc::gl_init()");
+    // A worker starts on the first compute, in its own thread: its targets
+    // are made there and then, the view's by the first compute.
+    if (ok && worker_)
+        ok = make_targets();
     return ok;
+}
+
+bool Pmvc::make_targets() {
+    // Made in the middle of the view's drawing: the texture set-up (the
+    // active unit's environment, its bindings) stays the view's.
+    glPushAttrib(GL_TEXTURE_BIT);
+    fbo.init();
+    fbo.bind();
+    depth.init(GL_TEXTURE_RECTANGLE_ARB, GL_CLAMP, GL_NEAREST);
+    color[0].init(GL_TEXTURE_RECTANGLE_ARB, GL_CLAMP, GL_NEAREST);
+    color[1].init(GL_TEXTURE_RECTANGLE_ARB, GL_CLAMP, GL_NEAREST);
+    depth.allocate(GL_DEPTH_COMPONENT32, texSize, texSize, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE,
+                   nullptr);
+    attachDepth(depth.id);
+    Tamb::checkGLError("Pmvc::make_targets() depth");
+    for (int i = 0; i < 2; ++i) {
+        color[i].allocate(PmvcFormat::Color, texSize, texSize, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT + i,
+                                  GL_TEXTURE_RECTANGLE_ARB, color[i].id, 0);
+        Tamb::checkGLError("Pmvc::make_targets() color");
+    }
+    const bool sized = allocated(depth) && allocated(color[0]) && allocated(color[1]);
+    const bool complete = sized && Tamb::checkFramebufferStatus("Pmvc::make_targets()");
+    if (worker_)
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    else
+        fbo.unbind();
+    glPopAttrib();
+    if (!sized) {
+        // Whatever part the driver did satisfy is given back.
+        release_targets();
+        targets_ = Targets::Unallocatable;
+    } else {
+        targets_ = complete ? Targets::Made : Targets::Incomplete;
+    }
+    return targets_ == Targets::Made;
+}
+
+void Pmvc::release_targets() {
+    fbo.deinit();
+    depth.deinit();
+    color[0].deinit();
+    color[1].deinit();
+    targets_ = Targets::None;
 }
 
 void Pmvc::gl_deinit() {
     usable_ = false;
     pool_.reset();
-    fbo.deinit();
-    depth.deinit();
-    color[0].deinit();
-    color[1].deinit();
+    release_targets();
     areaWeight.deinit();
     prepare.deinit();
     reduce.deinit();
@@ -286,6 +303,18 @@ std::vector<Vec3d> Pmvc::compute(const PmvcScene& scene, const std::vector<Vec3d
 
     if (view_ != nullptr)
         view_->makeCurrent();
+    // The targets cost seconds and hundreds of megabytes: made by the first
+    // compute of this context, not at start-up. A failed attempt is not
+    // retried before the next gl_init.
+    if (targets_ == Targets::None)
+        make_targets();
+    if (targets_ == Targets::Unallocatable) {
+        const std::string why = "the " + std::to_string(texSize) + " x " + std::to_string(texSize) +
+                                " render targets could not be allocated";
+        return refuse(why.c_str());
+    }
+    if (targets_ == Targets::Incomplete)
+        return refuse("the render target is incomplete");
     fbo.bind();
     if (!Tamb::checkFramebufferStatus("Pmvc::compute()")) {
         fbo.unbind();

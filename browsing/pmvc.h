@@ -81,12 +81,14 @@ class Pmvc {
     Tamb::ProgramObject reduce;
     PmvcDrawing drawing = PmvcDrawing::CulledClusters;
 
-    // Creates (or re-creates) every OpenGL object. view, when given, is the
-    // view whose context compute makes current; without one the caller keeps
-    // a context current. Prints "GL_MAX_TEXTURE_SIZE: " and the queried value.
-    // A size that yields no batch, an incomplete framebuffer, a failed
-    // allocation or a program that did not link is reported on the console
-    // and makes compute refuse.
+    // Creates (or re-creates) the programs and the solid-angle texture; the
+    // render targets (fbo, depth, color) are made by the first compute, once
+    // per gl_init. view, when given, is the view whose context compute makes
+    // current; without one the caller keeps a context current. Prints
+    // "GL_MAX_TEXTURE_SIZE: " and the queried value. A size that yields no
+    // batch or a program that did not link is reported here and makes compute
+    // refuse; a failed allocation or an incomplete framebuffer is reported by
+    // the compute that made the targets, and by each compute after it.
     void gl_init(Tamb::GLViewer* view = nullptr);
     // Also ends the worker contexts (the first compute after the next gl_init
     // starts them again).
@@ -113,7 +115,7 @@ class Pmvc {
     std::vector<Tamb::Vec3d> integrate(const PmvcScene& scene, int count);
 
     PmvcBatchGeometry batch() const { return PmvcBatchGeometry::of(texSize, N); }
-    // gl_init succeeded: compute can run.
+    // gl_init succeeded: compute can run (if its targets can be made).
     bool usable() const { return usable_; }
 
     // The solid angle of every cell of a cube face cut into n x n cells, row
@@ -126,8 +128,13 @@ class Pmvc {
   private:
     friend class PmvcWorkerPool;
 
-    // Every OpenGL object, with render targets of the given side.
+    // The programs and the solid-angle texture for render targets of the
+    // given side; a worker's Pmvc makes its targets here too.
     bool init_objects(int side);
+    // The render targets of side texSize, attached to fbo; false when they
+    // could not be allocated or the framebuffer is incomplete.
+    bool make_targets();
+    void release_targets();
     // State for the cube views (and the scene's buffers) pushed / popped.
     void push_views(const PmvcScene& scene);
     void pop_views();
@@ -142,6 +149,10 @@ class Pmvc {
 
     Tamb::GLViewer* view_ = nullptr;
     bool usable_ = false;
+    // The render targets of the current gl_init: not yet asked for, made, or
+    // refused by the driver (the refusal is printed by every compute).
+    enum class Targets { None, Made, Unallocatable, Incomplete };
+    Targets targets_ = Targets::None;
     // Set on the Pmvc of a worker context: unbinding returns to framebuffer 0
     // of that context, not to the view's.
     bool worker_ = false;

@@ -62,6 +62,32 @@ constexpr long BudgetPerItem = 60;
 // Coordinates beyond this could overflow when squared in a circumcentre.
 constexpr double CoordinateLimit = 1e150;
 
+// Cut points a rounding error apart (a vertex lying on the cut, met by
+// several crossing edges at t ~ 1e-17) would make the mesher construct
+// points that round onto existing ones, which corrupts its triangulation.
+// The points are therefore placed on a grid of about 2^-44 of the input's
+// extent: two points then coincide exactly or lie at least a step apart.
+// The step is a power of two and the grid holds 0, so coordinates with few
+// significant bits (1.0, 0.5) stay exactly where they are.
+struct Snap {
+    double step = 0.0;
+
+    static Snap of(const std::vector<double>& points) {
+        Snap snap;
+        double extent = 0.0;
+        for (std::size_t i = 0; 2 * i + 1 < points.size(); ++i)
+            for (int k = 0; k < 2; ++k)
+                extent = std::max(extent, std::abs(points[2 * i + k] - points[k]));
+        if (extent > 0.0)
+            snap.step = std::ldexp(1.0, std::ilogb(extent) + 1 - 44);
+        return snap;
+    }
+
+    double operator()(double x) const {
+        return step > 0.0 ? std::round(x / step) * step : x;
+    }
+};
+
 struct Graph {
     Cdt cdt;
     // Per input point, the vertex it became.
@@ -74,8 +100,9 @@ void build_graph(const std::vector<double>& points, const std::vector<int>& segm
     const std::size_t n = points.size() / 2;
     std::vector<Point> located;
     located.reserve(n);
+    const Snap snap = Snap::of(points);
     for (std::size_t i = 0; i < n; ++i)
-        located.emplace_back(points[2 * i], points[2 * i + 1]);
+        located.emplace_back(snap(points[2 * i]), snap(points[2 * i + 1]));
 
     // Walking from the previous vertex along a spatial order keeps every
     // point location short; input order can make each a walk across the mesh.

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "browsing/silhouette_strokes.h"
+#include "modeling/background_image.h"
 #include "modeling/decoded_image.h"
 #include "util/gl_error.h"
 #include "util/gl_viewer.h"
@@ -14,17 +15,6 @@
 #include "util/runtime_files.h"
 
 namespace {
-
-// Format of a decoded image of 1 to 4 channels; 0 for anything else.
-GLenum brush_format(int channels) {
-    switch (channels) {
-    case 1: return GL_LUMINANCE;
-    case 2: return GL_LUMINANCE_ALPHA;
-    case 3: return GL_RGB;
-    case 4: return GL_RGBA;
-    default: return 0;
-    }
-}
 
 // The texture targets fixed-function texturing can enable on a unit.
 constexpr GLenum TextureTargets[] = {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP,
@@ -83,7 +73,8 @@ void SilhouetteRenderer::gl_init() {
 void SilhouetteRenderer::load_brush() {
     DecodedImage image;
     if (!decodeImage(Tamb::runtimeFilePath("brush.png"), image)) return;
-    const GLenum format = brush_format(image.channels);
+    // Brush images load like background images: the same format by channel count.
+    const GLenum format = BackgroundImage::pixelFormat(image.channels);
     brush.init(GL_TEXTURE_2D, GL_REPEAT, GL_LINEAR);
     brush.bind();
     // Rows of 1- and 3-channel images need not be 4-byte aligned.

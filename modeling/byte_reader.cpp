@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <istream>
 #include <streambuf>
+#include <system_error>
 
 bool ByteReader::take(std::size_t n, const unsigned char*& at) {
     if (n > remaining())
@@ -188,4 +191,14 @@ bool read_stream_bytes(std::istream& in, std::string& bytes) {
     }
     bytes = std::move(read);
     return true;
+}
+
+FileBytes read_file_bytes(const std::string& path, std::string& bytes) {
+    std::error_code error;
+    std::ifstream file;
+    if (std::filesystem::is_regular_file(path, error))
+        file.open(path, std::ios::binary);
+    if (!file.is_open() || !file)
+        return FileBytes::NotOpened;
+    return read_stream_bytes(file, bytes) ? FileBytes::Read : FileBytes::NotRead;
 }

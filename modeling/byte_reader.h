@@ -62,3 +62,11 @@ class ByteReader {
 // directly, so the stream's exception mask plays no part; a seekable stream
 // is read into one allocation of its size.
 bool read_stream_bytes(std::istream& in, std::string& bytes);
+
+// How reading a whole file went.
+enum class FileBytes { NotOpened, NotRead, Read };
+
+// The whole file at path into bytes (untouched unless Read). Only a regular
+// file is opened: a FIFO would block the open, a device never end. NotOpened
+// when it is none or does not open; NotRead when reading it fails.
+FileBytes read_file_bytes(const std::string& path, std::string& bytes);

@@ -7,97 +7,17 @@
 #include <cstdint>
 
 #include "app/core.h"
+#include "app/states/mesh_display.h"
 #include "browsing/scene.h"
 #include "util/noise_textures.h"
 #include "util/program_object.h"
-
-namespace {
-
-// Vertex records of mesh_arrays.h, from a bound buffer (origin 0: offsets) or
-// from client memory (origin = the records' address). The position doubles
-// as texture coordinate 0.
-void set_record_pointers(std::uintptr_t origin, bool normals, bool colors) {
-    constexpr auto stride = static_cast<GLsizei>(MeshArrays::FloatsPerVertex * sizeof(float));
-    const auto at = [origin](std::size_t floats) {
-        return reinterpret_cast<const void*>(origin + floats * sizeof(float));
-    };
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, stride, at(0));
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glTexCoordPointer(3, GL_FLOAT, stride, at(0));
-    if (normals) {
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, stride, at(MeshArrays::NormalOffset));
-    } else {
-        glDisableClientState(GL_NORMAL_ARRAY);
-    }
-    if (colors) {
-        glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(4, GL_FLOAT, stride, at(MeshArrays::ColorOffset));
-    } else {
-        glDisableClientState(GL_COLOR_ARRAY);
-    }
-}
-
-// Triangles of Core's kept buffers of a Mesh0 (the index range first, count),
-// with normals and colours; the current colour and normal and the client
-// arrays are restored, since drawing from arrays leaves them undefined.
-void draw_kept(const MeshBuffers& b, std::size_t first, std::size_t count) {
-    if (count == 0)
-        return;
-    glPushAttrib(GL_CURRENT_BIT);
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    glBindBuffer(GL_ARRAY_BUFFER, b.vertexBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indexBuffer);
-    set_record_pointers(0, true, true);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(first * sizeof(std::uint32_t)));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glPopClientAttrib();
-    glPopAttrib();
-}
-
-// Client arrays of a corner batch: GL_TRIANGLES with its normals and colours
-// and texture coordinate 0 = the position, or plain GL_LINES.
-void draw_corners(GLenum mode, const MeshBatch& batch, bool texcoords) {
-    if (batch.cornerCount() == 0)
-        return;
-    glPushAttrib(GL_CURRENT_BIT);
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, batch.positions.data());
-    if (texcoords) {
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glTexCoordPointer(3, GL_FLOAT, 0, batch.positions.data());
-    } else {
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    }
-    if (batch.normals.empty()) {
-        glDisableClientState(GL_NORMAL_ARRAY);
-    } else {
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, 0, batch.normals.data());
-    }
-    if (batch.colors.empty()) {
-        glDisableClientState(GL_COLOR_ARRAY);
-    } else {
-        glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(4, GL_FLOAT, 0, batch.colors.data());
-    }
-    glDrawArrays(mode, 0, static_cast<GLsizei>(batch.cornerCount()));
-    glPopClientAttrib();
-    glPopAttrib();
-}
-
-} // namespace
 
 void draw_two_sided_arrays(const MeshArrays& arrays) {
     if (arrays.twoSided.empty())
         return;
     glPushAttrib(GL_CURRENT_BIT);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    set_record_pointers(reinterpret_cast<std::uintptr_t>(arrays.vertices.data()), true, true);
+    set_record_pointers(reinterpret_cast<std::uintptr_t>(arrays.vertices.data()), true, true, true);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(arrays.twoSided.size()), GL_UNSIGNED_INT,
                    arrays.twoSided.data());
     glPopClientAttrib();
@@ -110,7 +30,8 @@ void draw_mesh0_two_sided(const Mesh0& mesh, bool opposite) {
         return;
     }
     const MeshBuffers& b = Core::instance().meshBuffers.surface(mesh, 1.0, true);
-    draw_kept(b, b.twoSidedFirst, b.twoSidedCount);
+    draw_record_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.twoSidedFirst,
+                         b.twoSidedCount, true, true, true);
 }
 
 void draw_mesh3_two_sided(const Mesh3& mesh, bool opposite) {
@@ -119,7 +40,8 @@ void draw_mesh3_two_sided(const Mesh3& mesh, bool opposite) {
 
 void draw_mesh0_front(const Mesh0& mesh, double alpha) {
     const MeshBuffers& b = Core::instance().meshBuffers.surface(mesh, alpha, true);
-    draw_kept(b, b.loopFirst, b.loopCount);
+    draw_record_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.loopFirst,
+                         b.loopCount, true, true, true);
 }
 
 bool cut_face_shown(const Mesh2& cutFace, Mesh2::FaceHandle f, const std::vector<Surface>& surfaces) {
@@ -157,11 +79,11 @@ MeshBatch gather_cut_face_outlines(const Mesh2& cutFace, const std::vector<Surfa
 }
 
 void draw_textured_triangles(const MeshBatch& batch) {
-    draw_corners(GL_TRIANGLES, batch, true);
+    draw_batch_arrays(GL_TRIANGLES, batch, true);
 }
 
 void draw_plain_lines(const MeshBatch& batch) {
-    draw_corners(GL_LINES, batch, false);
+    draw_batch_arrays(GL_LINES, batch, false);
 }
 
 void set_program_int(const Tamb::ProgramObject& program, const char* uniform, int value) {

@@ -9,13 +9,69 @@
 
 namespace {
 
-// Client arrays of the batch, restored afterwards with the current colour and
-// normal, which drawing from a colour or normal array leaves undefined.
-void draw_arrays(GLenum mode, const MeshBatch& batch) {
+MeshBufferCache& buffers() {
+    return Core::instance().meshBuffers;
+}
+
+} // namespace
+
+void set_record_pointers(std::uintptr_t origin, bool normals, bool colors, bool texcoords) {
+    constexpr auto stride = static_cast<GLsizei>(MeshArrays::FloatsPerVertex * sizeof(float));
+    const auto at = [origin](std::size_t floats) {
+        return reinterpret_cast<const void*>(origin + floats * sizeof(float));
+    };
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, stride, at(0));
+    if (texcoords) {
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(3, GL_FLOAT, stride, at(0));
+    } else {
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    if (normals) {
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glNormalPointer(GL_FLOAT, stride, at(MeshArrays::NormalOffset));
+    } else {
+        glDisableClientState(GL_NORMAL_ARRAY);
+    }
+    if (colors) {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(4, GL_FLOAT, stride, at(MeshArrays::ColorOffset));
+    } else {
+        glDisableClientState(GL_COLOR_ARRAY);
+    }
+}
+
+void draw_record_elements(unsigned mode, unsigned vertexBuffer, unsigned indexBuffer, std::size_t first,
+                          std::size_t count, bool normals, bool colors, bool texcoords) {
+    if (count == 0)
+        return;
+    glPushAttrib(GL_CURRENT_BIT);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    set_record_pointers(0, normals, colors, texcoords);
+    glDrawElements(mode, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(first * sizeof(std::uint32_t)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glPopClientAttrib();
+    glPopAttrib();
+}
+
+void draw_batch_arrays(unsigned mode, const MeshBatch& batch, bool texcoords) {
+    if (batch.cornerCount() == 0)
+        return;
     glPushAttrib(GL_CURRENT_BIT);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, batch.positions.data());
+    if (texcoords) {
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(3, GL_FLOAT, 0, batch.positions.data());
+    } else {
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
     if (batch.normals.empty()) {
         glDisableClientState(GL_NORMAL_ARRAY);
     } else {
@@ -28,84 +84,40 @@ void draw_arrays(GLenum mode, const MeshBatch& batch) {
         glEnableClientState(GL_COLOR_ARRAY);
         glColorPointer(4, GL_FLOAT, 0, batch.colors.data());
     }
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDrawArrays(mode, 0, static_cast<GLsizei>(batch.cornerCount()));
     glPopClientAttrib();
     glPopAttrib();
 }
 
-// Elements of the kept buffers: vertex records of mesh_arrays.h, with normals
-// and colours when asked; arrays and bindings are restored afterwards.
-void draw_elements(GLenum mode, unsigned vertexBuffer, unsigned indexBuffer, std::size_t first, std::size_t count,
-                   bool normals, bool colors) {
-    if (count == 0)
-        return;
-    constexpr auto stride = static_cast<GLsizei>(MeshArrays::FloatsPerVertex * sizeof(float));
-    const auto offset = [](std::size_t floats) {
-        return reinterpret_cast<const void*>(floats * sizeof(float));
-    };
-    glPushAttrib(GL_CURRENT_BIT);
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, stride, offset(0));
-    if (normals) {
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, stride, offset(MeshArrays::NormalOffset));
-    } else {
-        glDisableClientState(GL_NORMAL_ARRAY);
-    }
-    if (colors) {
-        glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(4, GL_FLOAT, stride, offset(MeshArrays::ColorOffset));
-    } else {
-        glDisableClientState(GL_COLOR_ARRAY);
-    }
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDrawElements(mode, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(first * sizeof(std::uint32_t)));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glPopClientAttrib();
-    glPopAttrib();
-}
-
-MeshBufferCache& buffers() {
-    return Core::instance().meshBuffers;
-}
-
-} // namespace
-
 void draw_mesh_edges(const Mesh0& mesh) {
     const MeshBuffers& b = buffers().surface(mesh, 1.0, false);
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_POLYGON_OFFSET_FILL);
-    draw_elements(GL_LINES, b.vertexBuffer, b.indexBuffer, b.edgesFirst, b.edgesCount, false, false);
+    draw_record_elements(GL_LINES, b.vertexBuffer, b.indexBuffer, b.edgesFirst, b.edgesCount, false, false, false);
     glPopAttrib();
 }
 
 void draw_mesh_faces(const Mesh0& mesh) {
     const MeshBuffers& b = buffers().surface(mesh, 1.0, false);
-    draw_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.loopFirst, b.loopCount, false, false);
+    draw_record_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.loopFirst, b.loopCount, false, false, false);
 }
 
 void draw_mesh_shaded(const Mesh0& mesh) {
     const MeshBuffers& b = buffers().surface(mesh, 1.0, false);
-    draw_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.loopFirst, b.loopCount, true, false);
+    draw_record_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.loopFirst, b.loopCount, true, false, false);
 }
 
 void draw_constraint_markers(const Mesh0& mesh) {
     const MeshBuffers& b = buffers().markers(mesh);
-    draw_elements(GL_TRIANGLES, b.markerVertexBuffer, b.markerIndexBuffer, 0, b.markerIndexCount, true, true);
+    draw_record_elements(GL_TRIANGLES, b.markerVertexBuffer, b.markerIndexBuffer, 0, b.markerIndexCount, true, true, false);
 }
 
 void draw_triangle_batch(const MeshBatch& batch) {
-    draw_arrays(GL_TRIANGLES, batch);
+    draw_batch_arrays(GL_TRIANGLES, batch, false);
 }
 
 void draw_line_batch(const MeshBatch& batch) {
-    draw_arrays(GL_LINES, batch);
+    draw_batch_arrays(GL_LINES, batch, false);
 }
 
 void draw_edge_batch(const MeshBatch& batch) {
@@ -123,7 +135,7 @@ MeshBatch gather_mesh_colored(const Mesh0& mesh, double alpha) {
 
 void draw_mesh_colored(const Mesh0& mesh, double alpha) {
     const MeshBuffers& b = buffers().surface(mesh, alpha, true);
-    draw_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.twoSidedFirst, b.twoSidedCount, true, true);
+    draw_record_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.twoSidedFirst, b.twoSidedCount, true, true, false);
 }
 
 MeshBatch gather_mesh3_colored(const Mesh3& mesh, double alpha) {

@@ -14,10 +14,28 @@
 // No OpenGL header here: the templates gather on the CPU side and hand the
 // arrays to the GL functions of mesh_display.cpp.
 
+#include <cstddef>
+#include <cstdint>
+
 #include "app/states/mesh_batch.h"
 #include "browsing/mesh2.h"
 #include "browsing/mesh3.h"
 #include "modeling/mesh0.h"
+
+// The GL calls under these routines, shared with browse_drawing.cpp; mode is a
+// GL primitive, texcoords feeds the positions as texture coordinate 0 too.
+// The batch's client arrays (its normals and colours when it has them); the
+// current colour and normal and the client arrays are restored, since drawing
+// from arrays leaves them undefined.
+void draw_batch_arrays(unsigned mode, const MeshBatch& batch, bool texcoords);
+// Vertex records of mesh_arrays.h, from a bound buffer (origin 0: offsets) or
+// from client memory (origin = the records' address). Client state only: the
+// caller saves and restores it.
+void set_record_pointers(std::uintptr_t origin, bool normals, bool colors, bool texcoords);
+// Elements [first, first + count) of kept buffers of vertex records; arrays,
+// bindings, the current colour and normal are restored afterwards.
+void draw_record_elements(unsigned mode, unsigned vertexBuffer, unsigned indexBuffer, std::size_t first,
+                          std::size_t count, bool normals, bool colors, bool texcoords);
 
 // GL_TRIANGLES / GL_LINES of a gathered batch (its normals and colours when it
 // has them).

@@ -22,6 +22,7 @@
 #include "app/states/state_blur.h"
 #include "app/states/state_grain.h"
 #include "app/view.h"
+#include "file_drop.h"
 #include "grain_blur_model_access.h"
 #include "main_window_fixture.h"
 #include "scripted_dialogs.h"
@@ -80,14 +81,7 @@ class GrainBlurWindow : public MainWindowTest {
             QTest::mouseMove(&view(), {x, top + i * (bottom - top) / 12});
         QTest::mouseRelease(&view(), Qt::LeftButton, Qt::NoModifier, {x, bottom});
     }
-    void drop(const std::string& path) {
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
-        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(&view(), &enter);
-        QDropEvent dropEvent(QPointF(20, 20), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(&view(), &dropEvent);
-    }
+    void drop(const std::string& path) { drop_file(view(), path); }
 
     Dialogs* savedDialogs = nullptr;
 };

@@ -22,6 +22,7 @@
 #include "app/app.h"
 #include "app/states/state_salad.h"
 #include "app/view.h"
+#include "file_drop.h"
 #include "core_access.h"
 #include "app/main_window.h"
 #include "salad_model_access.h"
@@ -84,14 +85,7 @@ class SaladWindow : public ::testing::Test {
         write_test_piece(path, colour);
         return path;
     }
-    void drop(const std::string& path) {
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
-        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(&view(), &enter);
-        QDropEvent dropEvent(QPointF(20, 20), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(&view(), &dropEvent);
-    }
+    void drop(const std::string& path) { drop_file(view(), path); }
     void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QMouseEvent event(type, QPointF(at), view().mapToGlobal(QPointF(at)), button, held, modifiers);

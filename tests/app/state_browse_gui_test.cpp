@@ -28,6 +28,7 @@
 #include "app/app.h"
 #include "app/message_overlay.h"
 #include "app/view.h"
+#include "file_drop.h"
 #include "browse_model_access.h"
 #include "app/main_window.h"
 #include "scripted_dialogs.h"
@@ -109,14 +110,7 @@ class BrowseWindow : public ::testing::Test {
         QTest::mouseMove(&view(), to);
         QTest::mouseRelease(&view(), button, Qt::NoModifier, to);
     }
-    void drop(const std::string& file) {
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
-        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(&view(), &enter);
-        QDropEvent dropEvent(QPointF(20, 20), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(&view(), &dropEvent);
-    }
+    void drop(const std::string& file) { drop_file(view(), file); }
     // A slab cut through the middle of the spheres.
     void slab_cut() {
         set_cut_mode(2);

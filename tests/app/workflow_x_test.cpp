@@ -3,7 +3,9 @@
 // on the pixels the screen shows (not on the program's framebuffers or model).
 // One table of steps walks from Step 1 to Step 5, through a dialog opened
 // in the middle of a camera drag, on through Steps 6 and 7 into Browsing mode,
-// where a slab and a freeform stroke cut the solid; it runs at the
+// where a slab and a freeform stroke cut the solid, and a coloured mesh list
+// dropped on the view (the test is the XDND drag source a file manager would
+// be) is cut open by a slab to show its interior colours; it runs at the
 // toolkit scale factors 1 and 2, where every stroke must land under the pointer.
 //
 // Set LUMIVO_WORKFLOW_SHOTS to a directory to keep a PPM picture of the screen
@@ -12,16 +14,21 @@
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../browsing/cut_fixtures.h"
+#include "browsing/mesh_list_files.h"
+#include "x_drop.h"
 #include "x_session.h"
 
 namespace {
@@ -33,6 +40,7 @@ using xtest::Rgb;
 using xtest::Shot;
 
 using Ink = std::function<bool(const Rgb&)>;
+namespace fs = std::filesystem;
 
 // The colours the modes draw with (Parts of the step descriptions): the stroke
 // being sketched (0, 0.5, 1), finished curves and mesh edges black, Step 3's
@@ -63,6 +71,14 @@ bool white(const Rgb& c) {
 }
 bool grey(const Rgb& c, int level) {
     return std::abs(c.r - level) < 8 && std::abs(c.g - level) < 8 && std::abs(c.b - level) < 8;
+}
+// The dropped spheres' colours, lit: orange outside, green between the
+// shells, blue in the core.
+bool orangeish(const Rgb& c) {
+    return c.r > c.g + 30 && c.g > c.b + 20;
+}
+bool blueish(const Rgb& c) {
+    return c.b > c.r + 60 && c.b > c.g + 60;
 }
 int luminance(const Rgb& c) {
     return (2 * c.r + 5 * c.g + c.b) / 8;
@@ -156,6 +172,34 @@ std::vector<Pixel> densify(const std::vector<Pixel>& corners, double spacing = 6
 // not answer): the program gets a moment to take them in order.
 void pause(std::chrono::milliseconds time) {
     xtest::waitUntil([] { return false; }, time);
+}
+
+// A mesh list of two nested closed two-sided spheres about the origin, about
+// a thousand triangles in all (every cut samples the interior colours, which
+// takes its time on a software renderer): the outer one of radius 1, orange
+// outside and green inside, the inner one of radius 0.5, green outside and
+// blue inside. Both are turned a little about their axis so that no vertex
+// lies on the slab's plane z = 0 (rings of vertices on the cut are covered
+// by the cut driver's own tests).
+bool writeNestedSpheres(const std::string& path) {
+    const auto coloured = [](Mesh0 mesh, const Tamb::Vec3d& front, const Tamb::Vec3d& back) {
+        mesh.isTwoSided = true;
+        const double c = std::cos(0.11), s = std::sin(0.11);
+        for (const auto v : mesh.vertices()) {
+            const MeshPoint p = mesh.point(v);
+            mesh.set_point(v, MeshPoint(c * p[0] + s * p[2], p[1], c * p[2] - s * p[0]));
+            mesh.data(v).frontColor = front;
+            mesh.data(v).backColor = back;
+        }
+        Surface surface;
+        surface.mesh = std::move(mesh);
+        return surface;
+    };
+    const Tamb::Vec3d orange{0.95, 0.5, 0.1}, green{0.1, 0.8, 0.1}, blue{0.1, 0.2, 0.95};
+    Scene scene;
+    scene.surfaces.push_back(coloured(cut_fixtures::uv_sphere(16, 24, 1.0), orange, green));
+    scene.surfaces.push_back(coloured(cut_fixtures::uv_sphere(10, 16, 0.5), green, blue));
+    return save_mesh_list_lmv(path, scene);
 }
 
 // One run of the program and what the test learnt of its screen.
@@ -716,6 +760,75 @@ std::vector<Step> workflowSteps() {
                  << "the stroke did not cut the solid along it";
              EXPECT_GT(countIn(cut, middle, surface), middle.width * middle.height / 10)
                  << "the freeform cut removed the whole solid";
+         }},
+        {"browse-dropped-spheres-slab-cut",
+         [](Workflow& w) {
+             // Two nested closed spheres, as a file manager drops them on the
+             // view: orange outside, green between the two shells, blue in
+             // the core. The solid cut open shows the interior colours.
+             const fs::path path = fs::temp_directory_path() /
+                                   ("lumivoworkflowx" + std::to_string(::getpid()) + ".lmv");
+             const struct Removed {
+                 fs::path path;
+                 ~Removed() {
+                     std::error_code error;
+                     fs::remove(path, error);
+                 }
+             } removed{path};
+             ASSERT_TRUE(writeNestedSpheres(path.string()));
+             // The whole window: nothing but the solid is orange, green or blue.
+             const Rect g = w.x.geometry(w.x.window());
+             const Rect whole{0, 0, g.width, g.height};
+             const Rect middle = w.browseMiddle();
+             ASSERT_TRUE(xtest::dropFile(w.x, path.string(), middle.x + middle.width / 2,
+                                         middle.y + middle.height / 2))
+                 << "the drop of the mesh list was not taken";
+             w.x.move(w.view.x + w.view.width - 40, w.view.y + w.view.height - 40);
+             xtest::waitUntil([&] { return countIn(w.shot(), whole, orangeish) > 2000; }, 20s);
+             const Shot shown = w.settle();
+             w.keep("browse-spheres", shown);
+             // Browsing centres the camera on the box: the outer sphere's disc,
+             // its centre and radius from the orange pixels' share of the window.
+             const int orange = countIn(shown, whole, orangeish);
+             ASSERT_GT(orange, 2000) << "the dropped spheres are not shown";
+             double sx = 0, sy = 0;
+             for (int y = 0; y < g.height; ++y)
+                 for (int xx = 0; xx < g.width; ++xx)
+                     if (orangeish(shown.at(xx, y))) {
+                         sx += xx;
+                         sy += y;
+                     }
+             const double cx = sx / orange, cy = sy / orange;
+             const double radius = std::sqrt(orange / 3.14159265358979);
+             EXPECT_EQ(countIn(shown, whole, blueish) + countIn(shown, whole, greenish), 0)
+                 << "interior colours show before any cut";
+             // The inner sphere has half the outer one's radius: its cut face
+             // is the core, the shell between them the ring.
+             const auto share = [&](const Shot& s, double r0, double r1, const Ink& ink) {
+                 int in = 0, all = 0;
+                 for (int y = static_cast<int>(cy - r1); y <= static_cast<int>(cy + r1); ++y)
+                     for (int xx = static_cast<int>(cx - r1); xx <= static_cast<int>(cx + r1); ++xx) {
+                         const double d = std::hypot(xx - cx, y - cy);
+                         if (d < r0 || d > r1)
+                             continue;
+                         ++all;
+                         in += ink(s.at(xx, y)) ? 1 : 0;
+                     }
+                 return all > 0 ? static_cast<double>(in) / all : 0.0;
+             };
+             // The freeform cut left freeform mode; three U make it the z-slab
+             // (the front half, towards the camera, goes).
+             for (int k = 0; k < 3; ++k)
+                 w.keyInView(XK_u);
+             w.keyInView(XK_Return);
+             const Shot cut = w.changedFrom(shown, 60s);
+             w.keep("browse-spheres-slab", cut);
+             EXPECT_GT(share(cut, 0.0, 0.3 * radius, blueish), 0.9)
+                 << "the cut face shows no blue core";
+             EXPECT_GT(share(cut, 0.65 * radius, 0.85 * radius, greenish), 0.9)
+                 << "the cut face shows no green shell";
+             EXPECT_LT(share(cut, 0.0, 0.85 * radius, orangeish), 0.05)
+                 << "the outer surface still shows where the cut face is";
          }},
     };
 }

@@ -275,3 +275,22 @@ TEST(WedgeCrease, RunsWhereUChangesSignOnShownFaces) {
 }
 
 } // namespace
+
+// Nested two-sided spheres cut by the plane through their equators: whole
+// rings of vertices lie on the cut (z ~ 6e-17), so outline points lie a
+// rounding error apart; the triangulation once crashed on them.
+TEST(UpdateCut, APlaneThroughRingsOfVerticesCutsCleanly) {
+    Scene scene;
+    scene.surfaces.resize(2);
+    scene.surfaces[0].mesh = cut_fixtures::uv_sphere(16, 24, 1.0);
+    scene.surfaces[1].mesh = cut_fixtures::uv_sphere(10, 16, 0.5);
+    for (Surface& s : scene.surfaces)
+        s.mesh.isTwoSided = true;
+    scene.prepare();
+    CutContext cut;
+    cut.param.mode = 3;
+    cut.param.slice_top = 0.0;
+    cut.param.slice_bottom = -1.2;
+    ASSERT_TRUE(cut_scene(scene, cut));
+    EXPECT_GT(scene.cutFace.n_faces(), 0u);
+}

@@ -23,39 +23,14 @@ using namespace cut_file_fixtures;
 
 constexpr int Iterations = 4000;
 
-using Tamb::testing::overwrite;
+using Tamb::testing::damage_bytes;
 using Tamb::testing::pick;
 
 void mutate_once(std::string& bytes) {
     static const std::int32_t ints[] = {-1, 0, 1, 2, 4, 5, 49, 50, 51, INT_MAX, INT_MIN, 1 << 28};
     static const double values[] = {std::nan(""), std::numeric_limits<double>::infinity(), -0.0, 0.0,
                                     1e308, -1.0};
-    switch (pick(6)) {
-    case 0:
-        if (!bytes.empty())
-            bytes[pick(bytes.size())] ^= static_cast<char>(1 << pick(8));
-        break;
-    case 1:
-        overwrite(bytes, ints[pick(std::size(ints))]);
-        break;
-    case 2:
-        overwrite(bytes, values[pick(std::size(values))]);
-        break;
-    case 3:
-        bytes.resize(pick(bytes.size() + 1));
-        break;
-    case 4: {
-        std::string extra(1 + pick(40), '\0');
-        for (char& c : extra)
-            c = static_cast<char>(pick(256));
-        bytes.insert(pick(bytes.size() + 1), extra);
-        break;
-    }
-    default:
-        if (!bytes.empty())
-            bytes.erase(pick(bytes.size()), 1 + pick(40));
-        break;
-    }
+    damage_bytes(bytes, ints, values, {40, true, 40});
 }
 
 bool finite(const Tamb::Vec3d& v) {

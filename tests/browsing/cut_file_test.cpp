@@ -21,6 +21,7 @@
 
 #include "browsing/cut_param.h"
 #include "cut_file_fixtures.h"
+#include "tests/support/byte_fields.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/test_viewer_window.h"
@@ -36,15 +37,8 @@ using Tamb::Vec3d;
 
 static_assert(std::endian::native == std::endian::little, "the fixtures read fields in machine order");
 
-template <class T> T field(const std::string& bytes, std::size_t offset) {
-    T value{};
-    std::memcpy(&value, bytes.data() + offset, sizeof(T));
-    return value;
-}
-
-template <class T> void put(std::string& bytes, std::size_t offset, T value) {
-    std::memcpy(bytes.data() + offset, &value, sizeof(T));
-}
+using Tamb::testing::field;
+using Tamb::testing::put;
 
 TEST(CutFile, FieldsSitAtTheirOffsets) {
     const CutParam p = param_with_stroke(2);

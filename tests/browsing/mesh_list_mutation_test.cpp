@@ -29,7 +29,8 @@ namespace fs = std::filesystem;
 
 constexpr int IterationsPerFormat = 300;
 
-using Tamb::testing::overwrite;
+using Tamb::testing::damage_bytes;
+using Tamb::testing::damage_text;
 using Tamb::testing::pick;
 
 void mutate_binary(std::string& bytes) {
@@ -37,38 +38,14 @@ void mutate_binary(std::string& bytes) {
                                           std::numeric_limits<std::int32_t>::min(), 1 << 20};
     static const float values[] = {std::numeric_limits<float>::quiet_NaN(),
                                    std::numeric_limits<float>::infinity(), -0.0f, 1e38f};
-    switch (pick(6)) {
-    case 0:
-        if (!bytes.empty()) bytes[pick(bytes.size())] ^= static_cast<char>(1 << pick(8));
-        break;
-    case 1: overwrite(bytes, counts[pick(std::size(counts))]); break;
-    case 2: overwrite(bytes, values[pick(std::size(values))]); break;
-    case 3: bytes.resize(pick(bytes.size() + 1)); break;
-    case 4: bytes.insert(pick(bytes.size() + 1), std::string(1 + pick(12), static_cast<char>(pick(256)))); break;
-    default:
-        if (!bytes.empty()) bytes.erase(pick(bytes.size()), 1 + pick(16));
-        break;
-    }
+    damage_bytes(bytes, counts, values, {12, false, 16});
 }
 
 // Text damage: numbers, names and structure.
 void mutate_text(std::string& text) {
     static const char* pieces[] = {"-1", "3", "nan", "1e999", "abc", "\"", "<", "/>", "</face_list>",
                                    "<mesh>", "vid0", "x", "99999999999", "<face vid0=\"0\" vid1=\"0\" vid2=\"1\" />"};
-    switch (pick(4)) {
-    case 0: {
-        const char* p = pieces[pick(std::size(pieces))];
-        text.replace(pick(text.size() + 1), pick(6), p);
-        break;
-    }
-    case 1: text.resize(pick(text.size() + 1)); break;
-    case 2:
-        if (!text.empty()) text[pick(text.size())] = static_cast<char>(pick(128));
-        break;
-    default:
-        if (!text.empty()) text.erase(pick(text.size()), 1 + pick(24));
-        break;
-    }
+    damage_text(text, pieces, {6, 128, 24});
 }
 
 std::string snapshot(const Scene& scene) {

@@ -14,6 +14,7 @@
 
 #include "browsing/piece.h"
 #include "browsing/piece_files.h"
+#include "tests/support/byte_fields.h"
 #include "util/matrix.h"
 
 namespace piece_fixtures {
@@ -93,15 +94,8 @@ struct Bytes {
     }
 };
 
-template <class T> T field(const std::string& bytes, std::size_t offset) {
-    T value{};
-    std::memcpy(&value, bytes.data() + offset, sizeof(T));
-    return value;
-}
-
-template <class T> void put(std::string& bytes, std::size_t offset, T value) {
-    std::memcpy(bytes.data() + offset, &value, sizeof(T));
-}
+using Tamb::testing::field;
+using Tamb::testing::put;
 
 // A directory of its own under the system's temporary one, removed at the end.
 class TempDir {

@@ -27,7 +27,8 @@
 namespace {
 
 using namespace piece_fixtures;
-using Tamb::testing::overwrite;
+using Tamb::testing::damage_bytes;
+using Tamb::testing::damage_text;
 using Tamb::testing::pick;
 
 void mutate_binary(std::string& bytes) {
@@ -35,29 +36,7 @@ void mutate_binary(std::string& bytes) {
                                         1290, 1291, INT_MAX, INT_MIN, 1 << 20, 1 << 28};
     static const double values[] = {std::nan(""), std::numeric_limits<double>::infinity(), -0.0,
                                     1e308};
-    switch (pick(6)) {
-    case 0:
-        if (!bytes.empty())
-            bytes[pick(bytes.size())] ^= static_cast<char>(1 << pick(8));
-        break;
-    case 1:
-        overwrite(bytes, ints[pick(std::size(ints))]);
-        break;
-    case 2:
-        overwrite(bytes, values[pick(std::size(values))]);
-        break;
-    case 3:
-        bytes.resize(pick(bytes.size() + 1));
-        break;
-    case 4:
-        bytes.insert(pick(bytes.size() + 1),
-                     std::string(1 + pick(12), static_cast<char>(pick(256))));
-        break;
-    default:
-        if (!bytes.empty())
-            bytes.erase(pick(bytes.size()), 1 + pick(16));
-        break;
-    }
+    damage_bytes(bytes, ints, values, {12, false, 16});
 }
 
 void mutate_text(std::string& text) {
@@ -81,24 +60,7 @@ void mutate_text(std::string& text) {
                                    "mtllib none.mtl\n",
                                    "usemtl x\n",
                                    "\0"};
-    switch (pick(4)) {
-    case 0: {
-        const std::string p = pieces[pick(std::size(pieces))];
-        text.replace(pick(text.size() + 1), pick(4), p.empty() ? std::string(1, '\0') : p);
-        break;
-    }
-    case 1:
-        text.resize(pick(text.size() + 1));
-        break;
-    case 2:
-        if (!text.empty())
-            text[pick(text.size())] = static_cast<char>(pick(256));
-        break;
-    default:
-        if (!text.empty())
-            text.erase(pick(text.size()), 1 + pick(12));
-        break;
-    }
+    damage_text(text, pieces, {4, 256, 12});
 }
 
 // A piece of some size: a tetrahedron cut face and two surfaces.

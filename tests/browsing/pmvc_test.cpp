@@ -508,6 +508,101 @@ TEST_F(PmvcPathsTest, WithoutWorkersComputeRunsOnTheViewsContext) {
     }
 }
 
+// ---- the render targets are made by the first compute ----
+
+// A Pmvc of its own (the suite's one is gone by now: two sets of targets at
+// once would double the memory).
+using PmvcTargetsTest = Tamb::testing::GLContextTest;
+
+bool targetsAllocated(const Pmvc& pmvc) {
+    return pmvc.fbo.id != 0 || pmvc.depth.id != 0 || pmvc.color[0].id != 0 ||
+           pmvc.color[1].id != 0;
+}
+
+TEST_F(PmvcTargetsTest, GlInitAllocatesNoneAndTheFirstComputeMakesThemOnce) {
+    const Scene scene = sceneOf(sphere(2));
+    PmvcScene input;
+    input.build(scene);
+    const std::vector<Vec3d> points = {{0, 0, 0}, {0.3, -0.2, 0.1}, {-0.5, 0.4, 0.2}};
+    Pmvc pmvc;
+    std::vector<Vec3d> first;
+    for (int init = 0; init < 2; ++init) {
+        SCOPED_TRACE(init == 0 ? "first gl_init" : "gl_init again, after a compute");
+        ConsoleCapture start;
+        pmvc.gl_init();
+        ASSERT_TRUE(pmvc.usable()) << start.out();
+        EXPECT_FALSE(targetsAllocated(pmvc));
+        // A refused scene does not make them either.
+        ConsoleCapture refused;
+        pmvc.compute(PmvcScene(), points);
+        EXPECT_FALSE(targetsAllocated(pmvc));
+
+        // The view draws with its own texture set-up, which making the
+        // targets in the middle of its drawing must leave alone.
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        ConsoleCapture console;
+        const std::vector<Vec3d> made = pmvc.compute(input, points);
+        EXPECT_EQ(console.out(), ".");
+        GLint mode = 0;
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+        EXPECT_EQ(mode, GL_MODULATE);
+        EXPECT_EQ(pmvc.depth.width, pmvc.texSize);
+        EXPECT_EQ(pmvc.color[1].height, pmvc.texSize);
+        const GLuint target = pmvc.color[0].id;
+        const std::vector<Vec3d> again = pmvc.compute(input, points);
+        EXPECT_EQ(pmvc.color[0].id, target);
+        EXPECT_EQ(made, again);
+        ASSERT_EQ(made.size(), points.size());
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const Vec3d expected = 0.5 * points[i] + Vec3d(0.5, 0.5, 0.5);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(made[i][c], expected[c], 5e-3) << "point " << i << " channel " << c;
+        }
+        if (init == 0)
+            first = made;
+        else
+            EXPECT_EQ(made, first);
+    }
+    pmvc.gl_deinit();
+    EXPECT_FALSE(targetsAllocated(pmvc));
+    pmvc.gl_deinit();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(PmvcTargetsTest, TargetsTheDriverRefusesAreReportedByEachCompute) {
+    const Scene scene = sceneOf(sphere(0));
+    PmvcScene input;
+    input.build(scene);
+    Pmvc pmvc;
+    ConsoleCapture start;
+    pmvc.gl_init();
+    ASSERT_TRUE(pmvc.usable()) << start.out();
+    // A side no rectangle texture may have stands for an allocation the
+    // driver cannot satisfy.
+    GLint maxRectangle = 0;
+    glGetIntegerv(GL_MAX_RECTANGLE_TEXTURE_SIZE_ARB, &maxRectangle);
+    pmvc.texSize = 2 * maxRectangle;
+    const std::string line = "Pmvc::compute(): the " + std::to_string(pmvc.texSize) + " x " +
+                             std::to_string(pmvc.texSize) +
+                             " render targets could not be allocated; 2 points coloured white\n";
+    for (int call = 0; call < 2; ++call) {
+        SCOPED_TRACE(call);
+        ConsoleCapture console;
+        EXPECT_EQ(pmvc.compute(input, {{0, 0, 0}, {0.1, 0, 0}}),
+                  std::vector<Vec3d>(2, Vec3d(1.0, 1.0, 1.0)));
+        // The first call also shows the driver's errors of the attempt; the
+        // second one does not try again.
+        const std::string out = console.out();
+        if (call == 0)
+            EXPECT_TRUE(out.ends_with(line)) << out;
+        else
+            EXPECT_EQ(out, line);
+        EXPECT_FALSE(targetsAllocated(pmvc));
+    }
+    pmvc.gl_deinit();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 using PmvcSceneTest = Tamb::testing::GLContextTest;
 
 TEST_F(PmvcSceneTest, BuildKeepsTheListAndSetsThePlanes) {
