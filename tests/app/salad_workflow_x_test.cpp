@@ -346,11 +346,26 @@ std::vector<Step> saladSteps() {
              xtest::waitUntil(
                  [&] { return (dialog = s.x.findOtherWindow(s.program->pid(), s.x.window())) != 0; }, 10s);
              ASSERT_NE(dialog, 0u) << "S opened no save dialog";
+             // Keys typed before the dialog has the keyboard go to the main window.
+             EXPECT_TRUE(xtest::waitUntil([&] { return s.x.hasFocus(dialog); }, 10s))
+                 << "the save dialog never took the keyboard";
              pause(300ms);
              const std::string path = (s.dir / "arranged.scene").string();
-             s.type(path);
-             s.x.tap(XK_Return);
-             EXPECT_TRUE(xtest::waitUntil([&] { return !s.x.isMapped(dialog); }, 5s)) << "the dialog stayed";
+             // A user whose keys were not all taken selects the name and types
+             // it again: so does the test, at most three times.
+             bool closed = false;
+             for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+                 s.x.key(XK_Control_L, true);
+                 s.x.tap(XK_a);
+                 s.x.key(XK_Control_L, false);
+                 s.type(path);
+                 pause(200ms);
+                 s.x.tap(XK_Return);
+                 closed = xtest::waitUntil([&] { return !s.x.isMapped(dialog); }, 5s);
+             }
+             if (!closed)
+                 s.keep("dialog-stayed", s.shot());
+             EXPECT_TRUE(closed) << "the dialog stayed";
              ASSERT_TRUE(xtest::waitUntil([&] { return fs::exists(path); }, 5s)) << "nothing saved";
              EXPECT_GT(fs::file_size(path), 4u);
              const Shot restored = s.settle();

@@ -213,6 +213,26 @@ bool Session::isMapped(Window w) const {
            attributes.c_class == InputOutput;
 }
 
+bool Session::hasFocus(Window w) const {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    const Window root = DefaultRootWindow(display_);
+    while (focus != 0 && focus != PointerRoot && focus != root) {
+        if (focus == w)
+            return true;
+        Window parent = 0, rootReturn = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, focus, &rootReturn, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        focus = parent;
+    }
+    return false;
+}
+
 Rect Session::geometry(Window w) const {
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(display_, w, &attributes))

@@ -97,6 +97,8 @@ class Session {
     // Another mapped top-level window of the same process (a dialog), or 0.
     Window findOtherWindow(pid_t pid, Window except) const;
     bool isMapped(Window w) const;
+    // Whether the keyboard focus is on w or on a window inside it.
+    bool hasFocus(Window w) const;
     // The window's rectangle in root coordinates.
     Rect geometry(Window w) const;
     void moveResize(Window w, int x, int y, int width, int height);
