@@ -37,7 +37,9 @@ using xtest::Rgb;
 using xtest::Shot;
 namespace fs = std::filesystem;
 
-using Ink = std::function<bool(const Rgb&)>;
+using xtest::countIn;
+using xtest::Ink;
+using xtest::sameIn;
 
 bool white(const Rgb& c) {
     return c.r > 245 && c.g > 245 && c.b > 245;
@@ -59,23 +61,7 @@ bool face(const Rgb& c) {
     return !white(c) && !red(c) && !dark(c) && c.r >= c.b;
 }
 
-int countIn(const Shot& s, const Rect& area, const Ink& ink) {
-    int n = 0;
-    for (int y = area.y; y < area.y + area.height; ++y)
-        for (int x = area.x; x < area.x + area.width; ++x)
-            n += ink(s.at(x, y)) ? 1 : 0;
-    return n;
-}
 
-bool sameIn(const Shot& a, const Shot& b, const Rect& area) {
-    for (int y = area.y; y < area.y + area.height; ++y)
-        for (int x = area.x; x < area.x + area.width; ++x) {
-            const Rgb p = a.at(x, y), q = b.at(x, y);
-            if (p.r != q.r || p.g != q.g || p.b != q.b)
-                return false;
-        }
-    return true;
-}
 
 // The box of the ink's pixels in the area (width 0 when there are none).
 Rect boxOf(const Shot& s, const Rect& area, const Ink& ink) {

@@ -39,7 +39,9 @@ using xtest::Rect;
 using xtest::Rgb;
 using xtest::Shot;
 
-using Ink = std::function<bool(const Rgb&)>;
+using xtest::countIn;
+using xtest::Ink;
+using xtest::sameIn;
 namespace fs = std::filesystem;
 
 // The colours the modes draw with (Parts of the step descriptions): the stroke
@@ -128,23 +130,7 @@ int strays(const Shot& shot, const Rect& area, const std::vector<Pixel>& path, c
     return count;
 }
 
-int countIn(const Shot& shot, const Rect& area, const Ink& ink) {
-    int count = 0;
-    for (int y = area.y; y < area.y + area.height; ++y)
-        for (int x = area.x; x < area.x + area.width; ++x)
-            count += ink(shot.at(x, y)) ? 1 : 0;
-    return count;
-}
 
-bool sameIn(const Shot& a, const Shot& b, const Rect& area) {
-    for (int y = area.y; y < area.y + area.height; ++y)
-        for (int x = area.x; x < area.x + area.width; ++x) {
-            const Rgb p = a.at(x, y), q = b.at(x, y);
-            if (p.r != q.r || p.g != q.g || p.b != q.b)
-                return false;
-        }
-    return true;
-}
 
 Rect intersect(const Rect& a, const Rect& b) {
     const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);

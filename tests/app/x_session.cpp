@@ -213,6 +213,24 @@ bool Session::isMapped(Window w) const {
            attributes.c_class == InputOutput;
 }
 
+int countIn(const Shot& shot, const Rect& area, const Ink& ink) {
+    int count = 0;
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x)
+            count += ink(shot.at(x, y)) ? 1 : 0;
+    return count;
+}
+
+bool sameIn(const Shot& a, const Shot& b, const Rect& area) {
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x) {
+            const Rgb p = a.at(x, y), q = b.at(x, y);
+            if (p.r != q.r || p.g != q.g || p.b != q.b)
+                return false;
+        }
+    return true;
+}
+
 bool Session::hasFocus(Window w) const {
     Window focus = 0;
     int revert = 0;

@@ -59,6 +59,13 @@ class Shot {
     std::vector<Rgb> pixels_;
 };
 
+// A test of a pixel's colour.
+using Ink = std::function<bool(const Rgb&)>;
+// How many pixels of the area the ink accepts.
+int countIn(const Shot& shot, const Rect& area, const Ink& ink);
+// Whether two shots agree on every pixel of the area.
+bool sameIn(const Shot& a, const Shot& b, const Rect& area);
+
 // The program under test, its standard output going to a file.
 class Program {
   public:
