@@ -110,20 +110,7 @@ class SaladSession {
 
     Shot shot() const { return x.shot(); }
     Shot settle(std::chrono::milliseconds timeout = 3000ms) const {
-        Shot last = shot();
-        auto since = std::chrono::steady_clock::now();
-        xtest::waitUntil(
-            [&] {
-                Shot now = shot();
-                const auto t = std::chrono::steady_clock::now();
-                if (!(now == last)) {
-                    last = std::move(now);
-                    since = t;
-                }
-                return t - since >= 150ms;
-            },
-            timeout);
-        return last;
+        return x.settle(timeout, 150ms);
     }
     Shot changedFrom(const Shot& before, const Rect& area, std::chrono::milliseconds timeout = 5000ms) const {
         xtest::waitUntil([&] { return !sameIn(shot(), before, area); }, timeout);

@@ -239,20 +239,7 @@ class Workflow {
     // Waits until the screen has not changed for a while (a repaint of what a
     // closed dialog uncovered can come some milliseconds after the close).
     Shot settle(std::chrono::milliseconds timeout = 2000ms) const {
-        Shot last = shot();
-        auto since = std::chrono::steady_clock::now();
-        xtest::waitUntil(
-            [&] {
-                Shot now = shot();
-                const auto t = std::chrono::steady_clock::now();
-                if (!(now == last)) {
-                    last = std::move(now);
-                    since = t;
-                }
-                return t - since >= 120ms;
-            },
-            timeout);
-        return last;
+        return x.settle(timeout, 120ms);
     }
     // Waits until the view differs from before; the new picture, settled.
     Shot changedFrom(const Shot& before, std::chrono::milliseconds timeout = 2000ms) const {
