@@ -5,6 +5,7 @@
 // are constructed in declaration order and destroyed in reverse.
 
 #include "app/states/mesh_buffer_cache.h"
+#include "app/states/model_image.h"
 #include "browsing/cut_context.h"
 #include "browsing/salad_scene.h"
 #include "browsing/scene.h"
@@ -47,6 +48,9 @@ class Core {
     Tamb::ProgramObject noiseProgram;
     // The kept GL buffers of the drawn surfaces; released at OpenGL shut-down.
     MeshBufferCache meshBuffers;
+    // The kept picture of the model under Step 3's stroke and Step 5's cursor;
+    // released at OpenGL shut-down.
+    ModelImage modelImage;
     // The model the seven modelling steps edit.
     Modeler modeler;
 

@@ -138,6 +138,7 @@ void init_gl_state() {
 
 void gl_shutdown() {
     Core::instance().meshBuffers.release();
+    Core::instance().modelImage.release();
     noise_ready() = false;
     Tamb::delete_noise_textures();
     Core::instance().cut.pmvc.gl_deinit();

@@ -1,10 +1,13 @@
 // Interactive frames off-screen (1024 x 768 framebuffer object, glFinish at
 // the end of each frame) on the machine's OpenGL (llvmpipe under Xvfb):
 // - Step 5 on a closed surface of range(0) triangles with 1000 painted
-//   constraints: the frame of a cursor move (nothing changed) and the frame of
-//   a paint stroke (one vertex painted, so the kept buffers are rebuilt);
+//   constraints: the frame of a cursor move (nothing changed: the model's
+//   kept picture is copied), the frame of a paint stroke (one vertex painted,
+//   so the kept buffers are rebuilt and the model drawn) and the frame of a
+//   view change (the model drawn from the kept buffers);
 // - Step 3's drag frame of a folded model of 4 wedges whose two layer wedges
-//   hold range(0) triangles together, the fold shadow and a stroke in progress.
+//   hold range(0) triangles together, the fold shadow and a stroke in
+//   progress; and the frame of a view change of the same model.
 // The *Before rows draw the same frames the way the display drew them before
 // it kept GL buffers (per-frame gathering, one GLUT sphere per marker).
 // Goals: Step 5 <= 16 ms at 10^5 and <= 150 ms at 10^6; Step 3 <= 16 ms at 10^5.
@@ -98,7 +101,16 @@ void frame(Drawing drawing) {
         frame_scenes::reference_step3_frame(StateDeleteFace::instance());
 }
 
-void step5(benchmark::State& state, bool paintEveryFrame, Drawing drawing = Drawing::Kept) {
+// Alternates the camera between two eyes, so every frame draws the model.
+void change_view(int frame) {
+    Tamb::GLViewer& viewer = Core::instance().viewer;
+    viewer.camera.eye[0] = frame % 2 == 0 ? 0.05 : -0.05;
+    viewer.setCamera();
+}
+
+enum class Change { None, Paint, View };
+
+void step5(benchmark::State& state, Change change, Drawing drawing = Drawing::Kept) {
     init_glut_once();
     auto setup = make_setup(state);
     if (!setup)
@@ -110,29 +122,35 @@ void step5(benchmark::State& state, bool paintEveryFrame, Drawing drawing = Draw
     frame_scenes::step5_scene(std::move(mesh));
     Mesh0& surface = Core::instance().modeler.layers.front().surface;
     frame_scenes::draw_frame();
-    int painted = 0;
+    int frames = 0;
     for (auto _ : state) {
-        if (paintEveryFrame) {
+        if (change == Change::Paint) {
             auto& d = surface.data(
-                Mesh0::VertexHandle(painted++ % static_cast<int>(surface.n_vertices())));
+                Mesh0::VertexHandle(frames % static_cast<int>(surface.n_vertices())));
             d.frontColor = {1.0, 0.0, 0.0};
             surface.displayRevision.bump();
+        } else if (change == Change::View) {
+            change_view(frames);
         }
+        ++frames;
         frame(drawing);
     }
 }
 
 void BM_Step5Frame(benchmark::State& state) {
-    step5(state, false);
+    step5(state, Change::None);
 }
 void BM_Step5PaintFrame(benchmark::State& state) {
-    step5(state, true);
+    step5(state, Change::Paint);
+}
+void BM_Step5ViewChangeFrame(benchmark::State& state) {
+    step5(state, Change::View);
 }
 void BM_Step5FrameBefore(benchmark::State& state) {
-    step5(state, false, Drawing::Before);
+    step5(state, Change::None, Drawing::Before);
 }
 
-void step3(benchmark::State& state, Drawing drawing) {
+void step3(benchmark::State& state, Change change, Drawing drawing) {
     auto setup = make_setup(state);
     if (!setup)
         return;
@@ -150,15 +168,25 @@ void step3(benchmark::State& state, Drawing drawing) {
     Core::instance().viewer.camera.eye = {1.5, 2.0, 4.0};
     Core::instance().viewer.setCamera();
     frame_scenes::draw_frame();
-    for (auto _ : state)
+    int frames = 0;
+    for (auto _ : state) {
+        if (change == Change::View) {
+            Core::instance().viewer.camera.eye[0] = frames % 2 == 0 ? 1.55 : 1.45;
+            Core::instance().viewer.setCamera();
+        }
+        ++frames;
         frame(drawing);
+    }
 }
 
 void BM_Step3FoldedDragFrame(benchmark::State& state) {
-    step3(state, Drawing::Kept);
+    step3(state, Change::None, Drawing::Kept);
+}
+void BM_Step3ViewChangeFrame(benchmark::State& state) {
+    step3(state, Change::View, Drawing::Kept);
 }
 void BM_Step3FoldedDragFrameBefore(benchmark::State& state) {
-    step3(state, Drawing::Before);
+    step3(state, Change::None, Drawing::Before);
 }
 
 } // namespace
@@ -175,12 +203,24 @@ BENCHMARK(BM_Step5FrameBefore)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_Step5ViewChangeFrame)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Step5PaintFrame)
     ->Arg(100000)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_Step3FoldedDragFrame)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Step3ViewChangeFrame)
     ->Arg(10000)
     ->Arg(100000)
     ->Arg(1000000)

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "app/core.h"
 #include "app/dialogs.h"
@@ -320,7 +321,15 @@ void StateColor::draw() {
         glPopAttrib();
         return;
     }
-    if (const Mesh0* mesh = painted_mesh(currentMesh)) {
+    // Most frames only move the cursor: the surface is copied from the kept
+    // picture unless it, its constraints or the view changed.
+    const Mesh0* mesh = painted_mesh(currentMesh);
+    const std::vector<double> key = {mesh ? static_cast<double>(mesh->displayRevision.value()) : 0.0,
+                                     static_cast<double>(currentMesh)};
+    Core::instance().modelImage.draw(key, [mesh] {
+        if (!mesh)
+            return;
+        glPushAttrib(GL_ENABLE_BIT);
         glEnable(GL_LIGHTING);
         draw_mesh_colored(*mesh, 1.0);
         glDisable(GL_LIGHTING);
@@ -328,7 +337,8 @@ void StateColor::draw() {
         draw_mesh_edges(*mesh);
         glEnable(GL_LIGHTING);
         draw_constraint_markers(*mesh);
-    }
+        glPopAttrib();
+    });
     glDisable(GL_LIGHTING);
     if (mode == Paint) {
         glDisable(GL_DEPTH_TEST);

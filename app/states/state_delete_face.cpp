@@ -8,6 +8,7 @@
 #include <iostream>
 #include <numbers>
 #include <utility>
+#include <vector>
 
 #include "app/core.h"
 #include "app/states/mesh_display.h"
@@ -53,6 +54,31 @@ EditedMesh edited_mesh(Modeler& modeler, int k) {
         return {&grain.levelSet, &grain.surface, false};
     }
     return {};
+}
+
+// The faint shadow of the whole solid, behind a layer being cut: every
+// layer's wedge once per fold.
+void draw_fold_shadow(const Modeler& modeler) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    glColor4d(0.0, 0.0, 0.0, 0.2);
+    const std::size_t wedges = modeler.foldAngles.size();
+    for (const Layer& layer : modeler.layers) {
+        if (modeler.foldMode == 0) {
+            draw_mesh_faces(layer.surface);
+            continue;
+        }
+        glPushMatrix();
+        for (std::size_t i = 0; i < wedges; ++i) {
+            draw_mesh_faces(layer.surface);
+            glRotated(360.0 / static_cast<double>(wedges), 0.0, 1.0, 0.0);
+        }
+        glPopMatrix();
+    }
+    glDisable(GL_BLEND);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
 }
 
 // A folded revolution's wedge is swept from a mirror-symmetric profile:
@@ -252,40 +278,34 @@ void StateDeleteFace::draw() {
     const Modeler& modeler = core.modeler;
     glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT);
 
-    // The faint shadow of the whole solid, behind a layer being cut.
-    if (currentMesh >= 0 && static_cast<std::size_t>(currentMesh) < modeler.layers.size()) {
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_LIGHTING);
-        glEnable(GL_BLEND);
-        glColor4d(0.0, 0.0, 0.0, 0.2);
-        const std::size_t wedges = modeler.foldAngles.size();
-        for (const Layer& layer : modeler.layers) {
-            if (modeler.foldMode == 0) {
-                draw_mesh_faces(layer.surface);
-                continue;
-            }
-            glPushMatrix();
-            for (std::size_t i = 0; i < wedges; ++i) {
-                draw_mesh_faces(layer.surface);
-                glRotated(360.0 / static_cast<double>(wedges), 0.0, 1.0, 0.0);
-            }
-            glPopMatrix();
-        }
-        glDisable(GL_BLEND);
-        glEnable(GL_LIGHTING);
-        glEnable(GL_DEPTH_TEST);
-    }
-
+    // While a stroke is drawn nothing under it changes: the model is copied
+    // from the kept picture unless a surface, the layer shown or the view
+    // changed.
+    const bool shadow = currentMesh >= 0 && static_cast<std::size_t>(currentMesh) < modeler.layers.size();
     const EditedMesh target = edited_mesh(core.modeler, currentMesh);
-    if (target.surface) {
-        glEnable(GL_LIGHTING);
-        glColor3d(1.0, 1.0, 1.0);
-        draw_mesh_shaded(*target.surface);
-        glDisable(GL_LIGHTING);
-        glColor3d(0.0, 0.0, 0.0);
-        glLineWidth(1.0f);
-        draw_mesh_edges(*target.surface);
-    }
+    std::vector<double> key = {static_cast<double>(currentMesh), static_cast<double>(modeler.foldMode),
+                               static_cast<double>(modeler.foldAngles.size()),
+                               target.surface ? static_cast<double>(target.surface->displayRevision.value()) : 0.0};
+    for (const Layer& layer : modeler.layers)
+        key.push_back(static_cast<double>(layer.surface.displayRevision.value()));
+    core.modelImage.draw(key, [&modeler, shadow, surface = target.surface] {
+        glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT);
+        if (shadow)
+            draw_fold_shadow(modeler);
+        if (surface) {
+            glEnable(GL_LIGHTING);
+            glColor3d(1.0, 1.0, 1.0);
+            draw_mesh_shaded(*surface);
+            glDisable(GL_LIGHTING);
+            glColor3d(0.0, 0.0, 0.0);
+            glLineWidth(1.0f);
+            draw_mesh_edges(*surface);
+        }
+        glPopAttrib();
+    });
+    // What the stroke inherits from the model's drawing (the rest it sets).
+    if (shadow)
+        glDisable(GL_BLEND);
 
     // The stroke lies on the far plane, drawn over everything.
     if (!strokeFar.empty()) {

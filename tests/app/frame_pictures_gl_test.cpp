@@ -136,6 +136,62 @@ TEST_F(FramePictures, Step3FoldedDragFrameMatchesTheReference) {
     EXPECT_EQ(d.differing, 0) << "largest difference " << d.largest;
 }
 
+// Moving the cursor or growing the stroke copies the kept picture of the
+// model; the frame is still the reference frame. Painting, a camera move or
+// another layer draws the model again.
+TEST_F(FramePictures, CursorAndStrokeFramesReuseTheModelPicture) {
+    Core& core = Core::instance();
+    Mesh0 mesh = frame_scenes::sphere_surface(36, 24, 0.9);
+    mesh.isTwoSided = true;
+    frame_scenes::color_by_position(mesh);
+    frame_scenes::fix_evenly(mesh, 40);
+    frame_scenes::step5_scene(std::move(mesh));
+    StateColor& color = StateColor::instance();
+    Mesh0& surface = core.modeler.layers.front().surface;
+    frame();
+    const std::size_t drawn = core.modelImage.redraws();
+    for (int i = 0; i < 3; ++i) {
+        color.cursor = {40.0 + 90.0 * i, 60.0 + 50.0 * i};
+        const std::vector<unsigned char> moved = frame();
+        EXPECT_EQ(core.modelImage.redraws(), drawn) << "cursor move " << i;
+        frame_scenes::reference_step5_frame(surface, color);
+        EXPECT_LE(compare(moved, setup->target.read()).differing, 16) << "cursor move " << i;
+    }
+    surface.data(Mesh0::VertexHandle(5)).frontColor = {1.0, 0.0, 0.0};
+    surface.displayRevision.bump();
+    const std::vector<unsigned char> painted = frame();
+    EXPECT_EQ(core.modelImage.redraws(), drawn + 1) << "painted";
+    frame_scenes::reference_step5_frame(surface, color);
+    EXPECT_LE(compare(painted, setup->target.read()).differing, 16);
+    core.viewer.camera.eye = {0.5, 1.0, 4.5};
+    core.viewer.setCamera();
+    frame();
+    EXPECT_EQ(core.modelImage.redraws(), drawn + 2) << "camera moved";
+
+    const double wedge = 2.0 * std::numbers::pi / 4.0;
+    std::vector<Mesh0> layers;
+    layers.push_back(frame_scenes::wedge_surface(24, 30, wedge, 1.0));
+    layers.push_back(frame_scenes::wedge_surface(16, 20, wedge, 0.6));
+    frame_scenes::step3_folded_scene(std::move(layers), 4);
+    StateDeleteFace& cut = StateDeleteFace::instance();
+    const auto points = cut.strokeFar;
+    cut.strokeFar.resize(2);
+    frame();
+    const std::size_t folded = core.modelImage.redraws();
+    for (std::size_t n = 10; n <= points.size(); n += 10) {
+        cut.strokeFar.assign(points.begin(), points.begin() + static_cast<long>(n));
+        const std::vector<unsigned char> grown = frame();
+        frame_scenes::reference_step3_frame(cut);
+        EXPECT_EQ(compare(grown, setup->target.read()).differing, 0) << n << " stroke points";
+    }
+    EXPECT_EQ(core.modelImage.redraws(), folded);
+    cut.currentMesh = 1;
+    const std::vector<unsigned char> second = frame();
+    EXPECT_EQ(core.modelImage.redraws(), folded + 1) << "the second layer";
+    frame_scenes::reference_step3_frame(cut);
+    EXPECT_EQ(compare(second, setup->target.read()).differing, 0);
+}
+
 // Frames reuse the buffers until the revision moves; a repaint without a
 // bump would show the old colours, with one it shows the new ones.
 TEST_F(FramePictures, KeptBuffersFollowTheRevision) {

@@ -1,0 +1,165 @@
+#include "app/states/model_image.h"
+
+#include <GL/glew.h>
+
+#include <array>
+
+namespace {
+
+// What the model's drawing may rely on at its start. Light and material
+// colours are the context's fixed defaults and are not read; the drawing sets
+// its own current colours.
+constexpr std::array<GLenum, 12> KeyedEnables = {
+    GL_LIGHTING,  GL_LIGHT0, GL_LIGHT1,      GL_LIGHT2,              GL_DEPTH_TEST,     GL_CULL_FACE,
+    GL_BLEND,     GL_LINE_SMOOTH,            GL_POLYGON_OFFSET_FILL, GL_COLOR_MATERIAL, GL_TEXTURE_2D,
+    GL_NORMALIZE};
+
+template <class T> void append(std::vector<double>& key, const T* values, int count) {
+    for (int i = 0; i < count; ++i)
+        key.push_back(static_cast<double>(values[i]));
+}
+
+std::vector<double> gl_state_key(const std::vector<double>& modelKey) {
+    std::vector<double> key = modelKey;
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    append(key, viewport, 4);
+    GLdouble matrix[16] = {};
+    glGetDoublev(GL_MODELVIEW_MATRIX, matrix);
+    append(key, matrix, 16);
+    glGetDoublev(GL_PROJECTION_MATRIX, matrix);
+    append(key, matrix, 16);
+    GLfloat values[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, values);
+    append(key, values, 4);
+    glGetFloatv(GL_LINE_WIDTH, values);
+    append(key, values, 1);
+    glGetFloatv(GL_POLYGON_OFFSET_FACTOR, values);
+    append(key, values, 1);
+    glGetFloatv(GL_POLYGON_OFFSET_UNITS, values);
+    append(key, values, 1);
+    GLint modes[2] = {};
+    glGetIntegerv(GL_CULL_FACE_MODE, &modes[0]);
+    glGetIntegerv(GL_FRONT_FACE, &modes[1]);
+    append(key, modes, 2);
+    for (const GLenum light : {GL_LIGHT0, GL_LIGHT1, GL_LIGHT2}) {
+        glGetLightfv(light, GL_POSITION, values);
+        append(key, values, 4);
+    }
+    for (const GLenum capability : KeyedEnables)
+        key.push_back(glIsEnabled(capability) ? 1.0 : 0.0);
+    return key;
+}
+
+void delete_renderbuffer(unsigned& name) {
+    if (name != 0) {
+        const GLuint id = name;
+        glDeleteRenderbuffersEXT(1, &id);
+    }
+    name = 0;
+}
+
+GLint bound(GLenum binding) {
+    GLint name = 0;
+    glGetIntegerv(binding, &name);
+    return name;
+}
+
+} // namespace
+
+bool ModelImage::ensure_storage(int width, int height) {
+    if (framebuffer_ != 0 && width == width_ && height == height_)
+        return true;
+    release();
+    GLuint names[2] = {};
+    glGenRenderbuffersEXT(2, names);
+    colour_ = names[0];
+    depth_ = names[1];
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, colour_);
+    glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_RGBA8, width, height);
+    // The view's depth buffer has 24 bits, so depth tests decide alike.
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depth_);
+    const bool packed = GLEW_EXT_packed_depth_stencil != 0;
+    glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, packed ? GL_DEPTH24_STENCIL8_EXT : GL_DEPTH_COMPONENT24,
+                             width, height);
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
+    GLuint fbo = 0;
+    glGenFramebuffersEXT(1, &fbo);
+    framebuffer_ = fbo;
+    const GLint drawn = bound(GL_DRAW_FRAMEBUFFER_BINDING_EXT);
+    const GLint read = bound(GL_READ_FRAMEBUFFER_BINDING_EXT);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, fbo);
+    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, colour_);
+    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, depth_);
+    if (packed)
+        glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, depth_);
+    const bool complete = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+    glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, static_cast<GLuint>(drawn));
+    glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, static_cast<GLuint>(read));
+    if (!complete) {
+        release();
+        return false;
+    }
+    width_ = width;
+    height_ = height;
+    return true;
+}
+
+void ModelImage::draw(const std::vector<double>& modelKey, const std::function<void()>& drawModel) {
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const int width = viewport[0] + viewport[2];
+    const int height = viewport[1] + viewport[3];
+    // A scissored frame keeps what lies outside the scissor box; the image,
+    // copied whole, would not.
+    const bool usable = GLEW_EXT_framebuffer_object && GLEW_EXT_framebuffer_blit && viewport[2] > 0 &&
+                        viewport[3] > 0 && !glIsEnabled(GL_SCISSOR_TEST) && ensure_storage(width, height);
+    if (!usable) {
+        valid_ = false;
+        ++redrawCount_;
+        drawModel();
+        return;
+    }
+    const auto target = static_cast<GLuint>(bound(GL_DRAW_FRAMEBUFFER_BINDING_EXT));
+    const auto read = static_cast<GLuint>(bound(GL_READ_FRAMEBUFFER_BINDING_EXT));
+    std::vector<double> key = gl_state_key(modelKey);
+    if (!valid_ || key != key_) {
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer_);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ++redrawCount_;
+        drawModel();
+        // A drawing that bound another framebuffer left the image incomplete:
+        // keep nothing and draw this frame straight.
+        const bool stayed = static_cast<GLuint>(bound(GL_DRAW_FRAMEBUFFER_BINDING_EXT)) == framebuffer_;
+        glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, target);
+        glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, read);
+        if (!stayed) {
+            valid_ = false;
+            ++redrawCount_;
+            drawModel();
+            return;
+        }
+        key_ = std::move(key);
+        valid_ = true;
+    }
+    glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, framebuffer_);
+    glBlitFramebufferEXT(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, read);
+}
+
+void ModelImage::release() {
+    if (framebuffer_ != 0) {
+        const GLuint fbo = framebuffer_;
+        glDeleteFramebuffersEXT(1, &fbo);
+    }
+    delete_renderbuffer(colour_);
+    delete_renderbuffer(depth_);
+    forget();
+}
+
+void ModelImage::forget() {
+    framebuffer_ = colour_ = depth_ = 0;
+    width_ = height_ = 0;
+    valid_ = false;
+    key_.clear();
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The picture of a frame's model, kept between frames while nothing it shows
+// changes. A mode whose frames mostly move something drawn over the model
+// (Step 5's paint cursor, Step 3's stroke in progress) draws the model through
+// here: the model is drawn into an off-screen image only when its key changed,
+// and every frame copies that image into the framebuffer it draws to. The copy
+// is pixel for pixel what drawing the model there would give (same size and
+// formats, same GL state), at the cost of one full-window copy.
+//
+// The key is the caller's description of the model (data revisions, indices,
+// flags) plus the GL state the model's drawing starts from, read here: the
+// bound framebuffer's viewport, both matrices, the clear colour, line width,
+// polygon offset, the light positions and the enables the drawing relies on.
+// A change of camera, window size or data therefore redraws the model.
+//
+// The copy carries colour only: what is drawn over the model afterwards must
+// not rely on the model's depth (both overlays are drawn without depth test).
+//
+// GL names belong to the context current when they were made: release() runs
+// before it goes; the destructor makes no GL call. No OpenGL header here (it
+// is included by Core).
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+class ModelImage {
+  public:
+    ModelImage() = default;
+    ModelImage(const ModelImage&) = delete;
+    ModelImage& operator=(const ModelImage&) = delete;
+    ~ModelImage() = default;
+
+    // Draws the model described by modelKey: drawModel runs (into the kept
+    // image) only when the key or the GL state differs from the kept image's.
+    // Without framebuffer blits, or when the image cannot be made, drawModel
+    // draws straight into the bound framebuffer every time.
+    void draw(const std::vector<double>& modelKey, const std::function<void()>& drawModel);
+
+    // Deletes the GL objects; the context they were made in is current.
+    void release();
+    // Forgets the names without GL calls (the context is gone).
+    void forget();
+
+    // Times drawModel ran since start, for tests of the change rule.
+    std::size_t redraws() const { return redrawCount_; }
+
+  private:
+    bool ensure_storage(int width, int height);
+
+    unsigned framebuffer_ = 0;
+    unsigned colour_ = 0;
+    unsigned depth_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    bool valid_ = false;
+    std::vector<double> key_;
+    std::size_t redrawCount_ = 0;
+};
