@@ -80,15 +80,20 @@ UnitSphere make_unit_sphere(int slices, int stacks) {
 }
 
 // The strips as separate triangles with the strip's winding: triangle k is
-// (k, k+1, k+2) for even k and (k+1, k, k+2) for odd k.
+// (k, k+1, k+2) for even k and (k+1, k, k+2) for odd k. Every other triangle
+// of the two caps names its pole twice; it covers no pixel, so it is left out
+// (a twelfth of the markers' triangles).
 std::vector<std::uint32_t> strip_triangles(const UnitSphere& sphere) {
     std::vector<std::uint32_t> triangles;
     for (const auto& strip : sphere.strips)
         for (std::size_t k = 0; k + 2 < strip.size(); ++k) {
             const bool odd = (k % 2) == 1;
-            triangles.push_back(strip[odd ? k + 1 : k]);
-            triangles.push_back(strip[odd ? k : k + 1]);
-            triangles.push_back(strip[k + 2]);
+            const std::uint32_t a = strip[odd ? k + 1 : k];
+            const std::uint32_t b = strip[odd ? k : k + 1];
+            const std::uint32_t c = strip[k + 2];
+            if (a == b || b == c || a == c)
+                continue;
+            triangles.insert(triangles.end(), {a, b, c});
         }
     return triangles;
 }

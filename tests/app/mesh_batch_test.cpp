@@ -265,9 +265,13 @@ TEST(MeshArrays, MarkersFollowTheSideRule) {
         EXPECT_EQ(markers[0].color, Vec3d(1, 0, 0));
         const MarkerSpheres spheres = marker_spheres(markers);
         // 12 x 11 ring points and two poles; one strip of 26 entries (24
-        // triangles, every other one degenerate in the two caps) per stack.
+        // triangles) per stack, less the 12 degenerate ones of each cap.
         EXPECT_EQ(spheres.vertices.size(), markers.size() * 134 * 10);
-        EXPECT_EQ(spheres.triangles.size(), markers.size() * 12 * 24 * 3);
+        EXPECT_EQ(spheres.triangles.size(), markers.size() * (12 * 24 - 2 * 12) * 3);
+        for (std::size_t t = 0; t + 2 < spheres.triangles.size(); t += 3) {
+            const auto* corner = &spheres.triangles[t];
+            EXPECT_TRUE(corner[0] != corner[1] && corner[1] != corner[2] && corner[0] != corner[2]) << t / 3;
+        }
     }
 }
 
