@@ -2,9 +2,10 @@
 // the end of each frame) on the machine's OpenGL (llvmpipe under Xvfb):
 // - Step 5 on a closed surface of range(0) triangles with 1000 painted
 //   constraints: the frame of a cursor move (nothing changed: the model's
-//   kept picture is copied), the frame of a paint stroke (one vertex painted,
-//   so the kept buffers are rebuilt and the model drawn) and the frame of a
-//   view change (the model drawn from the kept buffers);
+//   kept picture is copied), the frame of a paint stroke (a left-button move
+//   through the state: the pick, one vertex painted, its records rewritten
+//   and the picture repaired around it) and the frame of a view change (the
+//   model drawn from the kept buffers);
 // - Step 3's drag frame of a folded model of 4 wedges whose two layer wedges
 //   hold range(0) triangles together, the fold shadow and a stroke in
 //   progress; and the frame of a view change of the same model.
@@ -123,18 +124,22 @@ void step5(benchmark::State& state, Change change, Drawing drawing = Drawing::Ke
     Mesh0& surface = Core::instance().modeler.layers.front().surface;
     frame_scenes::draw_frame();
     int frames = 0;
+    // A paint stroke sweeps back and forth across the middle of the view.
+    Core& core = Core::instance();
+    core.lButtonDown = change == Change::Paint;
     for (auto _ : state) {
         if (change == Change::Paint) {
-            auto& d = surface.data(
-                Mesh0::VertexHandle(frames % static_cast<int>(surface.n_vertices())));
-            d.frontColor = {1.0, 0.0, 0.0};
-            surface.displayRevision.bump();
+            const int step = frames % 200;
+            const int x = Width / 4 + (step < 100 ? step : 200 - step) * Width / 200;
+            StateColor::instance().OnMouseMove(0, {x, Height / 2 + (frames / 200) % 50});
         } else if (change == Change::View) {
             change_view(frames);
         }
         ++frames;
         frame(drawing);
     }
+    core.lButtonDown = false;
+    benchmark::DoNotOptimize(surface.n_vertices());
 }
 
 void BM_Step5Frame(benchmark::State& state) {

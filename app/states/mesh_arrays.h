@@ -33,32 +33,38 @@ struct MeshArrays {
     std::size_t recordCount() const { return vertices.size() / FloatsPerVertex; }
 };
 
-// front and back map a vertex handle to an RGB Vec3d. A mesh without vertex
-// normals gets zero normals, as in the batches.
+// The two records of vertex v: (point, n, front colour, alpha) into
+// frontRecord and (point, -n, back colour, alpha) into backRecord. front and
+// back map a vertex handle to an RGB Vec3d. A mesh without vertex normals
+// gets zero normals, as in the batches.
+template <class Mesh, class FrontColor, class BackColor>
+void put_vertex_records(const Mesh& mesh, typename Mesh::VertexHandle v, float alpha, FrontColor front,
+                        BackColor back, float* frontRecord, float* backRecord) {
+    const Tamb::Vec3d p = mesh_batch_detail::point_of(mesh, v);
+    const Tamb::Vec3d normal = mesh_batch_detail::normal_of(mesh, v);
+    auto put = [alpha, &p](float* out, const Tamb::Vec3d& n, const Tamb::Vec3d& rgb) {
+        for (int k = 0; k < 3; ++k) {
+            out[k] = static_cast<float>(p[k]);
+            out[MeshArrays::NormalOffset + k] = static_cast<float>(n[k]);
+            out[MeshArrays::ColorOffset + k] = static_cast<float>(rgb[k]);
+        }
+        out[MeshArrays::ColorOffset + 3] = alpha;
+    };
+    put(frontRecord, normal, front(v));
+    put(backRecord, -normal, back(v));
+}
+
 template <class Mesh, class FrontColor, class BackColor>
 MeshArrays gather_mesh_arrays(const Mesh& mesh, double alpha, FrontColor front, BackColor back) {
-    using mesh_batch_detail::normal_of;
-    using mesh_batch_detail::point_of;
     MeshArrays arrays;
     const std::size_t n = mesh.n_vertices();
     arrays.vertices.assign(2 * n * MeshArrays::FloatsPerVertex, 0.0f);
     const auto a = static_cast<float>(alpha);
-    auto put = [&arrays, a](std::size_t record, const Tamb::Vec3d& p, const Tamb::Vec3d& normal,
-                            const Tamb::Vec3d& rgb) {
-        float* out = arrays.vertices.data() + record * MeshArrays::FloatsPerVertex;
-        for (int k = 0; k < 3; ++k) {
-            out[k] = static_cast<float>(p[k]);
-            out[MeshArrays::NormalOffset + k] = static_cast<float>(normal[k]);
-            out[MeshArrays::ColorOffset + k] = static_cast<float>(rgb[k]);
-        }
-        out[MeshArrays::ColorOffset + 3] = a;
-    };
     for (const auto v : mesh.vertices()) {
         const auto i = static_cast<std::size_t>(v.idx());
-        const Tamb::Vec3d p = point_of(mesh, v);
-        const Tamb::Vec3d normal = normal_of(mesh, v);
-        put(i, p, normal, front(v));
-        put(n + i, p, -normal, back(v));
+        float* records = arrays.vertices.data();
+        put_vertex_records(mesh, v, a, front, back, records + i * MeshArrays::FloatsPerVertex,
+                           records + (n + i) * MeshArrays::FloatsPerVertex);
     }
 
     const auto record = [](typename Mesh::VertexHandle v) {

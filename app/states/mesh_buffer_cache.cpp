@@ -6,6 +6,15 @@
 
 namespace {
 
+// Faces and edges per range: small enough that a brush-sized rectangle meets
+// a few ranges, large enough that the boxes cost nothing per frame.
+constexpr std::size_t FacesPerRange = 256;
+constexpr std::size_t EdgesPerRange = 512;
+
+} // namespace
+
+namespace {
+
 void delete_buffer(unsigned& name) {
     if (name != 0) {
         const GLuint id = name;
@@ -70,7 +79,38 @@ void MeshBufferCache::upload(MeshBuffers& entry, const MeshArrays& arrays) {
     entry.edgesCount = arrays.edges.size();
     indices.insert(indices.end(), arrays.edges.begin(), arrays.edges.end());
     fill(GL_ELEMENT_ARRAY_BUFFER, entry.indexBuffer, indices);
+    entry.recordCount = arrays.recordCount();
+    constexpr std::size_t floats = MeshArrays::FloatsPerVertex;
+    entry.twoSidedBoxes = range_boxes(arrays.vertices, floats, indices, entry.twoSidedFirst,
+                                      entry.twoSidedCount, 6 * FacesPerRange);
+    entry.edgesBoxes =
+        range_boxes(arrays.vertices, floats, indices, entry.edgesFirst, entry.edgesCount, 2 * EdgesPerRange);
     ++rebuildCount;
+}
+
+bool MeshBufferCache::patch_vertices(const Mesh0& mesh, std::uint64_t from, const std::vector<int>& vertices) {
+    MeshBuffers& entry = entry_for(&mesh);
+    const std::size_t n = mesh.n_vertices();
+    if (entry.vertexBuffer == 0 || entry.revision != from || entry.recordCount != 2 * n)
+        return false;
+    constexpr std::size_t floats = MeshArrays::FloatsPerVertex;
+    float records[2 * floats];
+    glBindBuffer(GL_ARRAY_BUFFER, entry.vertexBuffer);
+    for (const int i : vertices) {
+        if (i < 0 || static_cast<std::size_t>(i) >= n)
+            continue;
+        put_vertex_records(
+            mesh, Mesh0::VertexHandle(i), entry.alpha, [&mesh](Mesh0::VertexHandle v) { return mesh.data(v).frontColor; },
+            [&mesh](Mesh0::VertexHandle v) { return mesh.data(v).backColor; }, records, records + floats);
+        const auto at = [](std::size_t record) { return static_cast<GLintptr>(record * floats * sizeof(float)); };
+        constexpr auto size = static_cast<GLsizeiptr>(floats * sizeof(float));
+        glBufferSubData(GL_ARRAY_BUFFER, at(static_cast<std::size_t>(i)), size, records);
+        glBufferSubData(GL_ARRAY_BUFFER, at(n + static_cast<std::size_t>(i)), size, records + floats);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    entry.revision = mesh.displayRevision.value();
+    ++patchCount;
+    return true;
 }
 
 const MeshBuffers& MeshBufferCache::surface(const Mesh0& mesh, double alpha, bool alphaMatters) {
@@ -93,12 +133,17 @@ const MeshBuffers& MeshBufferCache::surface(const Mesh0& mesh, double alpha, boo
 const MeshBuffers& MeshBufferCache::markers(const Mesh0& mesh) {
     MeshBuffers& entry = entry_for(&mesh);
     if (entry.markerVertexBuffer == 0 || entry.markersRevision != mesh.displayRevision.value()) {
-        const MarkerSpheres spheres = marker_spheres(constraint_markers(mesh));
+        const std::vector<ConstraintMarker> list = constraint_markers(mesh);
+        const MarkerSpheres spheres = marker_spheres(list);
         ensure_buffer(entry.markerVertexBuffer);
         ensure_buffer(entry.markerIndexBuffer);
         fill(GL_ARRAY_BUFFER, entry.markerVertexBuffer, spheres.vertices);
         fill(GL_ELEMENT_ARRAY_BUFFER, entry.markerIndexBuffer, spheres.triangles);
         entry.markerIndexCount = spheres.triangles.size();
+        entry.markerBoxes = list.empty() ? std::vector<RangeBox>{}
+                                         : range_boxes(spheres.vertices, MeshArrays::FloatsPerVertex,
+                                                       spheres.triangles, 0, spheres.triangles.size(),
+                                                       spheres.triangles.size() / list.size());
         entry.markersRevision = mesh.displayRevision.value();
         ++rebuildCount;
     }

@@ -18,6 +18,7 @@
 
 #include "app/states/marker_spheres.h"
 #include "app/states/mesh_arrays.h"
+#include "app/states/screen_ranges.h"
 #include "modeling/mesh0.h"
 
 struct MeshBuffers {
@@ -30,11 +31,19 @@ struct MeshBuffers {
     std::size_t twoSidedFirst = 0, twoSidedCount = 0;
     std::size_t loopFirst = 0, loopCount = 0;
     std::size_t edgesFirst = 0, edgesCount = 0;
+    // Vertex records in the buffer (twice the mesh's vertices).
+    std::size_t recordCount = 0;
+    // Consecutive ranges of the two-sided and edge lists with their boxes,
+    // for drawing only what can meet a rectangle of the window.
+    std::vector<RangeBox> twoSidedBoxes;
+    std::vector<RangeBox> edgesBoxes;
     // The markers, built on first use for the revision markersRevision.
     std::uint64_t markersRevision = 0;
     unsigned markerVertexBuffer = 0;
     unsigned markerIndexBuffer = 0;
     std::size_t markerIndexCount = 0;
+    // One range per marker.
+    std::vector<RangeBox> markerBoxes;
 };
 
 class MeshBufferCache {
@@ -51,6 +60,11 @@ class MeshBufferCache {
     const MeshBuffers& surface(const Mesh0& mesh, double alpha, bool alphaMatters);
     // The same entry with its constraint markers current.
     const MeshBuffers& markers(const Mesh0& mesh);
+    // When the kept records are those of revision `from` and since then only
+    // the colours and constraint flags of `vertices` changed: rewrites just
+    // their records and takes the mesh's revision. False (nothing done) when
+    // the kept entry is of another revision or size; the next draw rebuilds.
+    bool patch_vertices(const Mesh0& mesh, std::uint64_t from, const std::vector<int>& vertices);
 
     // Deletes every buffer object; the context they were made in is current.
     void release();
@@ -59,6 +73,7 @@ class MeshBufferCache {
     std::size_t size() const { return entries.size(); }
     // Rebuilds since start, for tests of the change rule.
     std::size_t rebuilds() const { return rebuildCount; }
+    std::size_t patches() const { return patchCount; }
 
   private:
     MeshBuffers& entry_for(const void* mesh);
@@ -67,4 +82,5 @@ class MeshBufferCache {
     // Most recently used first.
     std::list<MeshBuffers> entries;
     std::size_t rebuildCount = 0;
+    std::size_t patchCount = 0;
 };

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "app/core.h"
 
@@ -59,6 +61,48 @@ void draw_record_elements(unsigned mode, unsigned vertexBuffer, unsigned indexBu
     glPopAttrib();
 }
 
+ScreenProjection current_screen_projection() {
+    ScreenProjection view;
+    glGetDoublev(GL_MODELVIEW_MATRIX, view.modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, view.projection);
+    glGetIntegerv(GL_VIEWPORT, view.viewport);
+    return view;
+}
+
+namespace {
+
+// Elements [first, first + count) of the kept buffers, or with `only` just
+// the ranges among `boxes` that can meet that rectangle, in one call.
+void draw_kept_elements(unsigned mode, unsigned vertexBuffer, unsigned indexBuffer, std::size_t first,
+                        std::size_t count, const std::vector<RangeBox>& boxes, const PixelRect* only,
+                        bool normals, bool colors) {
+    if (!only) {
+        draw_record_elements(mode, vertexBuffer, indexBuffer, first, count, normals, colors, false);
+        return;
+    }
+    const auto ranges = ranges_touching(boxes, current_screen_projection(), *only);
+    if (ranges.empty())
+        return;
+    std::vector<GLsizei> counts;
+    std::vector<const void*> offsets;
+    for (const auto& [start, length] : ranges) {
+        counts.push_back(static_cast<GLsizei>(length));
+        offsets.push_back(reinterpret_cast<const void*>(start * sizeof(std::uint32_t)));
+    }
+    glPushAttrib(GL_CURRENT_BIT);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    set_record_pointers(0, normals, colors, false);
+    glMultiDrawElements(mode, counts.data(), GL_UNSIGNED_INT, offsets.data(), static_cast<GLsizei>(counts.size()));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glPopClientAttrib();
+    glPopAttrib();
+}
+
+} // namespace
+
 void draw_batch_arrays(unsigned mode, const MeshBatch& batch, bool texcoords) {
     if (batch.cornerCount() == 0)
         return;
@@ -89,11 +133,12 @@ void draw_batch_arrays(unsigned mode, const MeshBatch& batch, bool texcoords) {
     glPopAttrib();
 }
 
-void draw_mesh_edges(const Mesh0& mesh) {
+void draw_mesh_edges(const Mesh0& mesh, const PixelRect* only) {
     const MeshBuffers& b = buffers().surface(mesh, 1.0, false);
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_POLYGON_OFFSET_FILL);
-    draw_record_elements(GL_LINES, b.vertexBuffer, b.indexBuffer, b.edgesFirst, b.edgesCount, false, false, false);
+    draw_kept_elements(GL_LINES, b.vertexBuffer, b.indexBuffer, b.edgesFirst, b.edgesCount, b.edgesBoxes, only,
+                       false, false);
     glPopAttrib();
 }
 
@@ -107,9 +152,10 @@ void draw_mesh_shaded(const Mesh0& mesh) {
     draw_record_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.loopFirst, b.loopCount, true, false, false);
 }
 
-void draw_constraint_markers(const Mesh0& mesh) {
+void draw_constraint_markers(const Mesh0& mesh, const PixelRect* only) {
     const MeshBuffers& b = buffers().markers(mesh);
-    draw_record_elements(GL_TRIANGLES, b.markerVertexBuffer, b.markerIndexBuffer, 0, b.markerIndexCount, true, true, false);
+    draw_kept_elements(GL_TRIANGLES, b.markerVertexBuffer, b.markerIndexBuffer, 0, b.markerIndexCount, b.markerBoxes,
+                       only, true, true);
 }
 
 void draw_triangle_batch(const MeshBatch& batch) {
@@ -133,9 +179,10 @@ MeshBatch gather_mesh_colored(const Mesh0& mesh, double alpha) {
         [&mesh](Mesh0::VertexHandle v) { return mesh.data(v).backColor; });
 }
 
-void draw_mesh_colored(const Mesh0& mesh, double alpha) {
+void draw_mesh_colored(const Mesh0& mesh, double alpha, const PixelRect* only) {
     const MeshBuffers& b = buffers().surface(mesh, alpha, true);
-    draw_record_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.twoSidedFirst, b.twoSidedCount, true, true, false);
+    draw_kept_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.twoSidedFirst, b.twoSidedCount,
+                       b.twoSidedBoxes, only, true, true);
 }
 
 MeshBatch gather_mesh3_colored(const Mesh3& mesh, double alpha) {

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "app/states/mesh_batch.h"
+#include "app/states/screen_ranges.h"
 #include "browsing/mesh2.h"
 #include "browsing/mesh3.h"
 #include "modeling/mesh0.h"
@@ -44,8 +45,15 @@ void draw_line_batch(const MeshBatch& batch);
 // The lines with GL_POLYGON_OFFSET_FILL off; the enable state is restored.
 void draw_edge_batch(const MeshBatch& batch);
 
+// The current matrices and viewport.
+ScreenProjection current_screen_projection();
+
+// The routines below that take `only` draw, when it is given, just the kept
+// ranges that can meet that window rectangle (screen_ranges.h), in order: for
+// a frame that redraws that rectangle alone under a scissor box.
+
 // Every edge as a line in the current colour.
-void draw_mesh_edges(const Mesh0& mesh);
+void draw_mesh_edges(const Mesh0& mesh, const PixelRect* only = nullptr);
 template <class Mesh> void draw_mesh_edges(const Mesh& mesh) { draw_edge_batch(gather_edges(mesh)); }
 // Every face as plain triangles, points only.
 void draw_mesh_faces(const Mesh0& mesh);
@@ -57,7 +65,7 @@ template <class Mesh> void draw_mesh_shaded(const Mesh& mesh) { draw_triangle_ba
 // Both sides of a surface: front colours on the side the normals point to,
 // back colours on the other, each with the given alpha.
 MeshBatch gather_mesh_colored(const Mesh0& mesh, double alpha);
-void draw_mesh_colored(const Mesh0& mesh, double alpha);
+void draw_mesh_colored(const Mesh0& mesh, double alpha, const PixelRect* only = nullptr);
 // The same for a two-colour surface.
 MeshBatch gather_mesh3_colored(const Mesh3& mesh, double alpha);
 void draw_mesh3_colored(const Mesh3& mesh, double alpha);
@@ -69,7 +77,7 @@ void draw_cut_face_colored(const Mesh2& mesh, double alpha);
 
 // Step 5's constraint markers of the surface (marker_spheres.h) in one batch,
 // lit by the caller's lighting; the current colour is left as it was.
-void draw_constraint_markers(const Mesh0& mesh);
+void draw_constraint_markers(const Mesh0& mesh, const PixelRect* only = nullptr);
 
 // The translucent blur display of Step 6. kind 0: the surface itself in grey
 // (0.8, 0.8, 0.8, 0.5); kind 1: the front shell, (frontColor, 0.5) at point +

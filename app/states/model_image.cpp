@@ -2,7 +2,9 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -105,7 +107,29 @@ bool ModelImage::ensure_storage(int width, int height) {
     return true;
 }
 
-void ModelImage::draw(const std::vector<double>& modelKey, const std::function<void()>& drawModel) {
+bool ModelImage::draw_into_image(const PixelRect* box, const DrawModel& drawModel) {
+    const auto target = static_cast<GLuint>(bound(GL_DRAW_FRAMEBUFFER_BINDING_EXT));
+    const auto read = static_cast<GLuint>(bound(GL_READ_FRAMEBUFFER_BINDING_EXT));
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer_);
+    if (box) {
+        glPushAttrib(GL_SCISSOR_BIT | GL_ENABLE_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(box->x0, box->y0, box->x1 - box->x0, box->y1 - box->y0);
+        ++repairCount_;
+    } else {
+        ++redrawCount_;
+    }
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawModel(box);
+    if (box)
+        glPopAttrib();
+    const bool stayed = static_cast<GLuint>(bound(GL_DRAW_FRAMEBUFFER_BINDING_EXT)) == framebuffer_;
+    glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, target);
+    glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, read);
+    return stayed;
+}
+
+void ModelImage::draw(const std::vector<double>& modelKey, const DrawModel& drawModel, const ModelRepair* repair) {
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
     const int width = viewport[0] + viewport[2];
@@ -117,31 +141,29 @@ void ModelImage::draw(const std::vector<double>& modelKey, const std::function<v
     if (!usable) {
         valid_ = false;
         ++redrawCount_;
-        drawModel();
+        drawModel(nullptr);
         return;
     }
-    const auto target = static_cast<GLuint>(bound(GL_DRAW_FRAMEBUFFER_BINDING_EXT));
-    const auto read = static_cast<GLuint>(bound(GL_READ_FRAMEBUFFER_BINDING_EXT));
     std::vector<double> key = gl_state_key(modelKey);
     if (!valid_ || key != key_) {
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer_);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        ++redrawCount_;
-        drawModel();
-        // A drawing that bound another framebuffer left the image incomplete:
-        // keep nothing and draw this frame straight.
-        const bool stayed = static_cast<GLuint>(bound(GL_DRAW_FRAMEBUFFER_BINDING_EXT)) == framebuffer_;
-        glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, target);
-        glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, read);
-        if (!stayed) {
+        const bool repairable = valid_ && repair && gl_state_key(repair->fromKey) == key_;
+        PixelRect box;
+        if (repairable)
+            box = {std::max(repair->rect.x0, 0), std::max(repair->rect.y0, 0), std::min(repair->rect.x1, width),
+                   std::min(repair->rect.y1, height)};
+        const bool unchanged = repairable && box.empty();
+        if (!unchanged && !draw_into_image(repairable ? &box : nullptr, drawModel)) {
+            // A drawing that bound another framebuffer left the image
+            // incomplete: keep nothing and draw this frame straight.
             valid_ = false;
             ++redrawCount_;
-            drawModel();
+            drawModel(nullptr);
             return;
         }
         key_ = std::move(key);
         valid_ = true;
     }
+    const auto read = static_cast<GLuint>(bound(GL_READ_FRAMEBUFFER_BINDING_EXT));
     glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, framebuffer_);
     glBlitFramebufferEXT(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, read);

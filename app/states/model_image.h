@@ -13,6 +13,11 @@
 // polygon offset, the light positions and the enables the drawing relies on.
 // A change of camera, window size or data therefore redraws the model.
 //
+// A frame that changed only a known rectangle of the model's picture (a few
+// painted vertices) repairs that rectangle: the model is drawn again under a
+// scissor box into the kept image, and told the rectangle so it can leave out
+// what cannot reach it. Inside the box the pixels are those of a full drawing.
+//
 // The copy carries colour only: what is drawn over the model afterwards must
 // not rely on the model's depth (both overlays are drawn without depth test).
 //
@@ -24,6 +29,15 @@
 #include <functional>
 #include <vector>
 
+#include "app/states/screen_ranges.h"
+
+// The model changed from the one of fromKey only inside rect (window pixels
+// of the drawn framebuffer).
+struct ModelRepair {
+    std::vector<double> fromKey;
+    PixelRect rect;
+};
+
 class ModelImage {
   public:
     ModelImage() = default;
@@ -32,10 +46,13 @@ class ModelImage {
     ~ModelImage() = default;
 
     // Draws the model described by modelKey: drawModel runs (into the kept
-    // image) only when the key or the GL state differs from the kept image's.
-    // Without framebuffer blits, or when the image cannot be made, drawModel
-    // draws straight into the bound framebuffer every time.
-    void draw(const std::vector<double>& modelKey, const std::function<void()>& drawModel);
+    // image) only when the key or the GL state differs from the kept image's,
+    // with a null rectangle; or, when repair is given and the kept image is
+    // that of repair->fromKey in the same GL state, with repair's rectangle
+    // under a scissor box. Without framebuffer blits, or when the image cannot
+    // be made, drawModel draws straight (null rectangle) every time.
+    using DrawModel = std::function<void(const PixelRect* only)>;
+    void draw(const std::vector<double>& modelKey, const DrawModel& drawModel, const ModelRepair* repair = nullptr);
 
     // Deletes the GL objects; the context they were made in is current.
     void release();
@@ -44,9 +61,13 @@ class ModelImage {
 
     // Times drawModel ran since start, for tests of the change rule.
     std::size_t redraws() const { return redrawCount_; }
+    std::size_t repairs() const { return repairCount_; }
 
   private:
     bool ensure_storage(int width, int height);
+    // drawModel into the image, the whole of it or only `box`; false when the
+    // drawing bound another framebuffer (the image is then not kept).
+    bool draw_into_image(const PixelRect* box, const DrawModel& drawModel);
 
     unsigned framebuffer_ = 0;
     unsigned colour_ = 0;
@@ -56,4 +77,5 @@ class ModelImage {
     bool valid_ = false;
     std::vector<double> key_;
     std::size_t redrawCount_ = 0;
+    std::size_t repairCount_ = 0;
 };

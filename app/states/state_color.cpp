@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <iostream>
 #include <optional>
 #include <utility>
@@ -13,7 +14,9 @@
 
 #include "app/core.h"
 #include "app/dialogs.h"
+#include "app/states/marker_spheres.h"
 #include "app/states/mesh_display.h"
+#include "app/states/model_image.h"
 #include "app/states/mesh_numbering.h"
 #include "app/states/step_file_commands.h"
 #include "app/states/state_blur.h"
@@ -76,6 +79,30 @@ void change_sides(Mesh0::VertexData& d, Sides sides, int mode, const Tamb::Vec3d
         if (sides.back)
             d.backFixed = false;
     }
+}
+
+// The window box of everything a change of these vertices' colours and
+// constraints can touch: their faces (both sides, edges included) and their
+// marker spheres (within twice the marker radius of the point), widened for
+// smoothed lines. False when part of it lies behind the eye.
+bool painted_bounds(const Mesh0& mesh, const std::vector<int>& vertices, const ScreenProjection& view,
+                    PixelRect& rect) {
+    constexpr int Margin = 3;
+    const double reach = 2.0 * MarkerSpheres::MarkerRadius;
+    std::vector<Tamb::Vec3d> points;
+    for (const int i : vertices) {
+        if (i < 0 || i >= static_cast<int>(mesh.n_vertices()))
+            continue;
+        const Mesh0::VertexHandle v(i);
+        const Tamb::Vec3d p = toVec3d(mesh.point(v));
+        for (int c = 0; c < 8; ++c)
+            points.push_back(p + Tamb::Vec3d{(c & 1) ? reach : -reach, (c & 2) ? reach : -reach,
+                                             (c & 4) ? reach : -reach});
+        for (const auto f : mesh.vf_range(v))
+            for (const auto u : mesh.fv_range(f))
+                points.push_back(toVec3d(mesh.point(u)));
+    }
+    return project_bounds(view, points, Margin, rect);
 }
 
 unsigned char to_byte(double c) { return static_cast<unsigned char>(std::clamp(c, 0.0, 1.0) * 255.0); }
@@ -155,9 +182,12 @@ void StateColor::OnMouseMove(unsigned /*flags*/, const Point& point) {
             const Sides sides = sides_under(*mesh, vh, direction);
             change_sides(mesh->data(vh), sides, mode, paintColor);
             const int twin = mesh->data(vh).twin;
-            if (twin >= 0 && twin < static_cast<int>(mesh->n_vertices()))
+            const bool hasTwin = twin >= 0 && twin < static_cast<int>(mesh->n_vertices());
+            if (hasTwin)
                 change_sides(mesh->data(Mesh0::VertexHandle(twin)), sides, mode, paintColor);
+            const std::uint64_t before = mesh->displayRevision.value();
             mesh->displayRevision.bump();
+            note_damage(*mesh, before, v, hasTwin ? twin : -1);
             core.viewer.redraw();
         } else {
             if (pickupPixels.empty())
@@ -179,6 +209,16 @@ void StateColor::OnMouseMove(unsigned /*flags*/, const Point& point) {
         core.viewer.redraw();
     }
     core.viewer.mouseMove(point.x, point.y);
+}
+
+// Damage accumulates while nothing else changes the surface between paints.
+void StateColor::note_damage(const Mesh0& mesh, std::uint64_t before, int v, int twin) {
+    if (damage.mesh != &mesh || damage.to != before)
+        damage = {&mesh, before, before, {}};
+    damage.vertices.push_back(v);
+    if (twin >= 0)
+        damage.vertices.push_back(twin);
+    damage.to = mesh.displayRevision.value();
 }
 
 void StateColor::OnLButtonUp(unsigned /*flags*/, const Point& /*point*/) {
@@ -322,23 +362,37 @@ void StateColor::draw() {
         return;
     }
     // Most frames only move the cursor: the surface is copied from the kept
-    // picture unless it, its constraints or the view changed.
+    // picture unless it, its constraints or the view changed. A paint stroke
+    // rewrites the painted vertices' records and redraws only around them.
+    Core& core = Core::instance();
     const Mesh0* mesh = painted_mesh(currentMesh);
     const std::vector<double> key = {mesh ? static_cast<double>(mesh->displayRevision.value()) : 0.0,
                                      static_cast<double>(currentMesh)};
-    Core::instance().modelImage.draw(key, [mesh] {
-        if (!mesh)
-            return;
-        glPushAttrib(GL_ENABLE_BIT);
-        glEnable(GL_LIGHTING);
-        draw_mesh_colored(*mesh, 1.0);
-        glDisable(GL_LIGHTING);
-        glColor3d(0.0, 0.0, 0.0);
-        draw_mesh_edges(*mesh);
-        glEnable(GL_LIGHTING);
-        draw_constraint_markers(*mesh);
-        glPopAttrib();
-    });
+    std::optional<ModelRepair> repair;
+    if (mesh && damage.mesh == mesh && damage.to == mesh->displayRevision.value() && !damage.vertices.empty()) {
+        core.meshBuffers.patch_vertices(*mesh, damage.from, damage.vertices);
+        PixelRect rect;
+        if (painted_bounds(*mesh, damage.vertices, current_screen_projection(), rect))
+            repair = ModelRepair{{static_cast<double>(damage.from), static_cast<double>(currentMesh)}, rect};
+    }
+    damage.vertices.clear();
+    damage.from = damage.to;
+    core.modelImage.draw(
+        key,
+        [mesh](const PixelRect* only) {
+            if (!mesh)
+                return;
+            glPushAttrib(GL_ENABLE_BIT);
+            glEnable(GL_LIGHTING);
+            draw_mesh_colored(*mesh, 1.0, only);
+            glDisable(GL_LIGHTING);
+            glColor3d(0.0, 0.0, 0.0);
+            draw_mesh_edges(*mesh, only);
+            glEnable(GL_LIGHTING);
+            draw_constraint_markers(*mesh, only);
+            glPopAttrib();
+        },
+        repair ? &*repair : nullptr);
     glDisable(GL_LIGHTING);
     if (mode == Paint) {
         glDisable(GL_DEPTH_TEST);

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/state.h"
 #include "util/texture_object.h"
 #include "util/vector.h"
+
+class Mesh0;
 
 // Step 5: painting front and back colours on the layer surfaces and grain
 // templates. Each painted vertex (and its seam twin) becomes a colour
@@ -47,9 +50,21 @@ class StateColor final : public State {
     // width x height RGB triples, row 0 the picture's bottom row.
     std::vector<std::array<unsigned char, 3>> pickupPixels;
 
+    // The vertices painted or erased since the last frame and the surface's
+    // revisions before and after: that frame rewrites only their records and
+    // redraws only the part of the picture they can change.
+    struct PaintDamage {
+        const Mesh0* mesh = nullptr;
+        std::uint64_t from = 0;
+        std::uint64_t to = 0;
+        std::vector<int> vertices;
+    };
+    PaintDamage damage;
+
   private:
     StateColor() = default;
     void paint_under(const Point& point);
+    void note_damage(const Mesh0& mesh, std::uint64_t before, int v, int twin);
     void pick_color();
     void toggle_two_sided();
     void load_pickup_image(const std::string& path);

@@ -288,7 +288,7 @@ void StateDeleteFace::draw() {
                                target.surface ? static_cast<double>(target.surface->displayRevision.value()) : 0.0};
     for (const Layer& layer : modeler.layers)
         key.push_back(static_cast<double>(layer.surface.displayRevision.value()));
-    core.modelImage.draw(key, [&modeler, shadow, surface = target.surface] {
+    core.modelImage.draw(key, [&modeler, shadow, surface = target.surface](const PixelRect* /*only*/) {
         glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT);
         if (shadow)
             draw_fold_shadow(modeler);

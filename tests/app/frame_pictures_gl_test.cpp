@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/core.h"
+#include "app/states/mesh_arrays.h"
 #include "app/states/mesh_display.h"
 #include "app/states/state_color.h"
 #include "app/states/state_delete_face.h"
@@ -190,6 +191,96 @@ TEST_F(FramePictures, CursorAndStrokeFramesReuseTheModelPicture) {
     EXPECT_EQ(core.modelImage.redraws(), folded + 1) << "the second layer";
     frame_scenes::reference_step3_frame(cut);
     EXPECT_EQ(compare(second, setup->target.read()).differing, 0);
+}
+
+// A paint stroke rewrites the painted vertices' records and repairs the
+// picture around them only. Stale pixels would stay in the kept picture, so
+// after each stretch of a stroke the frame must equal a full drawing, and the
+// kept records a fresh gathering.
+TEST_F(FramePictures, PaintStrokeFramesEqualFullDrawings) {
+    struct Case {
+        std::string name;
+        bool twoSided;
+        Tamb::Vec3d eye;
+        int mode;
+    };
+    Core& core = Core::instance();
+    StateColor& color = StateColor::instance();
+    for (const Case& c : {Case{"one-sided, paint", false, {0.0, 0.0, 3.0}, StateColor::Paint},
+                          Case{"two-sided from above, paint", true, {0.0, 2.0, 2.5}, StateColor::Paint},
+                          Case{"two-sided, erase", true, {0.0, 0.0, 3.0}, StateColor::Erase}}) {
+        SCOPED_TRACE(c.name);
+        Mesh0 mesh = frame_scenes::sphere_surface(48, 32, 0.9);
+        mesh.isTwoSided = c.twoSided;
+        frame_scenes::color_by_position(mesh);
+        frame_scenes::fix_evenly(mesh, 300);
+        frame_scenes::step5_scene(std::move(mesh));
+        color.mode = c.mode;
+        color.paintColor = {0.1, 0.2, 0.9};
+        core.viewer.camera.eye = c.eye;
+        core.viewer.setCamera();
+        Mesh0& surface = core.modeler.layers.front().surface;
+        frame();
+        core.lButtonDown = true;
+        // Across the middle, then along the silhouette's side.
+        for (int stretch = 0; stretch < 2; ++stretch) {
+            const std::size_t drawn = core.modelImage.redraws();
+            const std::size_t repaired = core.modelImage.repairs();
+            const std::size_t patched = core.meshBuffers.patches();
+            for (int i = 0; i < 12; ++i) {
+                const int x = stretch == 0 ? Width / 4 + i * Width / 24 : Width / 2 + 95;
+                const int y = stretch == 0 ? Height / 2 + i % 3 : Height / 4 + i * Height / 24;
+                color.OnMouseMove(0, {x, y});
+                frame();
+            }
+            EXPECT_EQ(core.modelImage.redraws(), drawn) << "stretch " << stretch;
+            EXPECT_GT(core.modelImage.repairs(), repaired) << "stretch " << stretch;
+            EXPECT_GT(core.meshBuffers.patches(), patched) << "stretch " << stretch;
+            const std::vector<unsigned char> repairedFrame = setup->target.read();
+            core.modelImage.release();
+            const std::vector<unsigned char> full = frame();
+            const Difference d = compare(repairedFrame, full);
+            EXPECT_EQ(d.largest, 0) << "stretch " << stretch << ": " << d.differing << " pixels off";
+            core.modelImage.release();
+            frame();
+        }
+        core.lButtonDown = false;
+
+        const MeshBuffers& kept = core.meshBuffers.surface(surface, 1.0, true);
+        const MeshArrays fresh = gather_mesh_arrays(
+            surface, 1.0, [&surface](Mesh0::VertexHandle v) { return surface.data(v).frontColor; },
+            [&surface](Mesh0::VertexHandle v) { return surface.data(v).backColor; });
+        std::vector<float> records(fresh.vertices.size());
+        glBindBuffer(GL_ARRAY_BUFFER, kept.vertexBuffer);
+        glGetBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(records.size() * sizeof(float)),
+                           records.data());
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        EXPECT_EQ(records, fresh.vertices);
+    }
+}
+
+// A change the stroke does not know of (a solve, a key) between two paints:
+// the next paint frame draws everything again.
+TEST_F(FramePictures, AnUnrecordedChangeBetweenPaintsDrawsEverything) {
+    Core& core = Core::instance();
+    StateColor& color = StateColor::instance();
+    Mesh0 mesh = frame_scenes::sphere_surface(36, 24, 0.9);
+    frame_scenes::color_by_position(mesh);
+    frame_scenes::step5_scene(std::move(mesh));
+    Mesh0& surface = core.modeler.layers.front().surface;
+    core.lButtonDown = true;
+    color.OnMouseMove(0, {Width / 2, Height / 2});
+    frame();
+    const std::size_t drawn = core.modelImage.redraws();
+    for (const auto v : surface.vertices())
+        surface.data(v).frontColor = {0.0, 1.0, 0.0};
+    surface.displayRevision.bump();
+    color.OnMouseMove(0, {Width / 2 + 10, Height / 2});
+    const std::vector<unsigned char> painted = frame();
+    core.lButtonDown = false;
+    EXPECT_EQ(core.modelImage.redraws(), drawn + 1);
+    core.modelImage.release();
+    EXPECT_EQ(compare(painted, frame()).largest, 0);
 }
 
 // Frames reuse the buffers until the revision moves; a repaint without a

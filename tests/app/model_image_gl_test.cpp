@@ -97,7 +97,7 @@ class ModelImageTest : public Tamb::testing::GLContextTest {
     // One frame: clear, the model (through the image or straight), the overlay.
     std::vector<unsigned char> frame(bool kept, double value = 0.0, double cursor = 0.0) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        const auto model = [this, value] {
+        const auto model = [this, value](const PixelRect*) {
             glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
             draw_model(quadric, value);
             glPopAttrib();
@@ -105,7 +105,7 @@ class ModelImageTest : public Tamb::testing::GLContextTest {
         if (kept)
             image.draw({value}, model);
         else
-            model();
+            model(nullptr);
         draw_overlay(cursor);
         return target->read();
     }
@@ -185,7 +185,7 @@ TEST_F(ModelImageTest, LeavesTheCallersFramebufferBindingsAsTheyWere) {
     glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, target->framebuffer());
     glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, source.framebuffer());
     for (int pass = 0; pass < 2; ++pass) {
-        image.draw({0.0}, [this] { draw_model(quadric, 0.0); });
+        image.draw({0.0}, [this](const PixelRect*) { draw_model(quadric, 0.0); });
         GLint drawn = 0, read = 0;
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING_EXT, &drawn);
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING_EXT, &read);
@@ -201,14 +201,14 @@ TEST_F(ModelImageTest, WhatTheImageCannotHoldIsDrawnStraight) {
     const std::vector<unsigned char> straight = frame(false);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const GLuint own = target->framebuffer();
-    image.draw({0.0}, [this, own] {
+    image.draw({0.0}, [this, own](const PixelRect*) {
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, own);
         draw_model(quadric, 0.0);
     });
     draw_overlay(0.0);
     EXPECT_EQ(target->read(), straight) << "rebinding model";
     EXPECT_EQ(image.redraws(), 2u) << "tried once, then drawn straight";
-    image.draw({0.0}, [this] { draw_model(quadric, 0.0); });
+    image.draw({0.0}, [this](const PixelRect*) { draw_model(quadric, 0.0); });
     EXPECT_EQ(image.redraws(), 3u) << "nothing was kept";
 
     // A scissor box keeps what lies outside it.
@@ -219,7 +219,7 @@ TEST_F(ModelImageTest, WhatTheImageCannotHoldIsDrawnStraight) {
     glScissor(10, 10, Width / 2, Height / 2);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const std::size_t before = image.redraws();
-    image.draw({0.0}, [this] { draw_model(quadric, 0.0); });
+    image.draw({0.0}, [this](const PixelRect*) { draw_model(quadric, 0.0); });
     glDisable(GL_SCISSOR_TEST);
     const std::vector<unsigned char> pixels = target->read();
     EXPECT_EQ(image.redraws(), before + 1);
