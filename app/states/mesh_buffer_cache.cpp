@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -140,10 +141,17 @@ const MeshBuffers& MeshBufferCache::markers(const Mesh0& mesh) {
         fill(GL_ARRAY_BUFFER, entry.markerVertexBuffer, spheres.vertices);
         fill(GL_ELEMENT_ARRAY_BUFFER, entry.markerIndexBuffer, spheres.triangles);
         entry.markerIndexCount = spheres.triangles.size();
-        entry.markerBoxes = list.empty() ? std::vector<RangeBox>{}
-                                         : range_boxes(spheres.vertices, MeshArrays::FloatsPerVertex,
-                                                       spheres.triangles, 0, spheres.triangles.size(),
-                                                       spheres.triangles.size() / list.size());
+        // A sphere lies within its radius of the centre; the slack covers
+        // the rounding of its single-precision points.
+        entry.markerBoxes.clear();
+        const std::size_t perMarker = list.empty() ? 0 : spheres.triangles.size() / list.size();
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const Tamb::Vec3d& c = list[i].centre;
+            const double size = std::max({std::abs(c[0]), std::abs(c[1]), std::abs(c[2])});
+            const double reach = 1.01 * MarkerSpheres::MarkerRadius + 1e-6 * size;
+            const Tamb::Vec3d slack{reach, reach, reach};
+            entry.markerBoxes.push_back({i * perMarker, perMarker, c - slack, c + slack});
+        }
         entry.markersRevision = mesh.displayRevision.value();
         ++rebuildCount;
     }
