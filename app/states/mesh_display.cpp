@@ -71,16 +71,19 @@ ScreenProjection current_screen_projection() {
 
 namespace {
 
-// Elements [first, first + count) of the kept buffers, or with `only` just
-// the ranges among `boxes` that can meet that rectangle, in one call.
+// The ranges among `boxes` that can meet `only`, or without it the viewport
+// (nothing outside the view can put a fragment in it), in one call.
 void draw_kept_elements(unsigned mode, unsigned vertexBuffer, unsigned indexBuffer, std::size_t first,
                         std::size_t count, const std::vector<RangeBox>& boxes, const PixelRect* only,
                         bool normals, bool colors) {
-    if (!only) {
+    const ScreenProjection view = current_screen_projection();
+    const PixelRect viewport{view.viewport[0], view.viewport[1], view.viewport[0] + view.viewport[2],
+                             view.viewport[1] + view.viewport[3]};
+    const auto ranges = ranges_touching(boxes, view, only ? *only : viewport);
+    if (ranges.size() == 1 && ranges.front() == std::make_pair(first, count)) {
         draw_record_elements(mode, vertexBuffer, indexBuffer, first, count, normals, colors, false);
         return;
     }
-    const auto ranges = ranges_touching(boxes, current_screen_projection(), *only);
     if (ranges.empty())
         return;
     std::vector<GLsizei> counts;

@@ -81,7 +81,7 @@ class FramePictures : public Tamb::testing::GLContextTest {
     std::unique_ptr<frame_scenes::FrameSetup> setup;
 };
 
-// One- and two-sided surfaces from two sides, without and with markers. The
+// One- and two-sided surfaces from two sides and close up, without and with markers. The
 // surface and its edges match exactly. A marker sphere's points are now moved
 // to its centre in the vertex data instead of by a translated modelview, which
 // rounds differently by about 1e-7: a few pixels on sphere silhouettes may
@@ -98,7 +98,9 @@ TEST_F(FramePictures, Step5FrameMatchesTheReference) {
                           Case{"two-sided, from above", true, {0.0, 3.0, 4.0}, 0, 0},
                           Case{"one-sided, markers", false, {0.0, 0.0, 5.0}, 80, 16},
                           Case{"two-sided, markers", true, {0.0, 0.0, 5.0}, 80, 16},
-                          Case{"two-sided, markers, from above", true, {0.0, 3.0, 4.0}, 80, 16}}) {
+                          Case{"two-sided, markers, from above", true, {0.0, 3.0, 4.0}, 80, 16},
+                          // Most of the surface lies outside the view and is left out.
+                          Case{"two-sided, markers, close up", true, {0.3, 0.2, 1.3}, 300, 16}}) {
         SCOPED_TRACE(c.name);
         Mesh0 mesh = frame_scenes::sphere_surface(36, 24, 0.9);
         mesh.isTwoSided = c.twoSided;
