@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -116,17 +117,32 @@ void BM_BuildAverageOperator(benchmark::State& state) {
     report(state, f.mesh, 0.0);
 }
 
-// A fresh analysis on every release, as on the first solve after Step 5 entry.
+// Without keepAnalysis a fresh analysis on every release, as on the first
+// release after Step 5 entry. With it, the analysis of an earlier release is
+// kept and each release paints one vertex more or less than the one before,
+// so the numeric factorization is redone on the kept analysis, as on every
+// later release of a paint session.
 void diffuseColours(benchmark::State& state, bool twoSided, bool keepAnalysis) {
     Fixture f(state);
     f.mesh.isTwoSided = twoSided;
+    paint(f.mesh, twoSided);
+    if (keepAnalysis) f.mesh.diffuse_colors();
+    auto& toggled = f.mesh.data(Mesh0::VertexHandle(static_cast<int>(f.mesh.n_vertices() / 2)));
     for (auto _ : state) {
         state.PauseTiming();
         paint(f.mesh, twoSided);
-        if (!keepAnalysis) f.mesh.diffusionSolver = DiffusionSolver();
+        if (keepAnalysis) {
+            toggled.frontFixed = !toggled.frontFixed;
+            toggled.frontColor = frontPaint;
+        } else {
+            f.mesh.diffusionSolver = DiffusionSolver();
+        }
         state.ResumeTiming();
         f.mesh.diffuse_colors();
     }
+    // Numeric factorizations of the solver in use: on the kept row one per
+    // release plus the first, so no release reused the factors.
+    state.counters["factorizations"] = f.mesh.diffusionSolver.factorizations();
     report(state, f.mesh, meshError(f.mesh));
 }
 
@@ -189,6 +205,52 @@ System frontSystem(Mesh0& mesh) {
     return system;
 }
 
+// The cost of one front-side release split into its stages, with a fresh
+// analysis as on the first release after Step 5 entry: building S = L + C,
+// the ordering and symbolic analysis, the numeric factorization and the solve
+// of the three channels (milliseconds per release). fl and lnz are CHOLMOD's flop
+// count and factor entries; ordering is the method it chose (2 AMD, 3 METIS,
+// 4 NESDIS); supernodal is 1 for a supernodal factor.
+void BM_DiffusionStages(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Fixture f(state);
+    cholmod_common* common = Tamb::cholmodCommon();
+    std::vector<Tamb::Vec3d> x;
+    double build = 0.0, analyze = 0.0, factorize = 0.0, solve = 0.0;
+    bool supernodal = false;
+    auto ms = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const System system = frontSystem(f.mesh);
+        const auto t1 = Clock::now();
+        Tamb::CholeskySolver solver;
+        solver.analyze(system.s);
+        const auto t2 = Clock::now();
+        if (!solver.factorize(system.s)) state.SkipWithError("not positive definite");
+        const auto t3 = Clock::now();
+        solve_per_channel(solver, system.b, x);
+        const auto t4 = Clock::now();
+        supernodal = solver.isSupernodal();
+        build += ms(t0, t1);
+        analyze += ms(t1, t2);
+        factorize += ms(t2, t3);
+        solve += ms(t3, t4);
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["build_ms"] = build / runs;
+    state.counters["analyze_ms"] = analyze / runs;
+    state.counters["factor_ms"] = factorize / runs;
+    state.counters["solve_ms"] = solve / runs;
+    state.counters["fl"] = common->fl;
+    state.counters["lnz"] = common->lnz;
+    state.counters["anz"] = common->anz;
+    state.counters["ordering"] = common->method[common->selected].ordering;
+    state.counters["supernodal"] = supernodal;
+    report(state, f.mesh, colourError(x, frontPaint));
+}
+
 void BM_UmfpackDefaultControl(benchmark::State& state) {
     Fixture f(state);
     const System system = frontSystem(f.mesh);
@@ -249,5 +311,6 @@ BENCHMARK(BM_DiffuseColorsFactorKind)
     ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})
     ->Iterations(1)
     ->Repetitions(11);
+BENCHMARK(BM_DiffusionStages)->Apply(allSizes);
 BENCHMARK(BM_UmfpackSymmetricStrategy)->Apply(allSizesOnce);
 BENCHMARK(BM_UmfpackDefaultControl)->Apply(allSizesOnce);

@@ -41,9 +41,20 @@ bool DiffusionSolver::factorize(const Tamb::SparseMatrix& averageOperator,
     return true;
 }
 
+// The three channels go through the factors together: one pass instead of
+// three, with the same result up to rounding.
 void solve_per_channel(const Tamb::CholeskySolver& solver, const std::vector<Tamb::Vec3d>& b,
                        std::vector<Tamb::Vec3d>& x) {
-    solveChannels(solver, solver.dimension(), b, x);
+    const std::size_t count = static_cast<std::size_t>(solver.dimension());
+    if (b.size() != count) throw "Illegal argument.";
+    std::vector<double> columns(3 * count);
+    for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t c = 0; c < 3; ++c) columns[c * count + i] = b[i][c];
+    std::vector<double> solved;
+    solver.solveColumns(columns, 3, solved);
+    x.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t c = 0; c < 3; ++c) x[i][c] = solved[c * count + i];
 }
 
 void solve_per_channel(Tamb::UmfpackSolver& solver, const std::vector<Tamb::Vec3d>& b,

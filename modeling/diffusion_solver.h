@@ -63,10 +63,11 @@ private:
     int factorizationCount = 0;
 };
 
-// Solves a factorized system once per channel (x, y, z: red, green, blue) with
+// Solves a factorized system for each channel (x, y, z: red, green, blue) with
 // the same factors, channel c of every right-hand side giving channel c of
 // every result; x is resized to the system's dimension. b needs one entry per
-// unknown.
+// unknown (the Cholesky form throws "Illegal argument." otherwise). The
+// Cholesky form takes the three channels through the factors in one pass.
 void solve_per_channel(const Tamb::CholeskySolver& solver, const std::vector<Tamb::Vec3d>& b,
                        std::vector<Tamb::Vec3d>& x);
 void solve_per_channel(Tamb::UmfpackSolver& solver, const std::vector<Tamb::Vec3d>& b,

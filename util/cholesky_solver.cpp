@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <utility>
 
 #include <omp.h>
+#include <sys/mman.h>
 #include <suitesparse/cholmod.h>
 
 #include "util/cholmod_common.h"
@@ -70,6 +72,15 @@ class SingleThreadedRegions {
     int saved;
 };
 
+// Lets the kernel back the whole 2 MB pages inside [start, start + bytes) with
+// huge pages. Only advice: where it is not taken, nothing changes.
+void adviseHugePages(void* start, std::size_t bytes) {
+    constexpr std::uintptr_t huge = std::uintptr_t{1} << 21;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(start) + huge - 1) & ~(huge - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(huge - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 } // namespace
 
 CholeskySolver::CholeskySolver(CholeskySolver&& other) noexcept
@@ -101,12 +112,22 @@ void CholeskySolver::analyze(const SparseMatrix& a) {
     const int order = a.nRows();
     release();
     cholmod_sparse view = viewOf(p, order);
-    factor = cholmod_analyze(&view, cholmodCommon());
+    cholmod_common* common = cholmodCommon();
+    factor = cholmod_analyze(&view, common);
     if (factor == nullptr) throw std::bad_alloc();
+    // A supernodal factor's values take tens of megabytes at Step 5 sizes, and
+    // touching them 4 kB page by page made up a fifth of a first solve. They
+    // are allocated here, as the numeric factorization would, and advised as
+    // huge pages before anything touches them. Without the memory nothing is
+    // lost: the numeric factorization then reports the shortage.
+    if (factor->is_super && cholmod_change_factor(CHOLMOD_REAL, 1, 1, 1, 1, factor, common))
+        adviseHugePages(factor->x, factor->xsize * sizeof(double));
     n = order;
     Ap = std::move(p.Ap);
     Ai = std::move(p.Ai);
 }
+
+bool CholeskySolver::isSupernodal() const { return factor != nullptr && factor->is_super != 0; }
 
 bool CholeskySolver::samePattern(const SparseMatrix& a) const {
     if (factor == nullptr || !a.hasMatrix() || a.nRows() != n || a.nCols() != n) return false;
@@ -128,13 +149,20 @@ bool CholeskySolver::factorize(const SparseMatrix& a) {
 }
 
 void CholeskySolver::solve(const std::vector<double>& b, std::vector<double>& x) const {
-    if (!factorized || b.size() != static_cast<std::size_t>(n)) throw "Illegal argument.";
-    x.resize(static_cast<std::size_t>(n));
+    solveColumns(b, 1, x);
+}
+
+void CholeskySolver::solveColumns(const std::vector<double>& b, int columns,
+                                  std::vector<double>& x) const {
+    if (!factorized || columns < 1 ||
+        b.size() != static_cast<std::size_t>(n) * static_cast<std::size_t>(columns))
+        throw "Illegal argument.";
+    x.resize(b.size());
     if (n == 0) return;
     cholmod_dense rhs{};
     rhs.nrow = static_cast<std::size_t>(n);
-    rhs.ncol = 1;
-    rhs.nzmax = rhs.nrow;
+    rhs.ncol = static_cast<std::size_t>(columns);
+    rhs.nzmax = b.size();
     rhs.d = rhs.nrow;
     rhs.x = const_cast<double*>(b.data());
     rhs.z = nullptr;
@@ -144,7 +172,7 @@ void CholeskySolver::solve(const std::vector<double>& b, std::vector<double>& x)
     cholmod_dense* solution = cholmod_solve(CHOLMOD_A, factor, &rhs, common);
     if (solution == nullptr) throw std::bad_alloc();
     const double* values = static_cast<const double*>(solution->x);
-    std::copy(values, values + n, x.begin());
+    std::copy(values, values + b.size(), x.begin());
     cholmod_free_dense(&solution, common);
 }
 

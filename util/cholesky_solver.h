@@ -11,9 +11,14 @@
 // Ordering and the choice between simplicial and supernodal factors are
 // CHOLMOD's defaults (supernodal for mesh operators of a few thousand
 // vertices and more): supernodal is twice as fast as simplicial at 45k
-// vertices. The factorization runs on the calling thread only: CHOLMOD's
-// OpenMP threads made solve times vary by two orders of magnitude on a
-// loaded machine (bench/diffusion_bench.cpp, BM_DiffuseColorsFactorKind).
+// vertices. The ordering is AMD, or METIS when AMD's fill is high (tens of
+// thousands of vertices); METIS halves the factor's flops there but makes the
+// analysis about 40% of a first solve, so callers keep the analysis. The
+// factorization runs on the calling thread only: CHOLMOD's OpenMP threads
+// made solve times vary by two orders of magnitude on a loaded machine; its
+// dense kernels are the system BLAS, serial OpenBLAS (scripts/install-deps).
+// Figures: bench/diffusion_bench.cpp (BM_DiffusionStages,
+// BM_DiffuseColorsFactorKind).
 //
 // Argument errors are programming errors and are thrown as plain strings; a
 // matrix that is not positive definite makes factorize() return false.
@@ -52,7 +57,17 @@ public:
     // there are no usable factors.
     void solve(const std::vector<double>& b, std::vector<double>& x) const;
 
+    // Solves A X = B for several right-hand sides in one pass over the factors
+    // (cheaper than one solve per column): b holds `columns` columns of n
+    // values one after the other, x gets the same layout. Throws "Illegal
+    // argument." when columns < 1, b does not hold n × columns values or there
+    // are no usable factors.
+    void solveColumns(const std::vector<double>& b, int columns, std::vector<double>& x) const;
+
     bool isFactorized() const { return factorized; }
+    // The kind CHOLMOD chose at the analysis: supernodal (dense blocks) or
+    // simplicial. False when nothing is analysed.
+    bool isSupernodal() const;
     int dimension() const { return n; }
 
 private:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,78 @@ TEST(CholeskySolver, SolvesAndRefactorizesOnTheSamePattern) {
     ASSERT_TRUE(solver.factorize(b));
     solver.solve(b * expected, x);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(x[i], expected[i], 1e-12);
+}
+
+TEST(CholeskySolver, SolvesSeveralColumnsInOnePass) {
+    CholeskySolver solver;
+    const SparseMatrix a = spd();
+    solver.analyze(a);
+    ASSERT_TRUE(solver.factorize(a));
+    const std::vector<std::vector<double>> expected{{1.0, -2.0, 3.0}, {0.5, 0.0, -4.0}, {0.0, 0.0, 1.0}};
+    std::vector<double> b;
+    for (const auto& column : expected) {
+        const std::vector<double> product = a * column;
+        b.insert(b.end(), product.begin(), product.end());
+    }
+    std::vector<double> x;
+    solver.solveColumns(b, 3, x);
+    ASSERT_EQ(x.size(), 9u);
+    for (std::size_t c = 0; c < 3; ++c)
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(x[3 * c + i], expected[c][i], 1e-12) << c << "," << i;
+
+    // The block must hold exactly n values per column.
+    EXPECT_EQ(thrown([&] { solver.solveColumns(b, 2, x); }), "Illegal argument.");
+    EXPECT_EQ(thrown([&] { solver.solveColumns(b, 4, x); }), "Illegal argument.");
+    EXPECT_EQ(thrown([&] { solver.solveColumns({}, 0, x); }), "Illegal argument.");
+}
+
+// A 40 x 40 grid coupling every point to the 24 others within two steps:
+// large enough for CHOLMOD to choose a supernodal factor, whose values the
+// analysis allocates beforehand. Positive definite when diagonal > 24.
+SparseMatrix gridOperator(double diagonal) {
+    constexpr int side = 40;
+    std::vector<Tamb::Triplet> entries;
+    for (int r = 0; r < side; ++r)
+        for (int c = 0; c < side; ++c) {
+            const int i = r * side + c;
+            entries.push_back({i, i, diagonal});
+            for (int dr = -2; dr <= 2; ++dr)
+                for (int dc = -2; dc <= 2; ++dc) {
+                    const int rr = r + dr, cc = c + dc;
+                    if ((dr != 0 || dc != 0) && rr >= 0 && rr < side && cc >= 0 && cc < side)
+                        entries.push_back({i, rr * side + cc, -1.0});
+                }
+        }
+    return SparseMatrix::fromTriplets(entries, side * side, side * side);
+}
+
+TEST(CholeskySolver, SupernodalFactorsSolveRefactorizeAndRecover) {
+    const SparseMatrix a = gridOperator(25.0);
+    CholeskySolver solver;
+    solver.analyze(a);
+    ASSERT_TRUE(solver.isSupernodal());
+    const int n = solver.dimension();
+    std::vector<double> expected(static_cast<std::size_t>(2 * n));
+    for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<double>(i % 7) - 3.0;
+    const std::vector<double> first(expected.begin(), expected.begin() + n);
+    const std::vector<double> second(expected.begin() + n, expected.end());
+
+    // Diagonally dominant, then a stronger diagonal on the same pattern, then an
+    // indefinite one (refused), then the first again: the kept factor serves each.
+    for (const double diagonal : {25.0, 30.0, 1.0, 25.0}) {
+        SCOPED_TRACE(diagonal);
+        const SparseMatrix m = gridOperator(diagonal);
+        const bool ok = solver.factorize(m);
+        EXPECT_EQ(ok, diagonal > 24.0);
+        if (!ok) continue;
+        std::vector<double> b = m * first;
+        const std::vector<double> b2 = m * second;
+        b.insert(b.end(), b2.begin(), b2.end());
+        std::vector<double> x;
+        solver.solveColumns(b, 2, x);
+        ASSERT_EQ(x.size(), expected.size());
+        for (std::size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(x[i], expected[i], 1e-10) << i;
+    }
 }
 
 TEST(CholeskySolver, RefusesIndefiniteMatricesAndMisuse) {
