@@ -17,18 +17,6 @@
 
 namespace {
 
-// freeglut ends the process when its shape routines run before glutInit.
-void initGlutOnce() {
-    static bool done = false;
-    if (done)
-        return;
-    int argc = 1;
-    char name[] = "lumivo";
-    char* argv[] = {name, nullptr};
-    glutInit(&argc, argv);
-    done = true;
-}
-
 void link_noise_program(Tamb::ProgramObject& program) {
     program.init();
     Tamb::ShaderObject fragment(Tamb::runtimeFilePath("Noise.frag"), 0);
@@ -53,16 +41,55 @@ bool& noise_ready() {
     return ready;
 }
 
+// The interior-colour evaluator's gl_init has run in the current context.
+bool& pmvc_ready() {
+    static bool ready = false;
+    return ready;
+}
+
+bool usable_context() {
+    return glGetString(GL_VERSION) != nullptr && glCreateProgramObjectARB != nullptr;
+}
+
 } // namespace
+
+void ensure_glut() {
+    // Asked of freeglut itself: a second glutInit would end the process too,
+    // and a test may have made the first.
+    if (glutGet(GLUT_INIT_STATE))
+        return;
+    int argc = 1;
+    char name[] = "lumivo";
+    char* argv[] = {name, nullptr};
+    glutInit(&argc, argv);
+}
 
 bool noise_program_ready() {
     return noise_ready();
 }
 
+bool pmvc_programs_ready() {
+    return pmvc_ready();
+}
+
+bool ensure_pmvc() {
+    if (pmvc_ready())
+        return true;
+    if (!usable_context())
+        return false;
+    // Its programs and its solid-angle texture, and the view whose context its
+    // computations make current (its large render targets come with the
+    // first cut).
+    Core& core = Core::instance();
+    core.cut.pmvc.gl_init(&core.viewer);
+    pmvc_ready() = true;
+    return true;
+}
+
 bool ensure_noise_program() {
     if (noise_ready())
         return true;
-    if (glGetString(GL_VERSION) == nullptr || glCreateProgramObjectARB == nullptr)
+    if (!usable_context())
         return false;
     Tamb::create_noise_shader_library();
     link_noise_program(Core::instance().noiseProgram);
@@ -72,17 +99,15 @@ bool ensure_noise_program() {
 
 bool gl_startup() {
     Core& core = Core::instance();
-    if (glGetString(GL_VERSION) == nullptr || glCreateProgramObjectARB == nullptr) {
+    if (!usable_context()) {
         std::cout << "OpenGL start-up skipped: no usable OpenGL context" << std::endl;
         return false;
     }
-    // The interior-colour evaluator: its programs and the view whose context
-    // its computations make current (its large render targets come with the
-    // first cut, so they cost the start-up nothing).
-    core.cut.pmvc.gl_init(&core.viewer);
-    // Its worker contexts (from the shell), started on the first computation.
+    // The interior-colour evaluator's programs come after the first frame
+    // (ensure_pmvc); its worker contexts (from the shell) start on the first
+    // computation.
+    pmvc_ready() = false;
     core.cut.pmvc.set_worker_factory(core.pmvcWorkers);
-    initGlutOnce();
     noise_ready() = false;
     // The Scene's noise volume gets two names of this context. The first
     // start-up sets the default texels; a re-created context gets back the
@@ -140,6 +165,7 @@ void gl_shutdown() {
     Core::instance().meshBuffers.release();
     Core::instance().modelImage.release();
     noise_ready() = false;
+    pmvc_ready() = false;
     Tamb::delete_noise_textures();
     Core::instance().cut.pmvc.gl_deinit();
     Core::instance().scene.noise.gl_delete_names();

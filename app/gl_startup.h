@@ -4,10 +4,27 @@
 
 // GLEW, back-face culling, then (on the first start-up of the process only)
 // the current State's enter. False when no usable context exists (nothing
-// else runs then). The noise library, its lookup textures and the noise
-// program, which the first frame does not need, are made by
-// ensure_noise_program.
+// else runs then). What the first frame does not need comes right after that
+// frame is on screen (view_gl_first_frame_shown, core_bridge.h), in the order
+// of the start-up it was taken from: the interior-colour evaluator's gl_init
+// (ensure_pmvc), freeglut (ensure_glut), then the noise library, its lookup
+// textures and the noise program (ensure_noise_program). The console lines
+// they print keep their order.
 bool gl_startup();
+
+// Core's Pmvc::gl_init in the current context (its programs, its solid-angle
+// texture, the view whose context its computations make current), once per
+// context. Code that computes interior colours calls it first; it costs
+// nothing once done. False when no usable context is current.
+bool ensure_pmvc();
+// ensure_pmvc has run in the current context (no GL call).
+bool pmvc_programs_ready();
+
+// freeglut ready for its shape routines: glutInit once per process (freeglut
+// ends the process when a shape routine runs before it, and on a second
+// glutInit). Code that draws GLUT shapes calls it first; it costs nothing once
+// done. Needs no GL context.
+void ensure_glut();
 
 // Makes the noise library, its two lookup textures and the noise program
 // (linked from "Noise.frag" and "Noise.vert") in the current context, once per

@@ -11,7 +11,6 @@
 #include "app/core_bridge.h"
 #include "app/main_window.h"
 #include "app/startup.h"
-#include "app/startup_probe.h"
 
 int main(int argc, char** argv) {
     current_state(); // constructs Core (and with it Step 1) before anything else
@@ -21,7 +20,6 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
 
     MainWindow window;
-    install_startup_probe(window);
     window.show();
     // Scripted start-to-exit runs close the window after the given time, the
     // same way the Exit command does.

@@ -20,6 +20,7 @@
 #include "app/core_bridge.h"
 #include "app/first_frame.h"
 #include "app/qt_dialogs.h"
+#include "app/startup_probe.h"
 #include "app/view.h"
 
 namespace {
@@ -73,6 +74,9 @@ MainWindow::MainWindow() : view_(new View(this)), dialogs_(std::make_unique<QtDi
     createStatusBar();
     createStandardAccelerators();
     connect(view_, &View::stateEventHandled, this, &MainWindow::update_command_ui);
+    // The probe (when asked for) first: it times the frame on screen, not
+    // the start-up work that follows it.
+    install_startup_probe(*this);
     finish_gl_startup_after_first_frame(*this);
     resize(1024, 768);
     update_command_ui();

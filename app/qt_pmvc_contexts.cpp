@@ -2,7 +2,8 @@
 
 #include <QtGui/QOffscreenSurface>
 #include <QtGui/QOpenGLContext>
-#include <QtOpenGLWidgets/QOpenGLWidget>
+
+#include "app/view.h"
 
 namespace {
 

@@ -67,6 +67,8 @@ void SilhouetteRenderer::gl_init() {
     // New names have no storage until the next gl_resize.
     depth.width = depth.height = 0;
     color.width = color.height = 0;
+    width_ = height_ = 0;
+    storagePending_ = false;
     load_brush();
 }
 
@@ -107,8 +109,18 @@ void SilhouetteRenderer::gl_deinit() {
 void SilhouetteRenderer::gl_resize(int width, int height) {
     // Without gl_init (or after gl_deinit) there is nothing to give storage to.
     if (fbo.id == 0 || color.id == 0 || depth.id == 0) return;
-    const GLsizei w = std::max(width, 0);
-    const GLsizei h = std::max(height, 0);
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    storagePending_ = true;
+    // A zero size is reported now, as the resize that caused it.
+    if (width_ == 0 || height_ == 0) make_storage();
+}
+
+void SilhouetteRenderer::make_storage() {
+    if (!storagePending_ || fbo.id == 0 || color.id == 0 || depth.id == 0) return;
+    storagePending_ = false;
+    const GLsizei w = width_;
+    const GLsizei h = height_;
     color.allocate(GL_RGBA8, w, h);
     depth.allocate(GL_DEPTH_COMPONENT, w, h);
     fbo.bind();
@@ -170,6 +182,7 @@ bool SilhouetteRenderer::render_id_pass(SilhouetteSceneHooks& hooks) {
     const GLsizei h = height();
     pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
     if (fbo.id == 0 || w == 0 || h == 0) return false;
+    make_storage();
 
     const ProgramAndUnit savedProgramAndUnit;
     fbo.bind();

@@ -61,7 +61,8 @@ class SilhouetteRenderer {
     std::vector<Tamb::Polyline3d> lines;
     // Window pixels, origin top left, y down.
     std::vector<Tamb::Polyline2d> strokes;
-    // The id pass's target; color and depth have the size of the last gl_resize.
+    // The id pass's target; color and depth get the size of the last gl_resize
+    // when an update first needs them (their width and height say what they hold).
     Tamb::FramebufferObject fbo;
     Tamb::RenderbufferObject color;
     Tamb::RenderbufferObject depth;
@@ -82,10 +83,13 @@ class SilhouetteRenderer {
     void gl_init();
     // Releases fbo, depth, color and brush; calling it again does nothing.
     void gl_deinit();
-    // Storage of width x height device pixels for color (RGBA8) and depth,
-    // attached to fbo, status checked ("SilhouetteRendererT::gl_resize"; a
-    // zero size reports the incomplete framebuffer), fbo unbound. Any size
-    // (negative counts as 0); without gl_init (or after gl_deinit) nothing.
+    // The size of the id pass: width x height device pixels for color (RGBA8)
+    // and depth, attached to fbo, status checked ("SilhouetteRendererT::gl_resize";
+    // a zero size reports the incomplete framebuffer), fbo unbound. A zero size
+    // gets its storage at once; any other size when the next update needs it,
+    // so a view whose mode never shows this renderer holds no memory for it and
+    // every resize of a drag costs nothing until then. Any size (negative
+    // counts as 0); without gl_init (or after gl_deinit) nothing.
     void gl_resize(int width, int height);
     // Empties featureLines, lines, strokes, visible and ribbons.
     void clear();
@@ -93,9 +97,9 @@ class SilhouetteRenderer {
     // view's context current; leaves the GL state as it found it.
     void draw();
 
-    // Of the last gl_resize (0 before).
-    int width() const { return color.width; }
-    int height() const { return color.height; }
+    // Of the last gl_resize (0 before, and after gl_init).
+    int width() const { return width_; }
+    int height() const { return height_; }
 
   protected:
     // The update pipeline with the scene's hooks: context current; the hook's
@@ -110,9 +114,17 @@ class SilhouetteRenderer {
 
   private:
     void load_brush();
+    // Storage of the last gl_resize's size for color and depth, attached and
+    // checked, when it is not made yet (and the objects exist).
+    void make_storage();
     // The id pass into fbo and its read-back into pixels; false when nothing
     // could be read (no storage, incomplete target).
     bool render_id_pass(SilhouetteSceneHooks& hooks);
+
+    int width_ = 0;
+    int height_ = 0;
+    // The last gl_resize's size has no storage yet.
+    bool storagePending_ = false;
 };
 
 template <class SceneT>

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "app/core.h"
+#include "app/gl_startup.h"
 #include "app/states/mesh_display.h"
 #include "app/states/mesh_numbering.h"
 #include "app/states/state_synth_hrz.h"
@@ -59,6 +60,7 @@ void draw_marker(const Mesh0& mesh, Mesh0::VertexHandle v, bool dragged) {
         glColor3d(0.0, 1.0, 0.0);
     glPushMatrix();
     glTranslated(p[0], p[1], p[2]);
+    ensure_glut();
     glutSolidSphere(MarkerRadius, MarkerSlices, MarkerStacks);
     glPopMatrix();
 }

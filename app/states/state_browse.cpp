@@ -118,6 +118,7 @@ bool StateBrowse::cut() {
     Core& core = Core::instance();
     // The cut-face colours are computed on the graphics card.
     core.viewer.makeCurrent();
+    ensure_pmvc();
     const bool done = update_cut(core.cut, core.scene, core.viewer);
     display.changed();
     if (done && showStrokes)

@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "app/core.h"
+#include "app/gl_startup.h"
 #include "app/states/mesh_batch.h"
 #include "app/states/mesh_display.h"
 #include "app/states/state_color.h"
@@ -383,6 +384,7 @@ void StateGrain::draw() {
         glColor3d(0.0, 0.0, 1.0);
         glPushMatrix();
         glTranslated(refPoint[0], refPoint[1], refPoint[2]);
+        ensure_glut();
         glutSolidSphere(ReferenceRadius, SphereSlices, SphereStacks);
         if (mode == Radius) {
             glDisable(GL_LIGHTING);

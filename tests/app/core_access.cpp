@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <GL/freeglut.h>
+
 #include "app/core.h"
 #include "app/gl_startup.h"
 #include "app/states/state_cs_vrt.h"
@@ -84,6 +86,14 @@ std::vector<unsigned> program_texture_names() {
 
 bool is_texture(unsigned name) {
     return glIsTexture(name) == GL_TRUE;
+}
+
+bool pmvc_usable() {
+    return Core::instance().cut.pmvc.usable();
+}
+
+bool glut_ready() {
+    return glutGet(GLUT_INIT_STATE) != 0;
 }
 
 bool noise_program_linked() {

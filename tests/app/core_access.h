@@ -51,3 +51,7 @@ class StartupProbeState final : public State {
 std::vector<unsigned> program_texture_names();
 bool is_texture(unsigned name);
 bool noise_program_linked();
+// Core's interior-colour evaluator can compute (its gl_init ran in this context).
+bool pmvc_usable();
+// freeglut's shape routines may run.
+bool glut_ready();

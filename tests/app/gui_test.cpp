@@ -6,8 +6,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
@@ -330,6 +332,26 @@ TEST_F(Startup, OpenGLStartupStateAndShutdown) {
         EXPECT_FALSE(is_texture(name));
 }
 
+TEST_F(Startup, WhatTheFirstFrameDoesNotNeedIsMadeOnceItIsOnScreen) {
+    // The interior colours' programs, freeglut and the noise program come
+    // with the first frame on screen, before any input; the start-up's one
+    // console line is printed as before, once per context.
+    for (int context = 0; context < 2; ++context) {
+        SCOPED_TRACE(context);
+        window.reset();
+        EXPECT_FALSE(pmvc_usable()) << "released with the last context";
+        Tamb::testing::ConsoleCapture console;
+        showWindow();
+        EXPECT_TRUE(pmvc_usable());
+        EXPECT_TRUE(glut_ready());
+        view().makeCurrent();
+        EXPECT_TRUE(noise_program_linked());
+        const std::string out = console.out();
+        EXPECT_EQ(out.rfind("GL_MAX_TEXTURE_SIZE: ", 0), 0u) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    }
+}
+
 TEST_F(Window, ARecreatedContextGetsTheStatesSettingsBackWithoutANewEnter) {
     // The fixture's window made the process's first context; a new view
     // makes a new one while the State goes on.
@@ -411,6 +433,68 @@ TEST_F(Window, EveryRedrawIsOnScreenWhenTheRequestReturns) {
         for (int i = 0; i < 100 && (shown = onScreen(*window, view(), centre)) != wanted; ++i)
             QTest::qWait(10);
         EXPECT_EQ(shown.name().toStdString(), wanted.name().toStdString());
+    }
+}
+
+// One colour and a message, as a mode's frame and its text.
+class MessageFillState final : public State {
+  public:
+    void draw() override { clear_to_color(colour.red(), colour.green(), colour.blue()); }
+    std::string message() override { return "Step 1: Sketch vertical profiles"; }
+    QColor colour = Qt::blue;
+};
+
+TEST_F(Window, TheMessageLiesOverThePictureOnScreenAfterEveryResize) {
+    MessageFillState fill;
+    install_state(&fill);
+    // Red message pixels and picture pixels the server shows in a part of the view.
+    const auto shown = [&](const QRect& area) {
+        const QPoint at = view().mapTo(window.get(), area.topLeft());
+        const QImage shot =
+            QGuiApplication::primaryScreen()
+                ->grabWindow(window->winId(), at.x(), at.y(), area.width(), area.height())
+                .toImage();
+        std::pair<int, int> counts{0, 0};
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 80 && c.blue() < 80)
+                    ++counts.first;
+                else if (c.rgb() == fill.colour.rgb())
+                    ++counts.second;
+            }
+        return counts;
+    };
+    const struct {
+        const char* name;
+        QSize size;
+        QColor colour;
+    } cases[] = {{"as shown", QSize(), Qt::blue},
+                 {"smaller", QSize(700, 500), Qt::green},
+                 {"larger", QSize(900, 700), Qt::yellow}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The new colour shows only if the resize itself draws a frame.
+        fill.colour = c.colour;
+        if (c.size.isEmpty())
+            request_redraw();
+        else
+            window->resize(c.size);
+        const QRect below(0, view().height() / 2, view().width(), 10);
+        for (int i = 0; i < 100 && shown(below).second != below.width() * below.height(); ++i)
+            QTest::qWait(10);
+        EXPECT_EQ(shown(below), std::make_pair(0, below.width() * below.height()))
+            << "the picture, no message";
+        const auto [red, picture] = shown(QRect(0, 0, 400, 50));
+        EXPECT_GT(red, 50) << "the message at the top left";
+        EXPECT_GT(picture, 1000) << "the picture around its letters";
+        // The view's own picture holds no message.
+        const QImage own = view().grabFramebuffer();
+        int ownRed = 0;
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 400; ++x)
+                ownRed += own.pixelColor(x, y).rgb() != fill.colour.rgb();
+        EXPECT_EQ(ownRed, 0);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/core.h"
+#include "app/gl_startup.h"
 #include "tests/support/pmvc_sphere.h"
 
 using Tamb::Vec3d;
@@ -14,6 +15,8 @@ using Tamb::Vec3d;
 PmvcWorkersRun run_pmvc_with_and_without_workers(int count) {
     Core& core = Core::instance();
     core.viewer.makeCurrent();
+    // Its programs come after the view's first frame; a computation asks first.
+    ensure_pmvc();
     const Scene scene = Tamb::testing::scene_of(Tamb::testing::colour_sphere(16, 32));
     PmvcScene input;
     input.build(scene);

@@ -144,6 +144,43 @@ TEST_F(SilhouetteRendererGL, InitLoadsTheBrushAndDeinitIsIdempotent) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// The renderbuffer's storage as the driver holds it.
+std::array<GLint, 2> storage_of(const Tamb::RenderbufferObject& buffer) {
+    std::array<GLint, 2> size{-1, -1};
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, buffer.id);
+    glGetRenderbufferParameterivEXT(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_WIDTH_EXT, &size[0]);
+    glGetRenderbufferParameterivEXT(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_HEIGHT_EXT, &size[1]);
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
+    return size;
+}
+
+TEST_F(SilhouetteRendererGL, StorageComesWithTheNextUpdateInTheLastResizesSize) {
+    // A resize only records its size (a view whose mode never shows the
+    // renderer holds no storage for it); the update that needs the id pass
+    // makes it, for every resize since.
+    scene.surfaces.emplace_back();
+    add_occluder(scene.surfaces.back().mesh);
+    scene.renderer.gl_init();
+    const std::array<GLint, 2> none{0, 0};
+    std::array<GLint, 2> made = none;
+    for (const std::array<GLint, 2> size : {std::array<GLint, 2>{width(), height()}, {width() / 2, height() / 3}}) {
+        SCOPED_TRACE(size[0]);
+        scene.renderer.gl_resize(size[0], size[1]);
+        EXPECT_EQ(scene.renderer.width(), size[0]);
+        EXPECT_EQ(scene.renderer.height(), size[1]);
+        EXPECT_EQ(storage_of(scene.renderer.color), made) << "nothing made by the resize";
+        EXPECT_EQ(storage_of(scene.renderer.depth), made);
+        scene.renderer.featureLines = {square_outline(0.4, 0.5)};
+        Tamb::srand(7);
+        scene.renderer.update(scene, viewer);
+        EXPECT_EQ(storage_of(scene.renderer.color), size);
+        EXPECT_EQ(storage_of(scene.renderer.depth), size);
+        EXPECT_EQ(scene.renderer.pixels.size(), static_cast<std::size_t>(size[0] * size[1] * 4));
+        made = size;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(SilhouetteRendererGL, OccludedPointsAreHiddenAndVisibleOnesBecomeStrokes) {
     scene.surfaces.emplace_back();
     add_occluder(scene.surfaces.back().mesh);
