@@ -10,6 +10,8 @@
 // runs before it goes; the destructor makes no GL call. No OpenGL header here
 // (the view's Qt file includes it).
 
+#include "util/colour_depth_target.h"
+
 class ViewTarget {
   public:
     ViewTarget() = default;
@@ -27,7 +29,7 @@ class ViewTarget {
     // framebuffer, for what is laid over the picture.
     void present() const;
     // The framebuffer name frames are drawn into (0: the window's).
-    unsigned framebuffer() const { return framebuffer_; }
+    unsigned framebuffer() const { return target_.framebuffer; }
     // Reads the picture (the target, or the window's back buffer without one)
     // as RGBA bytes, rows bottom first, into rgba (width * height * 4 bytes).
     void read(int width, int height, unsigned char* rgba) const;
@@ -35,9 +37,5 @@ class ViewTarget {
     void release();
 
   private:
-    unsigned framebuffer_ = 0;
-    unsigned colour_ = 0;
-    unsigned depth_ = 0;
-    int width_ = 0;
-    int height_ = 0;
+    Tamb::ColourDepthTarget target_;
 };

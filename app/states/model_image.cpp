@@ -53,14 +53,6 @@ std::vector<double> gl_state_key(const std::vector<double>& modelKey) {
     return key;
 }
 
-void delete_renderbuffer(unsigned& name) {
-    if (name != 0) {
-        const GLuint id = name;
-        glDeleteRenderbuffersEXT(1, &id);
-    }
-    name = 0;
-}
-
 GLint bound(GLenum binding) {
     GLint name = 0;
     glGetIntegerv(binding, &name);
@@ -70,47 +62,21 @@ GLint bound(GLenum binding) {
 } // namespace
 
 bool ModelImage::ensure_storage(int width, int height) {
-    if (framebuffer_ != 0 && width == width_ && height == height_)
+    if (image_.framebuffer != 0 && width == image_.width && height == image_.height)
         return true;
-    release();
-    GLuint names[2] = {};
-    glGenRenderbuffersEXT(2, names);
-    colour_ = names[0];
-    depth_ = names[1];
-    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, colour_);
-    glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_RGBA8, width, height);
-    // The view's depth buffer has 24 bits, so depth tests decide alike.
-    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depth_);
-    const bool packed = GLEW_EXT_packed_depth_stencil != 0;
-    glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, packed ? GL_DEPTH24_STENCIL8_EXT : GL_DEPTH_COMPONENT24,
-                             width, height);
-    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
-    GLuint fbo = 0;
-    glGenFramebuffersEXT(1, &fbo);
-    framebuffer_ = fbo;
+    valid_ = false;
     const GLint drawn = bound(GL_DRAW_FRAMEBUFFER_BINDING_EXT);
     const GLint read = bound(GL_READ_FRAMEBUFFER_BINDING_EXT);
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, fbo);
-    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, colour_);
-    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, depth_);
-    if (packed)
-        glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, depth_);
-    const bool complete = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+    const bool made = image_.allocate(width, height);
     glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, static_cast<GLuint>(drawn));
     glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, static_cast<GLuint>(read));
-    if (!complete) {
-        release();
-        return false;
-    }
-    width_ = width;
-    height_ = height;
-    return true;
+    return made;
 }
 
 bool ModelImage::draw_into_image(const PixelRect* box, const DrawModel& drawModel) {
     const auto target = static_cast<GLuint>(bound(GL_DRAW_FRAMEBUFFER_BINDING_EXT));
     const auto read = static_cast<GLuint>(bound(GL_READ_FRAMEBUFFER_BINDING_EXT));
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer_);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, image_.framebuffer);
     if (box) {
         glPushAttrib(GL_SCISSOR_BIT | GL_ENABLE_BIT);
         glEnable(GL_SCISSOR_TEST);
@@ -123,7 +89,7 @@ bool ModelImage::draw_into_image(const PixelRect* box, const DrawModel& drawMode
     drawModel(box);
     if (box)
         glPopAttrib();
-    const bool stayed = static_cast<GLuint>(bound(GL_DRAW_FRAMEBUFFER_BINDING_EXT)) == framebuffer_;
+    const bool stayed = static_cast<GLuint>(bound(GL_DRAW_FRAMEBUFFER_BINDING_EXT)) == image_.framebuffer;
     glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, target);
     glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, read);
     return stayed;
@@ -164,24 +130,18 @@ void ModelImage::draw(const std::vector<double>& modelKey, const DrawModel& draw
         valid_ = true;
     }
     const auto read = static_cast<GLuint>(bound(GL_READ_FRAMEBUFFER_BINDING_EXT));
-    glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, framebuffer_);
+    glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, image_.framebuffer);
     glBlitFramebufferEXT(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, read);
 }
 
 void ModelImage::release() {
-    if (framebuffer_ != 0) {
-        const GLuint fbo = framebuffer_;
-        glDeleteFramebuffersEXT(1, &fbo);
-    }
-    delete_renderbuffer(colour_);
-    delete_renderbuffer(depth_);
+    image_.release();
     forget();
 }
 
 void ModelImage::forget() {
-    framebuffer_ = colour_ = depth_ = 0;
-    width_ = height_ = 0;
+    image_ = {};
     valid_ = false;
     key_.clear();
 }

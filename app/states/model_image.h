@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "app/states/screen_ranges.h"
+#include "util/colour_depth_target.h"
 
 // The model changed from the one of fromKey only inside rect (window pixels
 // of the drawn framebuffer).
@@ -69,11 +70,7 @@ class ModelImage {
     // drawing bound another framebuffer (the image is then not kept).
     bool draw_into_image(const PixelRect* box, const DrawModel& drawModel);
 
-    unsigned framebuffer_ = 0;
-    unsigned colour_ = 0;
-    unsigned depth_ = 0;
-    int width_ = 0;
-    int height_ = 0;
+    Tamb::ColourDepthTarget image_;
     bool valid_ = false;
     std::vector<double> key_;
     std::size_t redrawCount_ = 0;

@@ -18,32 +18,12 @@
 namespace frame_scenes {
 
 OffscreenTarget::OffscreenTarget(int width, int height) : width_(width), height_(height) {
-    GLuint names[2] = {};
-    glGenRenderbuffersEXT(2, names);
-    colour_ = names[0];
-    depth_ = names[1];
-    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, colour_);
-    glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_RGBA8, width, height);
-    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depth_);
-    glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT24, width, height);
-    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
-    GLuint fbo = 0;
-    glGenFramebuffersEXT(1, &fbo);
-    framebuffer_ = fbo;
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, fbo);
-    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT,
-                                 colour_);
-    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
-                                 depth_);
-    complete_ = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+    complete_ = target_.allocate(width, height);
 }
 
 OffscreenTarget::~OffscreenTarget() {
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-    const GLuint fbo = framebuffer_;
-    glDeleteFramebuffersEXT(1, &fbo);
-    const GLuint names[2] = {colour_, depth_};
-    glDeleteRenderbuffersEXT(2, names);
+    target_.release();
 }
 
 std::vector<unsigned char> OffscreenTarget::read() const {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "modeling/mesh0.h"
+#include "util/colour_depth_target.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/test_viewer_window.h"
 
@@ -17,7 +18,7 @@ class StateDeleteFace;
 
 namespace frame_scenes {
 
-// A framebuffer object with an RGBA8 colour and a 24-bit depth renderbuffer,
+// A framebuffer object laid out like the view's (util/colour_depth_target.h),
 // bound as the viewer's default framebuffer while it lives.
 class OffscreenTarget {
   public:
@@ -27,16 +28,14 @@ class OffscreenTarget {
     OffscreenTarget& operator=(const OffscreenTarget&) = delete;
 
     bool complete() const { return complete_; }
-    unsigned framebuffer() const { return framebuffer_; }
+    unsigned framebuffer() const { return target_.framebuffer; }
     // The colour buffer, RGBA bytes, rows bottom-up.
     std::vector<unsigned char> read() const;
 
   private:
     int width_;
     int height_;
-    unsigned framebuffer_ = 0;
-    unsigned colour_ = 0;
-    unsigned depth_ = 0;
+    Tamb::ColourDepthTarget target_;
     bool complete_ = false;
 };
 
