@@ -83,63 +83,6 @@ void view_gl_paint() {
     glFinish();
 }
 
-void view_gl_draw_overlay(const unsigned char* pixels, int width, int height, int viewHeight) {
-    if (pixels == nullptr || width <= 0 || height <= 0)
-        return;
-    GLint program = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    GLint activeUnit = GL_TEXTURE0;
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
-    GLint units = 1;
-    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_PIXEL_MODE_BIT | GL_CURRENT_BIT);
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glUseProgram(0);
-    // The pixels reach the framebuffer as they are: no texturing on any unit,
-    // no lighting, depth, stencil, fog or alpha test.
-    for (GLint u = 0; u < units; ++u) {
-        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + u));
-        for (const GLenum target : {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D,
-                                    GL_TEXTURE_CUBE_MAP, GL_TEXTURE_RECTANGLE_ARB})
-            glDisable(target);
-    }
-    glActiveTexture(GL_TEXTURE0);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_STENCIL_TEST);
-    glDisable(GL_FOG);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_COLOR_LOGIC_OP);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glEnable(GL_BLEND);
-    glBlendEquation(GL_FUNC_ADD);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glPixelTransferf(GL_RED_SCALE, 1.0f);
-    glPixelTransferf(GL_GREEN_SCALE, 1.0f);
-    glPixelTransferf(GL_BLUE_SCALE, 1.0f);
-    glPixelTransferf(GL_ALPHA_SCALE, 1.0f);
-    glPixelTransferf(GL_RED_BIAS, 0.0f);
-    glPixelTransferf(GL_GREEN_BIAS, 0.0f);
-    glPixelTransferf(GL_BLUE_BIAS, 0.0f);
-    glPixelTransferf(GL_ALPHA_BIAS, 0.0f);
-    glPixelTransferi(GL_MAP_COLOR, GL_FALSE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
-    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
-    // Rows top first: from the top edge downwards.
-    glPixelZoom(1.0f, -1.0f);
-    glWindowPos2i(0, viewHeight);
-    glDrawPixels(width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
-    glPopClientAttrib();
-    glPopAttrib();
-    glActiveTexture(static_cast<GLenum>(activeUnit));
-    glUseProgram(static_cast<GLuint>(program));
-}
-
 bool view_gl_first_frame_pending() {
     return !pmvc_programs_ready() || !noise_program_ready();
 }

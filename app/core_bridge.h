@@ -49,15 +49,8 @@ bool input_blocked();
 // program then runs on without drawing).
 bool view_gl_startup(Tamb::ViewerWindow* window);
 
-// The paint sequence up to the buffer swap, which the view does.
+// The paint sequence up to the buffer swap, which the toolkit does.
 void view_gl_paint();
-
-// Lays an image over the bound framebuffer's top-left corner: width x height
-// premultiplied-alpha pixels, 4 bytes each in B, G, R, A order, rows top first
-// (the toolkit's ARGB32 premultiplied image); viewHeight is the framebuffer's
-// height in pixels. Colours blend as source + (1 - source alpha) x picture.
-// Leaves the GL state as it found it.
-void view_gl_draw_overlay(const unsigned char* pixels, int width, int height, int viewHeight);
 
 // The rest of the OpenGL start-up (ensure_pmvc, ensure_glut,
 // ensure_noise_program), with the view's context current, once the first frame

@@ -1,9 +1,9 @@
 #pragma once
-// Finishes the OpenGL start-up once the view's first frame is on screen (drawn
-// and swapped): with the view's context current,
+// Finishes the OpenGL start-up once the view's first frame is on screen (its
+// window composed and swapped): with the view's context current,
 // view_gl_first_frame_shown (core_bridge.h) makes what the first frame does
-// not need. The work runs inside the view's notification of that frame (sent
-// from its paint event), so before any input event is handled.
+// not need. The work runs inside the toolkit's notification of that frame, so
+// before any input event is handled.
 
 class QWidget;
 

@@ -2,8 +2,7 @@
 
 #include <QtGui/QOffscreenSurface>
 #include <QtGui/QOpenGLContext>
-
-#include "app/view.h"
+#include <QtOpenGLWidgets/QOpenGLWidget>
 
 namespace {
 

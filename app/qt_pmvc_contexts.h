@@ -10,16 +10,16 @@
 
 #include "browsing/pmvc_workers.h"
 
-class View;
+class QOpenGLWidget;
 
 class QtPmvcContexts : public PmvcWorkerFactory {
   public:
     // The view must outlive the factory's contexts; the application ends
     // them before the view's context goes away.
-    explicit QtPmvcContexts(View& view) : view_(view) {}
+    explicit QtPmvcContexts(QOpenGLWidget& view) : view_(view) {}
 
     std::vector<std::unique_ptr<PmvcWorkerContext>> make(int count) override;
 
   private:
-    View& view_;
+    QOpenGLWidget& view_;
 };

@@ -6,9 +6,8 @@
 #include <memory>
 #include <string>
 
+#include <QtOpenGLWidgets/QOpenGLWidget>
 #include <QtWidgets/QWidget>
-
-#include "app/view.h"
 
 void install_startup_probe(QWidget& window) {
     const char* launch = std::getenv("LUMIVO_STARTUP_PROBE");
@@ -20,16 +19,17 @@ void install_startup_probe(QWidget& window) {
     } catch (const std::exception&) {
         return;
     }
-    auto* view = window.findChild<View*>();
+    auto* view = window.findChild<QOpenGLWidget*>();
     if (!view)
         return;
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(view, &View::frameSwapped, view, [launchNs, connection] {
-        const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count();
-        std::cout << "Start-up: first frame on screen after " << (now - launchNs) / 1000000.0
-                  << " ms" << std::endl;
-        QObject::disconnect(*connection);
-    });
+    *connection =
+        QObject::connect(view, &QOpenGLWidget::frameSwapped, view, [launchNs, connection] {
+            const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+            std::cout << "Start-up: first frame on screen after " << (now - launchNs) / 1000000.0
+                      << " ms" << std::endl;
+            QObject::disconnect(*connection);
+        });
 }

@@ -4,9 +4,6 @@
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
 #include <QtGui/QOpenGLContext>
-#include <QtGui/QPainter>
-#include <QtGui/QSurfaceFormat>
-#include <QtGui/QWindow>
 #include <QtGui/qevent.h>
 
 #include "app/app.h"
@@ -25,41 +22,23 @@ State& currentState() {
 } // namespace
 
 View::View(QWidget* parent)
-    : QWidget(parent), overlay_(std::make_unique<MessageOverlay>()),
-      pmvcContexts_(std::make_unique<QtPmvcContexts>(*this)) {
+    : QOpenGLWidget(parent), overlay_(new MessageOverlay(this)), pmvcContexts_(std::make_unique<QtPmvcContexts>(*this)) {
     register_view(this);
     register_pmvc_workers(pmvcContexts_.get());
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
     // Moves without a button held reach the States too.
     setMouseTracking(true);
-    // A native window of its own that only OpenGL draws into; the parents
-    // stay as they are.
-    setAttribute(Qt::WA_NativeWindow);
-    setAttribute(Qt::WA_DontCreateNativeAncestors);
-    setAttribute(Qt::WA_PaintOnScreen);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    // The toolkit makes a widget's native window a raster surface; an OpenGL
-    // context can only be made current on an OpenGL surface, chosen when the
-    // platform window is made, so it is made again as one (still unmapped).
-    winId();
-    if (QWindow* window = windowHandle()) {
-        window->setSurfaceType(QSurface::OpenGLSurface);
-        window->destroy();
-        window->create();
-    }
 }
 
 View::~View() {
     shutdownGL();
-    // The context is destroyed with this object; its destruction signal must
-    // not come back to it.
-    if (context_)
-        disconnect(context_.get(), nullptr, this, nullptr);
+    // The context outlives this part of the object; its destruction signal
+    // must not come back to it.
+    if (context())
+        disconnect(context(), nullptr, this, nullptr);
     register_pmvc_workers(nullptr);
     register_view(nullptr);
-    context_.reset();
 }
 
 Point View::devicePointOf(const QMouseEvent* event) const {
@@ -82,23 +61,13 @@ void View::releaseCapture() {
 }
 
 void View::makeCurrent() {
-    QWindow* window = windowHandle();
-    if (context_ && context_->isValid() && window && window->handle() &&
-        context_->makeCurrent(window))
-        // Frames and everything drawn or read between them go to the view's
-        // framebuffer object.
-        target_.rebind();
-}
-
-void View::doneCurrent() {
-    if (context_)
-        context_->doneCurrent();
+    QOpenGLWidget::makeCurrent();
 }
 
 void View::repaintNow() {
     // The modes rely on the frame being drawn before the request returns. The
-    // toolkit's synchronous repaint sends the paint event now, which draws and
-    // swaps the frame the window then shows.
+    // toolkit's synchronous repaint runs paintGL inside its own paint call, so
+    // the frame drawn is also the one the window composes.
     if (!glReady_ || !isVisible()) {
         update();
         return;
@@ -108,39 +77,17 @@ void View::repaintNow() {
     if (framesPainted_ == paintedBefore) {
         // Not painted now (not exposed yet): draw for the caller anyway and let
         // the toolkit paint again when it can.
-        makeCurrent();
-        target_.bind(clientWidth(), clientHeight());
+        QOpenGLWidget::makeCurrent();
         renderFrame();
         update();
     }
     // The caller goes on with the view's context current, as after a paint.
-    makeCurrent();
+    QOpenGLWidget::makeCurrent();
 }
 
 void View::renderFrame() {
     view_gl_paint();
     overlay_->setText(QString::fromStdString(currentState().message()));
-}
-
-void View::drawMessage() {
-    const QImage& text = overlay_->image(*this);
-    if (text.isNull())
-        return;
-    view_gl_draw_overlay(text.constBits(), text.width(), text.height(), clientHeight());
-}
-
-QImage View::grabFramebuffer() {
-    if (!glReady_ || clientWidth() <= 0 || clientHeight() <= 0)
-        return {};
-    makeCurrent();
-    target_.bind(clientWidth(), clientHeight());
-    renderFrame();
-    QImage picture(clientWidth(), clientHeight(), QImage::Format_RGBX8888);
-    // Rows come bottom first; the image wants them top first.
-    target_.read(clientWidth(), clientHeight(), picture.bits());
-    picture.mirror();
-    picture.setDevicePixelRatio(devicePixelRatioF());
-    return picture;
 }
 
 int View::clientWidth() const {
@@ -152,85 +99,42 @@ int View::clientHeight() const {
 }
 
 unsigned View::defaultFramebuffer() const {
-    return target_.framebuffer();
+    return defaultFramebufferObject();
 }
 
 void View::initializeGL() {
-    if (glStarted_)
-        return;
-    QWindow* window = windowHandle();
-    if (!window || !window->handle())
-        return;
-    glStarted_ = true;
-    context_ = std::make_unique<QOpenGLContext>();
-    context_->setFormat(QSurfaceFormat::defaultFormat());
-    if (context_->create()) {
-        // Release the GL objects while the context still exists.
-        connect(context_.get(), &QOpenGLContext::aboutToBeDestroyed, this, &View::shutdownGL,
-                Qt::DirectConnection);
-    }
-    // Without a working context the start-up says so and nothing is drawn.
+    // Release the GL objects while the context still exists.
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &View::shutdownGL,
+            Qt::DirectConnection);
     glReady_ = view_gl_startup(this);
 }
 
 void View::shutdownGL() {
     if (!glReady_)
         return;
-    makeCurrent();
-    target_.release();
+    QOpenGLWidget::makeCurrent();
     view_gl_shutdown();
     glReady_ = false;
     doneCurrent();
 }
 
-void View::resizeGL() {
-    makeCurrent();
-    view_gl_resize(clientWidth(), clientHeight());
+void View::resizeGL(int w, int h) {
+    const qreal dpr = devicePixelRatioF();
+    view_gl_resize(static_cast<int>(w * dpr), static_cast<int>(h * dpr));
 }
 
-void View::paintEvent(QPaintEvent*) {
-    if (redirected(nullptr) != nullptr || sharedPainter() != nullptr) {
-        // The toolkit renders the window into an image (a grab): the picture
-        // and the message, through a painter; the screen keeps its frame.
-        const QImage picture = grabFramebuffer();
-        QPainter painter(this);
-        if (!picture.isNull())
-            painter.drawImage(rect(), picture);
-        const QImage& text = overlay_->image(*this);
-        if (!text.isNull())
-            painter.drawImage(QPoint(0, 0), text);
-        return;
-    }
+void View::paintGL() {
     ++framesPainted_;
-    initializeGL();
-    if (!glReady_) {
+    if (glReady_) {
+        renderFrame();
+    } else {
         overlay_->setText(QString::fromStdString(currentState().message()));
-        return;
     }
-    makeCurrent();
-    target_.bind(clientWidth(), clientHeight());
-    renderFrame();
-    target_.present();
-    drawMessage();
-    QWindow* window = windowHandle();
-    if (window && window->isExposed()) {
-        context_->swapBuffers(window);
-        emit frameSwapped();
-    }
-    // The caller goes on with the view's framebuffer bound.
-    target_.rebind();
 }
 
 void View::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    // An empty view keeps its viewport (and starts nothing yet).
-    if (event->size().isEmpty())
-        return;
-    initializeGL();
-    if (!glReady_)
-        return;
-    // The toolkit paints a resized view anew by itself.
-    resizeGL();
+    QOpenGLWidget::resizeEvent(event);
+    overlay_->setGeometry(rect());
 }
 
 bool View::acceptsInput() const {
@@ -333,7 +237,7 @@ void View::keyPressEvent(QKeyEvent* event) {
     const unsigned vk = qt_key_to_vk(event->key());
     if (!acceptsInput() || vk == 0 || vk == VK_F10 ||
         event->modifiers().testFlag(Qt::AltModifier)) {
-        QWidget::keyPressEvent(event);
+        QOpenGLWidget::keyPressEvent(event);
         return;
     }
     const unsigned flags = event->isAutoRepeat() ? KF_REPEAT_PREVIOUS_STATE : 0u;
