@@ -529,6 +529,21 @@ std::vector<Step> workflowSteps() {
              const auto seen = w.drag(1, path, {});
              EXPECT_LT(darkened(seen.during), far.size() / 10)
                  << "colour spread before the release";
+             // While the button is held the frames redraw only around the
+             // painted vertices: the paint must show there all the same.
+             std::size_t along = 0;
+             std::size_t alongDark = 0;
+             for (int y = solid.y; y < solid.y + solid.height; ++y)
+                 for (int xx = solid.x; xx < solid.x + solid.width; ++xx) {
+                     const Rgb c = shown.at(xx, y);
+                     if (white(c) || distanceToPath(seen.pathSoFar, xx, y) > 0.08 * w.unit)
+                         continue;
+                     ++along;
+                     alongDark += luminance(seen.during.at(xx, y)) < luminance(c) - 40 ? 1 : 0;
+                 }
+             ASSERT_GT(along, 100u) << "no surface under the stroke";
+             EXPECT_GT(alongDark, along / 5) << "the paint does not show under the stroke: "
+                                             << alongDark << " of " << along << " pixels darker";
              Shot painted = seen.after;
              const bool spread = xtest::waitUntil(
                  [&] {
