@@ -12,6 +12,9 @@ namespace {
 constexpr std::size_t FacesPerRange = 256;
 constexpr std::size_t EdgesPerRange = 512;
 
+Tamb::Vec3d front_colour(const Mesh0& mesh, Mesh0::VertexHandle v) { return mesh.data(v).frontColor; }
+Tamb::Vec3d back_colour(const Mesh0& mesh, Mesh0::VertexHandle v) { return mesh.data(v).backColor; }
+
 } // namespace
 
 namespace {
@@ -101,8 +104,8 @@ bool MeshBufferCache::patch_vertices(const Mesh0& mesh, std::uint64_t from, cons
         if (i < 0 || static_cast<std::size_t>(i) >= n)
             continue;
         put_vertex_records(
-            mesh, Mesh0::VertexHandle(i), entry.alpha, [&mesh](Mesh0::VertexHandle v) { return mesh.data(v).frontColor; },
-            [&mesh](Mesh0::VertexHandle v) { return mesh.data(v).backColor; }, records, records + floats);
+            mesh, Mesh0::VertexHandle(i), entry.alpha, [&mesh](Mesh0::VertexHandle v) { return front_colour(mesh, v); },
+            [&mesh](Mesh0::VertexHandle v) { return back_colour(mesh, v); }, records, records + floats);
         const auto at = [](std::size_t record) { return static_cast<GLintptr>(record * floats * sizeof(float)); };
         constexpr auto size = static_cast<GLsizeiptr>(floats * sizeof(float));
         glBufferSubData(GL_ARRAY_BUFFER, at(static_cast<std::size_t>(i)), size, records);
@@ -123,8 +126,8 @@ const MeshBuffers& MeshBufferCache::surface(const Mesh0& mesh, double alpha, boo
     if (!current) {
         upload(entry,
                gather_mesh_arrays(
-                   mesh, alpha, [&mesh](Mesh0::VertexHandle v) { return mesh.data(v).frontColor; },
-                   [&mesh](Mesh0::VertexHandle v) { return mesh.data(v).backColor; }));
+                   mesh, alpha, [&mesh](Mesh0::VertexHandle v) { return front_colour(mesh, v); },
+                   [&mesh](Mesh0::VertexHandle v) { return back_colour(mesh, v); }));
         entry.revision = mesh.displayRevision.value();
         entry.alpha = a;
     }

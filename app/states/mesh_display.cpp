@@ -44,21 +44,35 @@ void set_record_pointers(std::uintptr_t origin, bool normals, bool colors, bool 
     }
 }
 
-void draw_record_elements(unsigned mode, unsigned vertexBuffer, unsigned indexBuffer, std::size_t first,
-                          std::size_t count, bool normals, bool colors, bool texcoords) {
-    if (count == 0)
-        return;
+namespace {
+
+// Runs draw with the kept buffers bound as vertex records; arrays, bindings,
+// the current colour and normal are restored afterwards.
+template <class Draw>
+void with_kept_records(unsigned vertexBuffer, unsigned indexBuffer, bool normals, bool colors, bool texcoords,
+                       Draw draw) {
     glPushAttrib(GL_CURRENT_BIT);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     set_record_pointers(0, normals, colors, texcoords);
-    glDrawElements(mode, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(first * sizeof(std::uint32_t)));
+    draw();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glPopClientAttrib();
     glPopAttrib();
+}
+
+} // namespace
+
+void draw_record_elements(unsigned mode, unsigned vertexBuffer, unsigned indexBuffer, std::size_t first,
+                          std::size_t count, bool normals, bool colors, bool texcoords) {
+    if (count == 0)
+        return;
+    with_kept_records(vertexBuffer, indexBuffer, normals, colors, texcoords, [&] {
+        glDrawElements(mode, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(first * sizeof(std::uint32_t)));
+    });
 }
 
 ScreenProjection current_screen_projection() {
@@ -92,16 +106,10 @@ void draw_kept_elements(unsigned mode, unsigned vertexBuffer, unsigned indexBuff
         counts.push_back(static_cast<GLsizei>(length));
         offsets.push_back(reinterpret_cast<const void*>(start * sizeof(std::uint32_t)));
     }
-    glPushAttrib(GL_CURRENT_BIT);
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    set_record_pointers(0, normals, colors, false);
-    glMultiDrawElements(mode, counts.data(), GL_UNSIGNED_INT, offsets.data(), static_cast<GLsizei>(counts.size()));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glPopClientAttrib();
-    glPopAttrib();
+    with_kept_records(vertexBuffer, indexBuffer, normals, colors, false, [&] {
+        glMultiDrawElements(mode, counts.data(), GL_UNSIGNED_INT, offsets.data(),
+                            static_cast<GLsizei>(counts.size()));
+    });
 }
 
 } // namespace

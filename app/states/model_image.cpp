@@ -21,8 +21,9 @@ template <class T> void append(std::vector<double>& key, const T* values, int co
         key.push_back(static_cast<double>(values[i]));
 }
 
-std::vector<double> gl_state_key(const std::vector<double>& modelKey) {
-    std::vector<double> key = modelKey;
+// The GL state the model's drawing starts from.
+std::vector<double> gl_start_state() {
+    std::vector<double> key;
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
     append(key, viewport, 4);
@@ -110,9 +111,15 @@ void ModelImage::draw(const std::vector<double>& modelKey, const DrawModel& draw
         drawModel(nullptr);
         return;
     }
-    std::vector<double> key = gl_state_key(modelKey);
+    const std::vector<double> state = gl_start_state();
+    const auto keyOf = [&state](const std::vector<double>& model) {
+        std::vector<double> key = model;
+        key.insert(key.end(), state.begin(), state.end());
+        return key;
+    };
+    std::vector<double> key = keyOf(modelKey);
     if (!valid_ || key != key_) {
-        const bool repairable = valid_ && repair && gl_state_key(repair->fromKey) == key_;
+        const bool repairable = valid_ && repair && keyOf(repair->fromKey) == key_;
         PixelRect box;
         if (repairable)
             box = {std::max(repair->rect.x0, 0), std::max(repair->rect.y0, 0), std::min(repair->rect.x1, width),

@@ -366,14 +366,16 @@ void StateColor::draw() {
     // rewrites the painted vertices' records and redraws only around them.
     Core& core = Core::instance();
     const Mesh0* mesh = painted_mesh(currentMesh);
-    const std::vector<double> key = {mesh ? static_cast<double>(mesh->displayRevision.value()) : 0.0,
-                                     static_cast<double>(currentMesh)};
+    const auto keyOf = [this](std::uint64_t revision) {
+        return std::vector<double>{static_cast<double>(revision), static_cast<double>(currentMesh)};
+    };
+    const std::vector<double> key = keyOf(mesh ? mesh->displayRevision.value() : 0);
     std::optional<ModelRepair> repair;
     if (mesh && damage.mesh == mesh && damage.to == mesh->displayRevision.value() && !damage.vertices.empty()) {
         core.meshBuffers.patch_vertices(*mesh, damage.from, damage.vertices);
         PixelRect rect;
         if (painted_bounds(*mesh, damage.vertices, current_screen_projection(), rect))
-            repair = ModelRepair{{static_cast<double>(damage.from), static_cast<double>(currentMesh)}, rect};
+            repair = ModelRepair{keyOf(damage.from), rect};
     }
     damage.vertices.clear();
     damage.from = damage.to;
