@@ -527,6 +527,7 @@ std::vector<Step> workflowSteps() {
                  return count;
              };
              const auto seen = w.drag(1, path, {});
+             w.keep("step5-during", seen.during);
              EXPECT_LT(darkened(seen.during), far.size() / 10)
                  << "colour spread before the release";
              // While the button is held the frames redraw only around the
