@@ -86,7 +86,12 @@ void PmvcScene::build(const Scene& scene) {
     if (displayList == 0)
         displayList = glGenLists(1);
     glNewList(displayList, GL_COMPILE);
-    glBegin(GL_TRIANGLES);
+    // An empty scene compiles no empty glBegin/glEnd pair (after one, llvmpipe
+    // drops the next line strip).
+    const bool anyFace = std::any_of(scene.surfaces.begin(), scene.surfaces.end(),
+                                     [](const Surface& s) { return s.mesh.n_faces() > 0; });
+    if (anyFace)
+        glBegin(GL_TRIANGLES);
     double shortest = std::numeric_limits<double>::max();
     for (const Surface& surface : scene.surfaces) {
         const Mesh0& mesh = surface.mesh;
@@ -113,7 +118,8 @@ void PmvcScene::build(const Scene& scene) {
                 shortest = std::min(shortest, length);
         }
     }
-    glEnd();
+    if (anyFace)
+        glEnd();
     glEndList();
     fillBuffers(*this, scene);
     // Other contexts (the workers of Pmvc) see the new contents only after a flush.

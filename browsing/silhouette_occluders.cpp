@@ -19,9 +19,15 @@ void draw_faces(const MeshT& mesh, Keep keep, const Placement* placement = nullp
         glScaled(placement->scale, placement->scale, placement->scale);
         glMultMatrixd(placement->glRotation.data());
     }
-    glBegin(GL_TRIANGLES);
+    // Begun at the first kept face: no empty glBegin/glEnd pair, after which
+    // llvmpipe drops the next line strip.
+    bool begun = false;
     for (const auto fh : mesh.faces()) {
         if (!keep(fh)) continue;
+        if (!begun) {
+            glBegin(GL_TRIANGLES);
+            begun = true;
+        }
         const auto first = mesh.halfedge_handle(fh);
         auto heh = first;
         do {
@@ -29,7 +35,8 @@ void draw_faces(const MeshT& mesh, Keep keep, const Placement* placement = nullp
             heh = mesh.next_halfedge_handle(heh);
         } while (heh != first);
     }
-    glEnd();
+    if (begun)
+        glEnd();
     glPopMatrix();
 }
 

@@ -213,18 +213,24 @@ bool SilhouetteRenderer::render_id_pass(SilhouetteSceneHooks& hooks) {
         hooks.draw_occluders();
 
         glPointSize(SilhouetteStrokes::IdPointSize);
-        glBegin(GL_POINTS);
-        std::size_t index = 0;
-        for (const Tamb::Polyline3d& line : lines) {
-            for (const Tamb::Vec3d& point : line.points) {
-                // Beyond the id range a point would alias another; it stays hidden.
-                if (index >= SilhouetteStrokes::MaxIdPoints) break;
-                const std::array<unsigned char, 3> id = SilhouetteStrokes::id_color(index++);
-                glColor3ubv(id.data());
-                glVertex3dv(&point[0]);
+        // No empty glBegin/glEnd pair: after one, llvmpipe drops the next line strip.
+        const bool anyPoint =
+            std::any_of(lines.begin(), lines.end(),
+                        [](const Tamb::Polyline3d& line) { return !line.points.empty(); });
+        if (anyPoint) {
+            glBegin(GL_POINTS);
+            std::size_t index = 0;
+            for (const Tamb::Polyline3d& line : lines) {
+                for (const Tamb::Vec3d& point : line.points) {
+                    // Beyond the id range a point would alias another; it stays hidden.
+                    if (index >= SilhouetteStrokes::MaxIdPoints) break;
+                    const std::array<unsigned char, 3> id = SilhouetteStrokes::id_color(index++);
+                    glColor3ubv(id.data());
+                    glVertex3dv(&point[0]);
+                }
             }
+            glEnd();
         }
-        glEnd();
         glPopAttrib();
 
         glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
@@ -277,6 +283,9 @@ void SilhouetteRenderer::draw() {
     glColor3d(1.0, 0.0, 0.0);
     for (const std::vector<Tamb::Vec2d>& ribbon : ribbons) {
         const std::size_t pairs = ribbon.size() / 2;
+        // Fewer than two pairs make no triangle; no empty pair is issued.
+        if (pairs < 2)
+            continue;
         glBegin(GL_TRIANGLE_STRIP);
         for (std::size_t j = 0; j < pairs; ++j) {
             const double s = pairs > 1 ? static_cast<double>(j) / static_cast<double>(pairs - 1) : 0.0;

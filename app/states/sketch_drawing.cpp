@@ -14,12 +14,16 @@ void vertices(const Tamb::Polyline2d& polyline) {
 } // namespace
 
 void draw_sketch_polyline(const Tamb::Polyline2d& polyline) {
+    if (polyline.points.size() < 2)
+        return;
     glBegin(polyline.closed ? GL_LINE_LOOP : GL_LINE_STRIP);
     vertices(polyline);
     glEnd();
 }
 
 void draw_sketch_strip(const Tamb::Polyline2d& polyline) {
+    if (polyline.points.size() < 2)
+        return;
     glBegin(GL_LINE_STRIP);
     vertices(polyline);
     glEnd();

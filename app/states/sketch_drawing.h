@@ -1,7 +1,8 @@
 #pragma once
 // Immediate-mode drawing shared by the two sketch steps, in the plane z = 0,
 // with the line width and point size in force and the colour set by the
-// caller unless stated.
+// caller unless stated. A polyline of fewer than two points issues nothing:
+// after an empty glBegin/glEnd pair Mesa's llvmpipe drops the next line strip.
 
 #include "modeling/background_image.h"
 #include "util/polyline.h"

@@ -159,7 +159,7 @@ void StateBrowse::draw() {
 
     glLineWidth(FanLineWidth);
     const CutParam& param = core.cut.param;
-    if (param.mode == 0 && !scene.cutDone && !param.fan.empty()) {
+    if (param.mode == 0 && !scene.cutDone && param.fan.size() >= 2) {
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_LIGHTING);
         glColor3d(1.0, 0.0, 0.0);

@@ -33,7 +33,11 @@ double angularDistance(double a, double b) {
     return std::abs(std::remainder(a - b, TwoPi));
 }
 
+// Nothing for fewer than two points (no empty glBegin/glEnd pair, see
+// sketch_drawing.h).
 void drawLoop(const Polyline2d& curve) {
+    if (curve.points.size() < 2)
+        return;
     glBegin(GL_LINE_LOOP);
     for (const Vec2d& p : curve.points)
         glVertex3d(p[0], p[1], 0.0);
@@ -389,15 +393,17 @@ void StateCsHrz::draw() {
     if (selected < count) {
         if (!m.bgHrz.fileName.empty())
             draw_background_image(m.bgHrz, true);
-        glColor4d(0.0, 0.0, 1.0, 0.5);
-        glBegin(GL_LINES);
-        double a = 0.0;
-        for (double width : m.foldAngles) {
-            glVertex3d(0.0, 0.0, 0.0);
-            glVertex3d(3.0 * std::cos(a), 3.0 * std::sin(a), 0.0);
-            a += width;
+        if (!m.foldAngles.empty()) {
+            glColor4d(0.0, 0.0, 1.0, 0.5);
+            glBegin(GL_LINES);
+            double a = 0.0;
+            for (double width : m.foldAngles) {
+                glVertex3d(0.0, 0.0, 0.0);
+                glVertex3d(3.0 * std::cos(a), 3.0 * std::sin(a), 0.0);
+                a += width;
+            }
+            glEnd();
         }
-        glEnd();
         glColor4d(0.0, 1.0, 0.0, 1.0);
         draw_sketch_point({0.0, 0.0});
         for (int j = 0; j < count; ++j) {

@@ -308,7 +308,7 @@ void StateDeleteFace::draw() {
         glDisable(GL_BLEND);
 
     // The stroke lies on the far plane, drawn over everything.
-    if (!strokeFar.empty()) {
+    if (strokeFar.size() >= 2) {
         glLineWidth(5.0f);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_LIGHTING);

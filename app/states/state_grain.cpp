@@ -398,7 +398,7 @@ void StateGrain::draw() {
     }
 
     glLineWidth(5.0f);
-    if (!stroke.points.empty()) {
+    if (strokeFar.size() >= 2) {
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_LIGHTING);
         glColor3d(1.0, 0.0, 0.0);

@@ -7,6 +7,9 @@
 // dropped on the view (the test is the XDND drag source a file manager would
 // be) is cut open by a slab to show its interior colours; it runs at the
 // toolkit scale factors 1 and 2, where every stroke must land under the pointer.
+// A second table sketches two nested layers and a grain in Steps 1 and 2 and
+// looks for each curve on its own: every layer's profile, the stroke held for
+// a later layer, the highlight of the layer the grain tool edits.
 //
 // Set LUMIVO_WORKFLOW_SHOTS to a directory to keep a PPM picture of the screen
 // after every step.
@@ -44,14 +47,28 @@ using xtest::Ink;
 using xtest::sameIn;
 namespace fs = std::filesystem;
 
-// The colours the modes draw with (Parts of the step descriptions): the stroke
-// being sketched (0, 0.5, 1), finished curves and mesh edges black, Step 3's
-// stroke red, Step 1's axis of revolution green.
+// The colours the modes draw with: the stroke being sketched (0, 0.5, 1),
+// finished curves and mesh edges black, Step 3's stroke red, Step 1's axis of
+// revolution green, the layer Step 1's grain tool edits magenta, its grain
+// curves A and B cyan and yellow.
 bool sketchInk(const Rgb& c) {
     return c.r < 60 && c.g > 90 && c.g < 170 && c.b > 200;
 }
 bool dark(const Rgb& c) {
     return c.r < 90 && c.g < 90 && c.b < 90;
+}
+bool magenta(const Rgb& c) {
+    return c.r > 200 && c.g < 60 && c.b > 200;
+}
+bool cyan(const Rgb& c) {
+    return c.r < 60 && c.g > 200 && c.b > 200;
+}
+bool yellow(const Rgb& c) {
+    return c.r > 200 && c.g > 200 && c.b < 60;
+}
+// Step 2's curves of the layers not being edited, grey 0.5.
+bool midGrey(const Rgb& c) {
+    return std::abs(c.r - 128) < 12 && std::abs(c.g - 128) < 12 && std::abs(c.b - 128) < 12;
 }
 bool red(const Rgb& c) {
     return c.r > 200 && c.g < 60 && c.b < 60;
@@ -385,6 +402,10 @@ class Workflow {
         while (s.inside(viewLeft - 1, row) && !white(s.at(viewLeft - 1, row)) &&
                !dark(s.at(viewLeft - 1, row)))
             --viewLeft;
+        // Past the axis's smoothed edge (a pixel or two of blend) to the white.
+        while (viewRight < right + 4 && s.inside(viewRight + 1, row) &&
+               !white(s.at(viewRight + 1, row)))
+            ++viewRight;
         while (s.inside(viewRight + 1, row) && white(s.at(viewRight + 1, row)))
             ++viewRight;
         view = {viewLeft, top, viewRight - viewLeft + 1, bottom - top + 1};
@@ -822,12 +843,142 @@ std::vector<Step> workflowSteps() {
     };
 }
 
-void runWorkflow(double scaleFactor) {
+// The pointer's paths of the sketch table, in sketch units: nested open
+// profiles from the axis round to the axis (both ends 0.02 from it, so they
+// show the dots of ends that will snap), two grain curves between them, and
+// closed horizontal curves.
+std::vector<Pixel> profileArc(const Workflow& w, double radius) {
+    const double a0 = std::asin(0.02 / radius);
+    return w.curve(
+        [radius, a0](double t) {
+            const double a = a0 + (3.141592653589793 - 2.0 * a0) * t;
+            return std::pair{radius * std::sin(a), radius * std::cos(a)};
+        },
+        24);
+}
+std::vector<Pixel> verticalLine(const Workflow& w, double r) {
+    return densify({w.at(r, 0.35), w.at(r, -0.35)}, w.pointerStep());
+}
+std::vector<Pixel> circle(const Workflow& w, double radius) {
+    return w.curve(
+        [radius](double t) {
+            const double a = 6.283185307179586 * t;
+            return std::pair{radius * std::cos(a), radius * std::sin(a)};
+        },
+        36);
+}
+// Step 2's small copy of a Step 1 curve, half size about (1.5, 1): the part
+// of it inside the view.
+std::vector<Pixel> inInset(const Workflow& w, const std::vector<Pixel>& path) {
+    std::vector<Pixel> moved;
+    for (const Pixel& p : path) {
+        const double u = (p.x - w.originX) / w.unit, v = (w.originY - p.y) / w.unit;
+        const Pixel q = w.at(1.5 + 0.5 * u, 1.0 + 0.5 * v);
+        if (q.x >= w.view.x + 4 && q.y >= w.view.y + 4 && q.x < w.view.x + w.view.width - 4 &&
+            q.y < w.view.y + w.view.height - 4)
+            moved.push_back(q);
+    }
+    return moved;
+}
+constexpr double OuterRadius = 0.9, InnerRadius = 0.5;
+constexpr double GrainA = 0.62, GrainB = 0.74;
+
+// A drag that draws a curve: the stroke under the pointer while the button is
+// held, then the finished curve in its ink.
+void expectSketched(Workflow& w, const std::vector<Pixel>& path, const Ink& finished,
+                    const char* what) {
+    const auto seen = w.drag(1, path, sketchInk);
+    w.keep(std::string(what) + "-during", seen.during);
+    w.keep(what, seen.after);
+    expectUnderPointer(seen.during, w.view, seen.pathSoFar, sketchInk, what);
+    EXPECT_GE(coverage(seen.after, densify(path, 3.0), finished, 4), 0.9)
+        << what << ": the finished curve is not shown";
+}
+
+std::vector<Step> layerSketchSteps() {
+    return {
+        {"step1-two-layers",
+         [](Workflow& w) {
+             expectSketched(w, profileArc(w, OuterRadius), dark, "step1-first-layer");
+             expectSketched(w, profileArc(w, InnerRadius), dark, "step1-second-layer");
+             const Shot s = w.settle();
+             EXPECT_GE(coverage(s, densify(profileArc(w, OuterRadius), 3.0), dark, 4), 0.9)
+                 << "the first layer went when the second came";
+             // A third layer, drawn and deleted again: the drawing of every
+             // layer after the first, not only of the second.
+             expectSketched(w, profileArc(w, 0.3), dark, "step1-third-layer");
+             w.keyInView(XK_Delete);
+             const Shot deleted = w.changedFrom(s);
+             EXPECT_LT(coverage(deleted, densify(profileArc(w, 0.3), 3.0), dark, 1), 0.2)
+                 << "Delete left the last layer on screen";
+         }},
+        {"step1-grain-of-the-second-layer",
+         [](Workflow& w) {
+             const Shot before = w.settle();
+             // T selects the first layer for the grain tool, Space the second.
+             w.keyInView(XK_t);
+             w.keyInView(XK_space);
+             const Shot selected = w.changedFrom(before);
+             w.keep("step1-second-selected", selected);
+             const auto inner = densify(profileArc(w, InnerRadius), 3.0);
+             const auto outer = densify(profileArc(w, OuterRadius), 3.0);
+             EXPECT_GE(coverage(selected, inner, magenta, 4), 0.9)
+                 << "the selected second layer is not highlighted";
+             EXPECT_GE(coverage(selected, outer, dark, 4), 0.9) << "the first layer is not black";
+             EXPECT_EQ(coverage(selected, outer, magenta, 4), 0.0)
+                 << "the first layer is highlighted too";
+             expectSketched(w, verticalLine(w, GrainA), cyan, "step1-grain-curve-a");
+             expectSketched(w, verticalLine(w, GrainB), yellow, "step1-grain-curve-b");
+             const Shot s = w.settle();
+             EXPECT_GE(coverage(s, inner, magenta, 4), 0.9)
+                 << "the highlight went with the grain curves";
+         }},
+        {"step2-two-layers-and-a-grain",
+         [](Workflow& w) {
+             const Shot before = w.settle();
+             w.keyInView(XK_Tab);
+             w.changedFrom(before);
+             // A plain model: no sectors.
+             w.keyInView(XK_Down);
+             w.keyInView(XK_Down);
+             const Shot first = w.settle();
+             w.keep("step2-first-layer-selected", first);
+             const auto outerInset = inInset(w, densify(profileArc(w, OuterRadius), 3.0));
+             const auto innerInset = inInset(w, densify(profileArc(w, InnerRadius), 3.0));
+             EXPECT_GE(coverage(first, outerInset, dark, 4), 0.9)
+                 << "the inset does not show the first layer's profile";
+             expectSketched(w, circle(w, 0.8), dark, "step2-first-layer");
+
+             const Shot one = w.settle();
+             w.keyInView(XK_space);
+             const Shot second = w.changedFrom(one);
+             EXPECT_GE(coverage(second, densify(circle(w, 0.8), 3.0), midGrey, 4), 0.9)
+                 << "the first layer's curve is not grey while the second is edited";
+             EXPECT_GE(coverage(second, innerInset, dark, 4), 0.9)
+                 << "the inset does not show the second layer's profile";
+             expectSketched(w, circle(w, 0.45), dark, "step2-second-layer");
+
+             const Shot two = w.settle();
+             w.keyInView(XK_space);
+             const Shot grain = w.changedFrom(two);
+             w.keep("step2-grain-selected", grain);
+             EXPECT_LT(coverage(grain, densify(circle(w, 0.8), 3.0), midGrey, 4), 0.1)
+                 << "the layers' curves still show while the grain is edited";
+             for (double r : {GrainA, GrainB})
+                 EXPECT_GE(coverage(grain, inInset(w, densify(verticalLine(w, r), 3.0)), dark, 4),
+                           0.9)
+                     << "the inset does not show grain curve at r = " << r;
+             expectSketched(w, circle(w, 0.6), dark, "step2-grain");
+         }},
+    };
+}
+
+void runWorkflow(double scaleFactor, const std::vector<Step>& steps) {
     Workflow w(scaleFactor);
     ASSERT_TRUE(w.x.ok()) << "no X display with the XTest extension";
     ASSERT_TRUE(w.start()) << "no Lumivo window showing Step 1's axes\n"
                            << (w.program ? w.program->output() : "");
-    for (const Step& step : workflowSteps()) {
+    for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.run(w);
         ASSERT_TRUE(w.program->running()) << "the program ended\n" << w.program->output();
@@ -839,11 +990,15 @@ void runWorkflow(double scaleFactor) {
 }
 
 TEST(WorkflowThroughX, StepsOneToSevenOnScreen) {
-    runWorkflow(1.0);
+    runWorkflow(1.0, workflowSteps());
 }
 
 TEST(WorkflowThroughX, StepsOneToSevenOnScreenAtScaleTwo) {
-    runWorkflow(2.0);
+    runWorkflow(2.0, workflowSteps());
+}
+
+TEST(WorkflowThroughX, TwoLayersAndAGrainInStepsOneAndTwoOnScreen) {
+    runWorkflow(1.0, layerSketchSteps());
 }
 
 } // namespace
