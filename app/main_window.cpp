@@ -189,7 +189,10 @@ void MainWindow::createStatusBar() {
     capsLock_ = makeIndicator(QStringLiteral("CAP"));
     numLock_ = makeIndicator(QStringLiteral("NUM"));
     scrollLock_ = makeIndicator(QStringLiteral("SCRL"));
-    statusBar()->showMessage(QStringLiteral("Ready"));
+    // The idle text is a normal widget of the message pane, not a temporary
+    // message: a menu item passed over shows its (empty) prompt as a temporary
+    // message, which covers the idle text only until it is cleared.
+    statusBar()->addWidget(new QLabel(QStringLiteral("Ready"), this), 1);
     updateLockIndicators();
 }
 

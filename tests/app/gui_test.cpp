@@ -20,6 +20,10 @@
 #include <QtGui/qevent.h>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QStatusBar>
 #include <QtWidgets/QToolBar>
 
 #include "app/app.h"
@@ -283,6 +287,60 @@ TEST_F(Window, ToolbarStepShowsAndHidesTheToolbar) {
     EXPECT_FALSE(toggle->isChecked());
     toggle->trigger();
     EXPECT_TRUE(window->stepToolbar()->isVisible());
+}
+
+// What the status bar's message pane shows: its temporary message while it
+// has one, else the visible widgets that message would cover.
+bool messagePaneShows(const QStatusBar& bar, const QString& text) {
+    if (!bar.currentMessage().isEmpty())
+        return bar.currentMessage() == text;
+    const QList<QLabel*> labels = bar.findChildren<QLabel*>();
+    return std::any_of(labels.begin(), labels.end(), [&](const QLabel* label) {
+        return label->isVisible() && label->text() == text;
+    });
+}
+
+// The menu of the menu bar whose title is text, opened with a click on the
+// title as a user opens it; null when it does not open.
+QMenu* openMenu(QMenuBar& bar, const QString& title) {
+    for (QAction* a : bar.actions()) {
+        if (a->text() != title || !a->menu())
+            continue;
+        QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.actionGeometry(a).center());
+        QMenu* menu = a->menu();
+        return QTest::qWaitForWindowExposed(menu) ? menu : nullptr;
+    }
+    return nullptr;
+}
+
+TEST_F(Window, ReadyIsTheIdleTextAgainAfterEveryMenuUse) {
+    QStatusBar& bar = *window->statusBar();
+    EXPECT_TRUE(messagePaneShows(bar, QStringLiteral("Ready"))) << "at start";
+
+    // Over the items of a menu, then closed with Escape.
+    QMenu* mode = openMenu(*window->menuBar(), QStringLiteral("Mode"));
+    ASSERT_NE(mode, nullptr);
+    for (QAction* a : mode->actions())
+        if (!a->isSeparator())
+            QTest::mouseMove(mode, mode->actionGeometry(a).center());
+    QTest::keyClick(mode, Qt::Key_Escape);
+    QTRY_VERIFY(!mode->isVisible());
+    QApplication::processEvents();
+    EXPECT_TRUE(messagePaneShows(bar, QStringLiteral("Ready"))) << "after the Mode menu";
+
+    // An item chosen: Toolbar > Step hides the toolbar, and again shows it.
+    for (int k = 0; k < 2; ++k) {
+        QMenu* toolbar = openMenu(*window->menuBar(), QStringLiteral("Toolbar"));
+        ASSERT_NE(toolbar, nullptr);
+        QAction* step = toolbar->actions().value(0);
+        ASSERT_NE(step, nullptr);
+        QTest::mouseMove(toolbar, toolbar->actionGeometry(step).center());
+        QTest::mouseClick(toolbar, Qt::LeftButton, {}, toolbar->actionGeometry(step).center());
+        QTRY_VERIFY(!toolbar->isVisible());
+        QApplication::processEvents();
+        EXPECT_EQ(window->stepToolbar()->isVisible(), k == 1);
+        EXPECT_TRUE(messagePaneShows(bar, QStringLiteral("Ready"))) << "after Toolbar > Step";
+    }
 }
 
 // The first start-up of the process (each test runs in a process of its own):
