@@ -27,6 +27,7 @@ class StateSalad final : public State {
     std::string message() override;
     void enter() override;
     void restore_gl_settings() override;
+    void view_resized() override;
     void OnKeyDown(unsigned nChar, unsigned nRepCnt, unsigned nFlags) override;
     void load(const std::string& path, const std::string& ext) override;
 
@@ -50,6 +51,11 @@ class StateSalad final : public State {
     // One left-button drag step on the selected piece, by the modifier keys.
     void drag_piece(unsigned flags, const Point& point);
     void save_scene();
+    // Prints why a plain drag step was refused, once per drag.
+    void explain_level_drag();
+
+    // The current drag has said why it cannot move the piece.
+    bool dragExplained = false;
 
     SaladDisplayCache display;
 };

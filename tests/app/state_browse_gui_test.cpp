@@ -32,6 +32,7 @@
 #include "browse_model_access.h"
 #include "app/main_window.h"
 #include "scripted_dialogs.h"
+#include "stroke_pixels.h"
 #include "synth_model_access.h"
 #include "tests/support/console_capture.h"
 
@@ -479,6 +480,82 @@ TEST_F(BrowseWindow, SaveDialogsOfCutAndPiece) {
     }
     EXPECT_GT(fs::file_size(path("cut.piece")), 0u);
     EXPECT_TRUE(browse_snapshot().cutDone) << "saving keeps the cut";
+}
+
+TEST_F(BrowseWindow, SWithoutACutOnScreenSavesNoPiece) {
+    const struct {
+        const char* name;
+        std::function<void()> leave;
+    } cases[] = {
+        {"before any cut", [] {}},
+        {"a left click after a cut", [&] {
+             slab_cut();
+             QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, {200, 180});
+         }},
+        {"a stroke too short to cut after a cut", [&] {
+             slab_cut();
+             stroke(across(4));
+         }},
+        {"Salad mode and back after a cut", [&] {
+             slab_cut();
+             App::instance().OnModeSalad();
+             App::instance().OnModeBrowsing();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        App::instance().OnModeBrowsing();
+        c.leave();
+        ASSERT_FALSE(browse_snapshot().cutDone) << "the view shows the uncut solid";
+        const std::string file = path("stale.piece");
+        dialogs.saveAnswer = SaveFileChoice{file, "piece"};
+        const int opened = dialogs.opened;
+        const int before = redraws();
+        ConsoleCapture console;
+        key(Qt::Key_S);
+        EXPECT_EQ(console.out(), "No piece saved: no cut is shown\n");
+        EXPECT_EQ(dialogs.opened, opened) << "no dialog for a piece that cannot be made";
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_EQ(redraws(), before);
+    }
+}
+
+TEST_F(BrowseWindow, ShownStrokesFollowAResizeOfTheView) {
+    using stroke_pixels::dark_added;
+    using stroke_pixels::dark_outside;
+    // Strokes lie on silhouettes and cut outlines, a stroke's half-width off.
+    constexpr int Margin = 12;
+    const struct {
+        const char* name;
+        bool cut;
+    } cases[] = {
+        {"uncut: the silhouettes", false},
+        {"a cut shown: its outlines and the silhouettes", true},
+    };
+    const QSize original = shared->size();
+    const auto resize_view = [&](QSize size) {
+        const QSize before = view().size();
+        shared->resize(size);
+        return QTest::qWaitFor([&] { return view().size() != before; }, 5000);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        App::instance().OnModeBrowsing();
+        if (c.cut)
+            slab_cut();
+        key(Qt::Key_Q);
+        ASSERT_TRUE(browse_snapshot().showStrokes);
+        const QImage small = view().grabFramebuffer();
+        ASSERT_TRUE(resize_view(QSize(800, 600)));
+        const QImage shown = view().grabFramebuffer();
+        key(Qt::Key_Q);
+        const QImage solid = view().grabFramebuffer();
+        ASSERT_TRUE(resize_view(original));
+        ASSERT_EQ(shown.size(), solid.size());
+        ASSERT_NE(shown.size(), small.size());
+        EXPECT_GT(dark_added(shown, solid), 300) << "no strokes shown after the resize";
+        EXPECT_EQ(dark_outside(shown, solid, Margin), 0) << "strokes left where the solid was before the resize";
+    }
 }
 
 TEST_F(BrowseWindow, DroppedFilesByExtension) {
