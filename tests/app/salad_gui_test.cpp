@@ -1,7 +1,8 @@
 // Salad mode in the real window: dropped ".piece", ".obj" and ".scene" files,
 // the left-button drags with their modifiers and the right-button camera,
 // every key, and the texture names of pieces that leave the salad, all
-// through the view's events; and what displayMode 2 shows on screen.
+// through the view's events; and what displayMode 2 shows on screen, and the
+// shown brush strokes after a resize of the window.
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,8 @@
 // mode through the view, with the redraws it asks for and the console lines
 // it prints; C and S save through the dialog interface, and dropped cut
 // files, mesh lists and noise volumes are loaded (a saved cut dropped back
-// gives the same cut).
+// gives the same cut); S saves no piece while no cut is shown, and the shown
+// brush strokes follow a resize of the window.
 
 #include <gtest/gtest.h>
 
@@ -525,26 +526,35 @@ TEST_F(BrowseWindow, ShownStrokesFollowAResizeOfTheView) {
     using stroke_pixels::dark_outside;
     // Strokes lie on silhouettes and cut outlines, a stroke's half-width off.
     constexpr int Margin = 12;
-    const struct {
-        const char* name;
-        bool cut;
-    } cases[] = {
-        {"uncut: the silhouettes", false},
-        {"a cut shown: its outlines and the silhouettes", true},
-    };
     const QSize original = shared->size();
     const auto resize_view = [&](QSize size) {
         const QSize before = view().size();
         shared->resize(size);
         return QTest::qWaitFor([&] { return view().size() != before; }, 5000);
     };
+    enum class Cut { None, Slab, Stroke };
+    const struct {
+        const char* name;
+        Cut cut;
+    } cases[] = {
+        {"uncut: the silhouettes", Cut::None},
+        {"a slab cut shown: its outlines and the silhouettes", Cut::Slab},
+        // A cut holds the event loop: a resize made during it arrives after
+        // the cut has drawn its strokes for the old size.
+        {"a stroke cut with the strokes shown, then the resize", Cut::Stroke},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         App::instance().OnModeBrowsing();
-        if (c.cut)
+        if (c.cut == Cut::Slab)
             slab_cut();
         key(Qt::Key_Q);
         ASSERT_TRUE(browse_snapshot().showStrokes);
+        if (c.cut == Cut::Stroke) {
+            stroke(across(12));
+            ASSERT_TRUE(browse_snapshot().cutDone);
+            ASSERT_FALSE(browse_snapshot().needsUpdate) << "the cut's redraw drew the strokes";
+        }
         const QImage small = view().grabFramebuffer();
         ASSERT_TRUE(resize_view(QSize(800, 600)));
         const QImage shown = view().grabFramebuffer();
