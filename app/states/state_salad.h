@@ -51,7 +51,8 @@ class StateSalad final : public State {
     // One left-button drag step on the selected piece, by the modifier keys.
     void drag_piece(unsigned flags, const Point& point);
     void save_scene();
-    // Prints why a plain drag step was refused, once per drag.
+    // Says, once per drag, that a plain drag cannot move the piece while the
+    // eye is level with it.
     void explain_level_drag();
 
     // The current drag has said why it cannot move the piece.
