@@ -100,6 +100,8 @@ void view_gl_resize(int width, int height) {
     // every size, 0 included. The salad's renderer follows the Scene's.
     core.scene.renderer.gl_resize(width, height);
     core.salad.renderer.gl_resize(width, height);
+    if (core.state)
+        core.state->view_resized();
 }
 
 void view_gl_shutdown() {

@@ -58,7 +58,8 @@ void view_gl_paint();
 bool view_gl_first_frame_pending();
 void view_gl_first_frame_shown();
 
-// Viewport and projection, then the off-screen buffers of the renderers.
+// Viewport and projection, then the off-screen buffers of the renderers; the
+// current State then hears of the new size.
 void view_gl_resize(int width, int height);
 
 // Releases every OpenGL object while the context still exists.

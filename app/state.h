@@ -32,6 +32,10 @@ class State {
     // OpenGL context replaces the one enter ran in, without starting over.
     virtual void restore_gl_settings() {}
     virtual void leave() {}
+    // The view's size changed; viewport, projection and the renderers'
+    // targets already follow it. Modes that keep pictures in window pixels
+    // (brush strokes) have them recomputed.
+    virtual void view_resized() {}
     virtual void OnKeyDown(unsigned /*nChar*/, unsigned /*nRepCnt*/, unsigned /*nFlags*/) {}
     // A dropped file: its full path and its extension, already lower-cased.
     virtual void load(const std::string& /*path*/, const std::string& /*ext*/) {}

@@ -30,6 +30,10 @@ bool move_on_ground(Placement& placement, const Tamb::Vec3d& origin, const Tamb:
     return true;
 }
 
+bool eye_level_with(const Placement& placement, const Tamb::Vec3d& eye, const DragReach& reach) {
+    return std::abs(placement.translation[1] - eye[1]) < reach.nearest;
+}
+
 bool move_vertically(Placement& placement, const Tamb::Vec3d& origin, const Tamb::Vec3d& direction,
                      const DragReach& reach) {
     const Tamb::Vec3d up{0.0, 1.0, 0.0};

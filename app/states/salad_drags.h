@@ -28,6 +28,12 @@ inline constexpr double MinPieceScale = 1e-3;
 bool move_on_ground(Placement& placement, const Tamb::Vec3d& origin, const Tamb::Vec3d& direction,
                     const DragReach& reach);
 
+// Whether the eye lies on the horizontal plane through translation, nearer
+// to it than reach.nearest. A plain drag is then refused wherever the pointer
+// is (the plane meets the eye rays at the eye), except for rays grazing the
+// horizon, until the camera is turned to look down or up on the piece.
+bool eye_level_with(const Placement& placement, const Tamb::Vec3d& eye, const DragReach& reach);
+
 // Shift drag: translation.y := the height of the point of the vertical line
 // through translation that is closest to the eye ray's line; x and z stay.
 // Refused for a vertical ray (no closest point) and when that point lies

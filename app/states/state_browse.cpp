@@ -114,6 +114,12 @@ void StateBrowse::restore_gl_settings() {
     glDisable(GL_BLEND);
 }
 
+void StateBrowse::view_resized() {
+    // The strokes are window pixels of the old size and projection.
+    if (showStrokes)
+        needsUpdate = true;
+}
+
 bool StateBrowse::cut() {
     Core& core = Core::instance();
     // The cut-face colours are computed on the graphics card.
@@ -318,6 +324,13 @@ void StateBrowse::save_cut() {
 
 void StateBrowse::save_piece_of_cut() {
     Core& core = Core::instance();
+    // Only a cut on screen makes a piece: after a press, an entry or a list
+    // load the scene still holds the old cut face and clipped surfaces,
+    // without their outlines.
+    if (!core.scene.cutDone) {
+        std::cout << "No piece saved: no cut is shown" << std::endl;
+        return;
+    }
     if (!core.dialogs)
         return;
     const std::optional<SaveFileChoice> choice =

@@ -34,6 +34,7 @@ class StateBrowse final : public State {
     std::string message() override;
     void enter() override;
     void restore_gl_settings() override;
+    void view_resized() override;
     void OnKeyDown(unsigned nChar, unsigned nRepCnt, unsigned nFlags) override;
     void load(const std::string& path, const std::string& ext) override;
 

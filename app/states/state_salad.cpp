@@ -3,6 +3,7 @@
 // GLEW first: it must precede every other GL header.
 #include <GL/glew.h>
 
+#include <iostream>
 #include <optional>
 
 #include "app/core.h"
@@ -129,6 +130,7 @@ void StateSalad::draw() {
 void StateSalad::OnLButtonDown(unsigned /*flags*/, const Point& point) {
     lastX = point.x;
     lastY = point.y;
+    dragExplained = false;
 }
 
 void StateSalad::OnRButtonDown(unsigned flags, const Point& point) {
@@ -159,9 +161,18 @@ void StateSalad::drag_piece(unsigned flags, const Point& point) {
         const DragReach reach{viewer.zNear, viewer.zFar};
         if (shift)
             move_vertically(placement, origin, direction, reach);
-        else
-            move_on_ground(placement, origin, direction, reach);
+        else if (!move_on_ground(placement, origin, direction, reach) &&
+                 eye_level_with(placement, origin, reach))
+            explain_level_drag();
     }
+}
+
+void StateSalad::explain_level_drag() {
+    if (dragExplained)
+        return;
+    dragExplained = true;
+    std::cout << "Can't move the piece: the eye is level with it (turn the camera with the right button)"
+              << std::endl;
 }
 
 void StateSalad::OnMouseMove(unsigned flags, const Point& point) {
@@ -187,7 +198,14 @@ void StateSalad::enter() {
     salad.clear_pieces();
     salad.renderer.clear();
     selected = 0;
+    dragExplained = false;
     restore_gl_settings();
+}
+
+void StateSalad::view_resized() {
+    // The strokes are window pixels of the old size and projection.
+    if (autoUpdate)
+        needsUpdate = true;
 }
 
 void StateSalad::restore_gl_settings() {

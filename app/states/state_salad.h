@@ -27,6 +27,7 @@ class StateSalad final : public State {
     std::string message() override;
     void enter() override;
     void restore_gl_settings() override;
+    void view_resized() override;
     void OnKeyDown(unsigned nChar, unsigned nRepCnt, unsigned nFlags) override;
     void load(const std::string& path, const std::string& ext) override;
 
@@ -50,6 +51,12 @@ class StateSalad final : public State {
     // One left-button drag step on the selected piece, by the modifier keys.
     void drag_piece(unsigned flags, const Point& point);
     void save_scene();
+    // Says, once per drag, that a plain drag cannot move the piece while the
+    // eye is level with it.
+    void explain_level_drag();
+
+    // The current drag has said why it cannot move the piece.
+    bool dragExplained = false;
 
     SaladDisplayCache display;
 };

@@ -1,7 +1,8 @@
 // Salad mode in the real window: dropped ".piece", ".obj" and ".scene" files,
 // the left-button drags with their modifiers and the right-button camera,
 // every key, and the texture names of pieces that leave the salad, all
-// through the view's events; and what displayMode 2 shows on screen.
+// through the view's events; and what displayMode 2 shows on screen, and the
+// shown brush strokes after a resize of the window.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@
 #include "app/main_window.h"
 #include "salad_model_access.h"
 #include "scripted_dialogs.h"
+#include "stroke_pixels.h"
 #include "synth_model_access.h"
 #include "tests/support/console_capture.h"
 
@@ -272,16 +274,28 @@ TEST_F(SaladWindow, LeftDragsMoveTurnAndScaleTheSelectedPiece) {
     const int w = view().width(), h = view().height();
 
     // From the default camera the eye is in the piece's ground plane: a
-    // plain drag would put the piece onto the eye, so it stays.
-    press(c, Qt::LeftButton);
-    EXPECT_EQ(salad().lastX, c.x());
-    EXPECT_EQ(salad().lastY, c.y());
-    move(c + QPoint(40, 30), Qt::LeftButton);
-    EXPECT_EQ(salad_translation(0), Origin);
-    EXPECT_EQ(salad().lastX, c.x() + 40);
-    release(c + QPoint(40, 30), Qt::LeftButton);
+    // plain drag would put the piece onto the eye, so it stays, and each drag
+    // says why once, however many steps it takes.
+    const std::string level =
+        "Can't move the piece: the eye is level with it (turn the camera with the right button)\n";
+    for (int drag = 0; drag < 2; ++drag) {
+        SCOPED_TRACE(drag);
+        Tamb::testing::ConsoleCapture console;
+        press(c, Qt::LeftButton);
+        EXPECT_EQ(salad().lastX, c.x());
+        EXPECT_EQ(salad().lastY, c.y());
+        move(c + QPoint(40, 30), Qt::LeftButton);
+        EXPECT_EQ(salad_translation(0), Origin);
+        EXPECT_EQ(salad().lastX, c.x() + 40);
+        move(c + QPoint(-20, 60), Qt::LeftButton);
+        move(c + QPoint(-60, -50), Qt::LeftButton);
+        EXPECT_EQ(salad_translation(0), Origin);
+        release(c + QPoint(-60, -50), Qt::LeftButton);
+        EXPECT_EQ(console.out(), level);
+    }
 
     // From above, the piece's origin follows the pointer on its plane.
+    Tamb::testing::ConsoleCapture console;
     set_camera({0.0, 3.0, 6.0}, Origin, Up);
     set_salad_translation(0, {0.0, 0.5, 0.0});
     press(c, Qt::LeftButton);
@@ -303,6 +317,7 @@ TEST_F(SaladWindow, LeftDragsMoveTurnAndScaleTheSelectedPiece) {
     EXPECT_EQ(raised[2], ground[2]);
     EXPECT_GT(raised[1], ground[1]);
     release(c, Qt::LeftButton);
+    EXPECT_EQ(console.out(), "") << "nothing to explain when the piece moves";
 
     // Ctrl: a quarter of the width right turns the front to +x (default camera).
     set_camera(DefaultEye, Origin, Up);
@@ -357,6 +372,30 @@ TEST_F(SaladWindow, RightDragTurnsTheCameraAndRefreshesShownStrokes) {
         EXPECT_EQ(salad_renderer_lines() > 0, strokes);
         EXPECT_FALSE(salad().needsUpdate);
     }
+}
+
+TEST_F(SaladWindow, ShownStrokesFollowAResizeOfTheView) {
+    using stroke_pixels::dark_added;
+    using stroke_pixels::dark_outside;
+    // Strokes lie on silhouettes and outlines, a stroke's half-width off.
+    constexpr int Margin = 12;
+    drop(piece("z.piece"));
+    key(Qt::Key_Q);
+    ASSERT_TRUE(salad().autoUpdate);
+    ASSERT_GT(salad_renderer_lines(), 0u);
+    const QSize original = window->size();
+    const auto resize_view = [&](QSize size) {
+        const QSize before = view().size();
+        window->resize(size);
+        return QTest::qWaitFor([&] { return view().size() != before; }, 5000);
+    };
+    ASSERT_TRUE(resize_view(QSize(1040, 780)));
+    const QImage shown = view().grabFramebuffer();
+    key(Qt::Key_Q);
+    const QImage solid = view().grabFramebuffer();
+    ASSERT_TRUE(resize_view(original));
+    EXPECT_GT(dark_added(shown, solid), 100) << "no strokes shown after the resize";
+    EXPECT_EQ(dark_outside(shown, solid, Margin), 0) << "strokes left where the piece was before the resize";
 }
 
 TEST_F(SaladWindow, EnteringEmptiesTheSaladAndKeepsTheSwitches) {

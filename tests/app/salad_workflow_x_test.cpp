@@ -2,10 +2,12 @@
 // server only: the Mode menu opened with the pointer and Salad chosen with the
 // keys, two Wavefront meshes dragged in from outside the program and dropped
 // on the view (the test is the XDND drag source a file manager would be),
-// selection, display modes, a camera orbit, moving, scaling and turning the
-// selected piece, saving the arrangement through the save dialog, emptying
-// the salad and dropping the saved ".scene" back. Every check is made on the
-// pixels the screen shows.
+// selection, display modes, a drag refused while the eye is level with the
+// pieces (and its console line), a camera orbit, moving, scaling and turning
+// the selected piece, saving the arrangement through the save dialog, emptying
+// the salad and dropping the saved ".scene" back, and the brush strokes after
+// a resize of the window. Every other check is made on the pixels the screen
+// shows.
 //
 // Set LUMIVO_WORKFLOW_SHOTS to a directory to keep a PPM picture of the screen
 // after every step.
@@ -62,6 +64,19 @@ bool face(const Rgb& c) {
 }
 
 
+
+// The pixels of the area where the brush strokes of withStrokes change the
+// same picture without them (blended ribbons: a clear change of colour).
+std::vector<xtest::Pixel> strokePixels(const Shot& withStrokes, const Shot& without, const Rect& area) {
+    std::vector<xtest::Pixel> pixels;
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x) {
+            const Rgb a = withStrokes.at(x, y), b = without.at(x, y);
+            if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60)
+                pixels.push_back({x, y});
+        }
+    return pixels;
+}
 
 // The box of the ink's pixels in the area (width 0 when there are none).
 Rect boxOf(const Shot& s, const Rect& area, const Ink& ink) {
@@ -275,6 +290,30 @@ std::vector<Step> saladSteps() {
              const Shot both = s.changedFrom(edges, s.area());
              EXPECT_TRUE(sameIn(both, first, s.area())) << "the third E does not come back to faces and edges";
          }},
+        {"a-level-drag-says-why",
+         [](SaladSession& s) {
+             // The camera starts at the pieces' height: a plain drag cannot put
+             // the selected piece anywhere on its ground plane, and each drag
+             // says why once, however many steps it takes.
+             const std::string line =
+                 "Can't move the piece: the eye is level with it (turn the camera with the right button)\n";
+             const auto said = [&] {
+                 const std::string output = s.program->output();
+                 int n = 0;
+                 for (std::size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + 1))
+                     ++n;
+                 return n;
+             };
+             const Shot before = s.settle();
+             for (int drag = 1; drag <= 2; ++drag) {
+                 SCOPED_TRACE(drag);
+                 s.drag(1, {s.cx(), s.cy()}, {s.cx() + 150, s.cy() + 40});
+                 const Shot after = s.settle();
+                 EXPECT_TRUE(sameIn(after, before, s.area())) << "a piece moved";
+                 EXPECT_TRUE(xtest::waitUntil([&] { return said() >= drag; }, 5s)) << "the drag did not say why";
+                 EXPECT_EQ(said(), drag) << "said once per drag";
+             }
+         }},
         {"orbit-then-move-the-selected-piece",
          [](SaladSession& s) {
              // The camera starts at the pieces' height, where a drag could only
@@ -364,6 +403,61 @@ std::vector<Step> saladSteps() {
              EXPECT_GE(countIn(after, s.area(), red), countIn(before, s.area(), red));
              EXPECT_LT(countIn(after, s.area(), shown), countIn(before, s.area(), shown) - 10000)
                  << "the last piece is still shown";
+         }},
+        {"strokes-follow-a-resize",
+         [](SaladSession& s) {
+             const Shot before = s.settle();
+             s.keyInView(XK_q);
+             const Shot stroked = s.changedFrom(before, s.area());
+             s.keep("strokes", stroked);
+             ASSERT_GT(strokePixels(stroked, before, s.area()).size(), 200u) << "Q shows no brush strokes";
+             // The view grows (or, without room on the screen, shrinks) with
+             // the window; its top left corner stays where it is.
+             const Window w = s.x.window();
+             const Rect g = s.x.geometry(w);
+             const Rect screen = s.x.screen();
+             const bool room = g.x + g.width + 200 <= screen.width && g.y + g.height + 150 <= screen.height;
+             const int dw = room ? 200 : -200, dh = room ? 150 : -150;
+             s.x.moveResize(w, g.x, g.y, g.width + dw, g.height + dh);
+             ASSERT_TRUE(xtest::waitUntil(
+                 [&] {
+                     const Rect now = s.x.geometry(w);
+                     return now.width == g.width + dw && now.height == g.height + dh;
+                 },
+                 5s))
+                 << "the window was not resized";
+             s.view.width += dw;
+             s.view.height += dh;
+             const Shot resized = s.changedFrom(stroked, s.area());
+             s.keep("resized", resized);
+             // Q off and on again: the strokes as they are computed afresh for the new view.
+             s.keyInView(XK_q);
+             const Shot plain = s.changedFrom(resized, s.area());
+             s.keyInView(XK_q);
+             const Shot fresh = s.changedFrom(plain, s.area());
+             s.keep("fresh-strokes", fresh);
+             const std::vector<xtest::Pixel> shown = strokePixels(resized, plain, s.area());
+             const std::vector<xtest::Pixel> wanted = strokePixels(fresh, plain, s.area());
+             ASSERT_GT(wanted.size(), 200u) << "no fresh strokes";
+             EXPECT_GT(shown.size(), wanted.size() / 2) << "no brush strokes after the resize";
+             // The long strokes are split at random places anew at every
+             // update, so their ends differ a little: most of what the resized
+             // view shows must lie on the fresh strokes.
+             std::vector<char> onFresh(static_cast<std::size_t>(resized.width()) * resized.height(), 0);
+             for (const xtest::Pixel& p : wanted)
+                 onFresh[static_cast<std::size_t>(p.y) * resized.width() + p.x] = 1;
+             const auto nearFresh = [&](const xtest::Pixel& p) {
+                 constexpr int Reach = 8;
+                 for (int y = p.y - Reach; y <= p.y + Reach; ++y)
+                     for (int x = p.x - Reach; x <= p.x + Reach; ++x)
+                         if (resized.inside(x, y) && onFresh[static_cast<std::size_t>(y) * resized.width() + x])
+                             return true;
+                 return false;
+             };
+             const auto stale =
+                 std::count_if(shown.begin(), shown.end(), [&](const xtest::Pixel& p) { return !nearFresh(p); });
+             EXPECT_LT(stale, static_cast<long>(shown.size() / 10))
+                 << "brush strokes left where they were before the resize";
          }},
     };
 }

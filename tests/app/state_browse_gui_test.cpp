@@ -2,7 +2,8 @@
 // mode through the view, with the redraws it asks for and the console lines
 // it prints; C and S save through the dialog interface, and dropped cut
 // files, mesh lists and noise volumes are loaded (a saved cut dropped back
-// gives the same cut).
+// gives the same cut); S saves no piece while no cut is shown, and the shown
+// brush strokes follow a resize of the window.
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,7 @@
 #include "browse_model_access.h"
 #include "app/main_window.h"
 #include "scripted_dialogs.h"
+#include "stroke_pixels.h"
 #include "synth_model_access.h"
 #include "tests/support/console_capture.h"
 
@@ -479,6 +481,91 @@ TEST_F(BrowseWindow, SaveDialogsOfCutAndPiece) {
     }
     EXPECT_GT(fs::file_size(path("cut.piece")), 0u);
     EXPECT_TRUE(browse_snapshot().cutDone) << "saving keeps the cut";
+}
+
+TEST_F(BrowseWindow, SWithoutACutOnScreenSavesNoPiece) {
+    const struct {
+        const char* name;
+        std::function<void()> leave;
+    } cases[] = {
+        {"before any cut", [] {}},
+        {"a left click after a cut", [&] {
+             slab_cut();
+             QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, {200, 180});
+         }},
+        {"a stroke too short to cut after a cut", [&] {
+             slab_cut();
+             stroke(across(4));
+         }},
+        {"Salad mode and back after a cut", [&] {
+             slab_cut();
+             App::instance().OnModeSalad();
+             App::instance().OnModeBrowsing();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        App::instance().OnModeBrowsing();
+        c.leave();
+        ASSERT_FALSE(browse_snapshot().cutDone) << "the view shows the uncut solid";
+        const std::string file = path("stale.piece");
+        dialogs.saveAnswer = SaveFileChoice{file, "piece"};
+        const int opened = dialogs.opened;
+        const int before = redraws();
+        ConsoleCapture console;
+        key(Qt::Key_S);
+        EXPECT_EQ(console.out(), "No piece saved: no cut is shown\n");
+        EXPECT_EQ(dialogs.opened, opened) << "no dialog for a piece that cannot be made";
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_EQ(redraws(), before);
+    }
+}
+
+TEST_F(BrowseWindow, ShownStrokesFollowAResizeOfTheView) {
+    using stroke_pixels::dark_added;
+    using stroke_pixels::dark_outside;
+    // Strokes lie on silhouettes and cut outlines, a stroke's half-width off.
+    constexpr int Margin = 12;
+    const QSize original = shared->size();
+    const auto resize_view = [&](QSize size) {
+        const QSize before = view().size();
+        shared->resize(size);
+        return QTest::qWaitFor([&] { return view().size() != before; }, 5000);
+    };
+    enum class Cut { None, Slab, Stroke };
+    const struct {
+        const char* name;
+        Cut cut;
+    } cases[] = {
+        {"uncut: the silhouettes", Cut::None},
+        {"a slab cut shown: its outlines and the silhouettes", Cut::Slab},
+        // A cut holds the event loop: a resize made during it arrives after
+        // the cut has drawn its strokes for the old size.
+        {"a stroke cut with the strokes shown, then the resize", Cut::Stroke},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        App::instance().OnModeBrowsing();
+        if (c.cut == Cut::Slab)
+            slab_cut();
+        key(Qt::Key_Q);
+        ASSERT_TRUE(browse_snapshot().showStrokes);
+        if (c.cut == Cut::Stroke) {
+            stroke(across(12));
+            ASSERT_TRUE(browse_snapshot().cutDone);
+            ASSERT_FALSE(browse_snapshot().needsUpdate) << "the cut's redraw drew the strokes";
+        }
+        const QImage small = view().grabFramebuffer();
+        ASSERT_TRUE(resize_view(QSize(800, 600)));
+        const QImage shown = view().grabFramebuffer();
+        key(Qt::Key_Q);
+        const QImage solid = view().grabFramebuffer();
+        ASSERT_TRUE(resize_view(original));
+        ASSERT_EQ(shown.size(), solid.size());
+        ASSERT_NE(shown.size(), small.size());
+        EXPECT_GT(dark_added(shown, solid), 300) << "no strokes shown after the resize";
+        EXPECT_EQ(dark_outside(shown, solid, Margin), 0) << "strokes left where the solid was before the resize";
+    }
 }
 
 TEST_F(BrowseWindow, DroppedFilesByExtension) {
