@@ -35,18 +35,20 @@ class SurfaceCounter : public MeshListSink {
   public:
     std::size_t surfaces = 0;
 
-    void begin_mesh(const MeshListFlags&) override { vertices_ = 0; }
-    void vertex(const MeshListVertex&) override { ++vertices_; }
-    void face(const std::array<int, 3>&) override {}
-    void end_mesh() override { surfaces += vertices_ > 0 ? 1 : 0; }
+    void begin_mesh(const MeshListFlags&) override { faces_ = 0; }
+    void vertex(const MeshListVertex&) override {}
+    void face(const std::array<int, 3>&) override { ++faces_; }
+    void end_mesh() override { surfaces += faces_ > 0 ? 1 : 0; }
 
   private:
-    std::size_t vertices_ = 0;
+    std::size_t faces_ = 0;
 };
 
-// Makes a new surface of each mesh that has a vertex, from a file already
-// checked. A mesh without vertices has nothing to show, cut or save, and
-// would cost a whole Surface record for a few bytes of file: it is left out.
+// Makes a new surface of each mesh that has a face, from a file already
+// checked. A mesh without faces has nothing to show, cut or save (its lone
+// vertices would only widen the scene's box and could take the outermost
+// mark from the real outer surface), and would cost a whole Surface record,
+// some 5 KB, for as little as 11 bytes of file: it is left out.
 class SurfaceBuilder : public MeshListSink {
   public:
     explicit SurfaceBuilder(std::size_t count) { surfaces.reserve(count + 1); }
@@ -70,14 +72,14 @@ class SurfaceBuilder : public MeshListSink {
     void face(const std::array<int, 3>& corners) override { faces_.push_back(corners); }
     void end_mesh() override {
         Mesh0& mesh = surfaces.back().mesh;
-        if (mesh.n_vertices() == 0) {
-            surfaces.pop_back();
-            return;
-        }
         // A face the mesh library refuses (non-manifold) is reported by it and left out.
         for (const auto& f : faces_)
             mesh.add_face(Mesh0::VertexHandle(f[0]), Mesh0::VertexHandle(f[1]), Mesh0::VertexHandle(f[2]));
         faces_ = {};
+        if (mesh.n_faces() == 0) {
+            surfaces.pop_back();
+            return;
+        }
         mesh.request_face_normals();
         mesh.request_vertex_normals();
         mesh.update_face_normals();

@@ -21,9 +21,9 @@
 // Readers take only a regular file (a FIFO would block, a device never end),
 // check all of it before they make anything (browsing/mesh_list_readers.h
 // says what is damaged), then make a new surface (show NONE, invisible, face
-// and vertex normals computed) of every mesh that has a vertex and replace
-// scene.surfaces, clearing the scene's renderer. A mesh without vertices
-// makes no surface: it holds nothing to show, and thousands of them in a
+// and vertex normals computed) of every mesh that ends with a face and replace
+// scene.surfaces, clearing the scene's renderer. A mesh without faces makes
+// no surface: it holds nothing to show or cut, and thousands of them in a
 // small file would each cost a whole Surface. A damaged file prints
 // "Couldn't read file: " and the path and leaves the Scene as it was; it
 // costs no memory beyond its own bytes. A face the mesh library refuses (a

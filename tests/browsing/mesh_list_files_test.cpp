@@ -394,7 +394,7 @@ TEST_F(MeshListFilesTest, WritersReportWhatCannotBeWritten) {
     EXPECT_EQ(console.out(), "");
 }
 
-TEST_F(MeshListFilesTest, MeshesWithoutVerticesMakeNoSurface) {
+TEST_F(MeshListFilesTest, MeshesWithoutFacesMakeNoSurface) {
     // Empty, a triangle, empty with every flag, one vertex without faces.
     const std::string triangle = one_triangle_lmv().substr(4);
     const std::string lmv = le32(4) + std::string("\0\0\0", 3) + le32(0) + le32(0) + triangle +
@@ -413,19 +413,27 @@ TEST_F(MeshListFilesTest, MeshesWithoutVerticesMakeNoSurface) {
         Scene scene = marker_scene();
         const bool isXml = std::string(name).ends_with("xml");
         ASSERT_TRUE(isXml ? load_mesh_list_xml(path(name), scene) : load_mesh_list_lmv(path(name), scene));
-        ASSERT_EQ(scene.surfaces.size(), 2u);
+        ASSERT_EQ(scene.surfaces.size(), 1u);
+        EXPECT_EQ(scene.surfaces[0].mesh.n_vertices(), 3u);
         EXPECT_EQ(scene.surfaces[0].mesh.n_faces(), 1u);
-        EXPECT_EQ(scene.surfaces[1].mesh.n_vertices(), 1u);
-        EXPECT_EQ(scene.surfaces[1].mesh.n_faces(), 0u);
     }
-    // A file of nothing but empty meshes (11 bytes each) leaves an empty scene.
+    // Files of nothing but empty meshes (11 bytes each) or lone vertices (35
+    // bytes each) leave an empty scene: kept, they took some 5 KB apiece.
     constexpr int count = 100000;
     std::string many = le32(count);
-    for (int i = 0; i < count; ++i) many += std::string(11, '\0');
+    std::string lone = le32(count);
+    for (int i = 0; i < count; ++i) {
+        many += std::string(11, '\0');
+        lone += std::string(3, '\0') + le32(1) + std::string(24, '\0') + le32(0);
+    }
     write(path("many.lmv"), many);
-    Scene scene = marker_scene();
-    ASSERT_TRUE(load_mesh_list_lmv(path("many.lmv"), scene));
-    EXPECT_TRUE(scene.surfaces.empty());
+    write(path("lone.lmv"), lone);
+    for (const char* name : {"many.lmv", "lone.lmv"}) {
+        SCOPED_TRACE(name);
+        Scene scene = marker_scene();
+        ASSERT_TRUE(load_mesh_list_lmv(path(name), scene));
+        EXPECT_TRUE(scene.surfaces.empty());
+    }
 }
 
 // Under a decimal-comma locale (the toolkit sets the user's) the files are
