@@ -69,7 +69,7 @@ class SurfaceBuilder : public MeshListSink {
         data.backColor = v.back;
         data.blur = v.blur;
     }
-    void face(const std::array<int, 3>& corners) override { faces_.push_back(corners); }
+    void face(const std::array<int, 3>& f) override { faces_.push_back(f); }
     void end_mesh() override {
         Mesh0& mesh = surfaces.back().mesh;
         // A face the mesh library refuses (non-manifold) is reported by it and left out.
