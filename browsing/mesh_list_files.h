@@ -1,6 +1,6 @@
 #pragma once
 // Mesh-list files: every coloured surface of the Scene in one file, as an XML
-// document (".xml", TinyXML) or a little-endian binary without header
+// document (".xml", written with TinyXML) or a little-endian binary without header
 // (".lmv"). Stored per surface: isTwoSided, isHole, hasBlur; per vertex the
 // point, frontColor, backColor (two-sided only) and blur (with blur only); per
 // face its three vertex indices (to-vertices of h, next(h), next(next(h))).
