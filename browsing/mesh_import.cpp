@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
+#include "modeling/byte_reader.h"
 #include "util/gl_viewer.h"
 
 namespace {
@@ -41,36 +43,55 @@ bool obj_face_element(std::string_view token) {
            obj_number(rest.substr(second + 1));
 }
 
-// Every face line of an OBJ file is made of well-formed elements. The mesh
-// library's OBJ reader aborts the process on some malformed face lines (one
-// whose first element starts with '/'), so those never reach it; a file with
-// any malformed face line is damaged.
-bool obj_faces_well_formed(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::string_view rest(line);
-        rest = rest.substr(0, rest.find('#'));
-        const auto space = [](char c) {
-            return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-        };
-        auto next_token = [&]() {
-            while (!rest.empty() && space(rest.front()))
-                rest.remove_prefix(1);
-            std::size_t n = 0;
-            while (n < rest.size() && !space(rest[n]))
-                ++n;
-            const std::string_view token = rest.substr(0, n);
-            rest.remove_prefix(n);
-            return token;
-        };
-        if (next_token() != "f")
-            continue;
-        for (std::string_view token = next_token(); !token.empty(); token = next_token())
-            if (!obj_face_element(token))
-                return false;
+bool obj_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The next blank-separated token of rest, taken off it.
+std::string_view next_token(std::string_view& rest) {
+    while (!rest.empty() && obj_space(rest.front()))
+        rest.remove_prefix(1);
+    std::size_t n = 0;
+    while (n < rest.size() && !obj_space(rest[n]))
+        ++n;
+    const std::string_view token = rest.substr(0, n);
+    rest.remove_prefix(n);
+    return token;
+}
+
+// What an OBJ text holds before the mesh library reads it.
+struct ObjScan {
+    // Lines whose first token is "v": each must become one vertex, or every
+    // later face index would name another vertex.
+    std::size_t vertexLines = 0;
+    // Every face element is v, v/t, v//n or v/t/n: the library aborts the
+    // process on some malformed ones (an element starting with '/').
+    bool facesWellFormed = true;
+};
+
+// Scans text and blanks its material lines (mtllib, usemtl) in place: the
+// piece's colours are fixed, so a material never reaches it, and the
+// library would otherwise open the named file itself, FIFO or device alike.
+ObjScan scan_obj(std::string& text) {
+    ObjScan scan;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string_view rest(text.data() + begin, end - begin);
+        const std::string_view keyword = next_token(rest);
+        if (keyword == "v") {
+            ++scan.vertexLines;
+        } else if (keyword == "mtllib" || keyword == "usemtl") {
+            std::fill(text.begin() + static_cast<std::ptrdiff_t>(begin),
+                      text.begin() + static_cast<std::ptrdiff_t>(end), ' ');
+        } else if (keyword == "f") {
+            rest = rest.substr(0, rest.find('#'));
+            for (std::string_view token = next_token(rest); !token.empty(); token = next_token(rest))
+                scan.facesWellFormed = scan.facesWellFormed && obj_face_element(token);
+        }
+        begin = end + 1;
     }
-    return !in.bad();
+    return scan;
 }
 
 bool is_obj(const std::string& path) {
@@ -89,25 +110,45 @@ bool finite_points(const Mesh3& mesh) {
     return true;
 }
 
+bool report_damaged(const std::string& path) {
+    std::cout << "Couldn't read file: " << path << std::endl;
+    return false;
+}
+
+// An OBJ file read from its checked text, never from the path: only the file
+// itself is opened, and only when it is a regular file.
+bool read_obj(const std::string& path, Mesh3& mesh) {
+    std::string text;
+    if (read_file_bytes(path, text) != FileBytes::Read)
+        return false;
+    const ObjScan scan = scan_obj(text);
+    if (!scan.facesWellFormed)
+        return report_damaged(path);
+    std::istringstream in(std::move(text));
+    OpenMesh::IO::Options options;
+    if (!OpenMesh::IO::read_mesh(mesh, in, "obj", options))
+        return false;
+    // The library skips a vertex line it cannot parse ("v nan 0 0", "v 1 2",
+    // a coordinate beyond a float) without a word.
+    return mesh.n_vertices() == scan.vertexLines || report_damaged(path);
+}
+
 } // namespace
 
 bool import_mesh_as_piece(const std::string& path, Piece& piece, Tamb::GLViewer* view) {
-    // A FIFO would block the reader, a device never end: neither is a mesh file.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return false;
-    if (is_obj(path) && !obj_faces_well_formed(path)) {
-        std::cout << "Couldn't read file: " << path << std::endl;
-        return false;
-    }
     Mesh3 mesh;
-    if (!OpenMesh::IO::read_mesh(mesh, path))
-        return false;
-    // The reader accepts an empty or junk file with true and nothing read.
-    if (mesh.n_faces() == 0 || !finite_points(mesh)) {
-        std::cout << "Couldn't read file: " << path << std::endl;
-        return false;
+    if (is_obj(path)) {
+        if (!read_obj(path, mesh))
+            return false;
+    } else {
+        // A FIFO would block the reader, a device never end: neither is a mesh file.
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error) || !OpenMesh::IO::read_mesh(mesh, path))
+            return false;
     }
+    // The reader accepts an empty or junk file with true and nothing read.
+    if (mesh.n_faces() == 0 || !finite_points(mesh))
+        return report_damaged(path);
     Piece read;
     read.surfaces.push_back(std::move(mesh));
     Mesh3& surface = read.surfaces.back();

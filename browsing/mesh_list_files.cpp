@@ -3,19 +3,19 @@
 #include <tinyxml.h>
 
 #include <array>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <ostream>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "browsing/mesh_list_readers.h"
+#include "modeling/byte_reader.h"
 #include "util/atomic_file.h"
+#include "util/text_numbers.h"
 
 namespace {
 
@@ -30,236 +30,91 @@ std::array<int, 3> corners(const Mesh0& mesh, Mesh0::FaceHandle fh) {
             mesh.to_vertex_handle(h2).idx()};
 }
 
-// A new surface under construction: the records read so far.
-struct MeshRecords {
-    bool isTwoSided = false;
-    bool isHole = false;
-    bool hasBlur = false;
-    std::vector<MeshPoint> points;
-    std::vector<Vec3d> front;
-    std::vector<Vec3d> back;
-    std::vector<double> blur;
-    std::vector<std::array<int, 3>> faces;
+// Keeps nothing: counts the meshes that will become surfaces.
+class SurfaceCounter : public MeshListSink {
+  public:
+    std::size_t surfaces = 0;
+
+    void begin_mesh(const MeshListFlags&) override { faces_ = 0; }
+    void vertex(const MeshListVertex&) override {}
+    void face(const std::array<int, 3>&) override { ++faces_; }
+    void end_mesh() override { surfaces += faces_ > 0 ? 1 : 0; }
+
+  private:
+    std::size_t faces_ = 0;
 };
 
-// Indices inside the mesh and three different vertices: anything else makes
-// the mesh library assert.
-bool validFace(const std::array<int, 3>& f, std::size_t nV) {
-    for (const int v : f)
-        if (v < 0 || static_cast<std::size_t>(v) >= nV) return false;
-    return f[0] != f[1] && f[1] != f[2] && f[0] != f[2];
-}
+// Makes a new surface of each mesh that has a face, from a file already
+// checked. A mesh without faces has nothing to show, cut or save (its lone
+// vertices would only widen the scene's box and could take the outermost
+// mark from the real outer surface), and would cost a whole Surface record,
+// some 5 KB, for as little as 11 bytes of file: it is left out.
+class SurfaceBuilder : public MeshListSink {
+  public:
+    explicit SurfaceBuilder(std::size_t count) { surfaces.reserve(count + 1); }
 
-// Builds the surfaces from checked records.
-std::vector<Surface> buildSurfaces(const std::vector<MeshRecords>& records) {
-    std::vector<Surface> surfaces(records.size());
-    for (std::size_t s = 0; s < records.size(); ++s) {
-        const MeshRecords& r = records[s];
-        Mesh0& mesh = surfaces[s].mesh;
-        mesh.isTwoSided = r.isTwoSided;
-        mesh.isHole = r.isHole;
-        mesh.hasBlur = r.hasBlur;
-        mesh.reserve(r.points.size(), 3 * r.faces.size(), r.faces.size());
-        for (std::size_t i = 0; i < r.points.size(); ++i) {
-            const auto vh = mesh.add_vertex(r.points[i]);
-            auto& data = mesh.data(vh);
-            data.frontColor = r.front[i];
-            data.backColor = r.back[i];
-            data.blur = r.blur[i];
+    std::vector<Surface> surfaces;
+
+    void begin_mesh(const MeshListFlags& flags) override {
+        Mesh0& mesh = surfaces.emplace_back().mesh;
+        mesh.isTwoSided = flags.isTwoSided;
+        mesh.isHole = flags.isHole;
+        mesh.hasBlur = flags.hasBlur;
+        faces_.clear();
+    }
+    void vertex(const MeshListVertex& v) override {
+        Mesh0& mesh = surfaces.back().mesh;
+        auto& data = mesh.data(mesh.add_vertex(toMeshPoint(v.point)));
+        data.frontColor = v.front;
+        data.backColor = v.back;
+        data.blur = v.blur;
+    }
+    void face(const std::array<int, 3>& f) override { faces_.push_back(f); }
+    void end_mesh() override {
+        Mesh0& mesh = surfaces.back().mesh;
+        // A face the mesh library refuses (non-manifold) is reported by it and left out.
+        for (const auto& f : faces_)
+            mesh.add_face(Mesh0::VertexHandle(f[0]), Mesh0::VertexHandle(f[1]), Mesh0::VertexHandle(f[2]));
+        faces_ = {};
+        if (mesh.n_faces() == 0) {
+            surfaces.pop_back();
+            return;
         }
-        for (const auto& f : r.faces)
-            mesh.add_face(Mesh0::VertexHandle(f[0]), Mesh0::VertexHandle(f[1]),
-                          Mesh0::VertexHandle(f[2]));
         mesh.request_face_normals();
         mesh.request_vertex_normals();
         mesh.update_face_normals();
         mesh.update_vertex_normals();
     }
-    return surfaces;
-}
 
-void commit(Scene& scene, const std::vector<MeshRecords>& records) {
-    scene.surfaces = buildSurfaces(records);
-    // Strokes of the old surfaces must not outlive them.
-    scene.renderer.clear();
-}
+  private:
+    std::vector<std::array<int, 3>> faces_;
+};
 
-// Only a regular file is read: a FIFO would block the open, a device never end.
-bool regularFile(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
-}
-
-bool reportDamaged(const std::string& path) {
+bool report_damaged(const std::string& path) {
     std::cout << "Couldn't read file: " << path << std::endl;
     return false;
 }
 
-// ---- XML ----
-
-// A missing attribute keeps the default; one that is not a number, or not
-// finite, is damage.
-bool optionalDouble(const TiXmlElement& element, const char* name, double& value) {
-    double read = value;
-    const int result = element.QueryDoubleAttribute(name, &read);
-    if (result == TIXML_NO_ATTRIBUTE) return true;
-    if (result != TIXML_SUCCESS || !std::isfinite(read)) return false;
-    value = read;
-    return true;
+// The file is checked with a sink that keeps nothing before any surface is
+// made, so a refused file costs only its bytes; the Scene changes only once
+// all of it was read.
+MeshListParse load_checked(const std::string& bytes, MeshListParse (*parse)(std::string_view, MeshListSink&),
+                           Scene& scene) {
+    SurfaceCounter counter;
+    const MeshListParse checked = parse(bytes, counter);
+    if (checked != MeshListParse::Read)
+        return checked;
+    SurfaceBuilder builder(counter.surfaces);
+    // The same bytes read the same way again.
+    if (parse(bytes, builder) != MeshListParse::Read)
+        return MeshListParse::Damaged;
+    scene.surfaces = std::move(builder.surfaces);
+    // Strokes of the old surfaces must not outlive them.
+    scene.renderer.clear();
+    return MeshListParse::Read;
 }
 
-bool optionalFlag(const TiXmlElement& element, const char* name, bool& flag) {
-    int value = 0;
-    const int result = element.QueryIntAttribute(name, &value);
-    if (result == TIXML_NO_ATTRIBUTE) return true;
-    if (result != TIXML_SUCCESS) return false;
-    flag = value != 0;
-    return true;
-}
-
-bool readXmlVertex(const TiXmlElement& element, MeshRecords& r) {
-    double x = 0.0, y = 0.0, z = 0.0;
-    Vec3d front{1.0, 1.0, 1.0};
-    Vec3d back{1.0, 1.0, 1.0};
-    double blur = 0.0;
-    bool ok = optionalDouble(element, "x", x) && optionalDouble(element, "y", y) &&
-              optionalDouble(element, "z", z);
-    if (r.isTwoSided) {
-        ok = ok && optionalDouble(element, "front_r", front[0]) &&
-             optionalDouble(element, "front_g", front[1]) &&
-             optionalDouble(element, "front_b", front[2]) &&
-             optionalDouble(element, "back_r", back[0]) &&
-             optionalDouble(element, "back_g", back[1]) && optionalDouble(element, "back_b", back[2]);
-    } else {
-        ok = ok && optionalDouble(element, "r", front[0]) && optionalDouble(element, "g", front[1]) &&
-             optionalDouble(element, "b", front[2]);
-        back = front;
-    }
-    if (r.hasBlur) ok = ok && optionalDouble(element, "blur_value", blur);
-    if (!ok) return false;
-    r.points.emplace_back(x, y, z);
-    r.front.push_back(front);
-    r.back.push_back(back);
-    r.blur.push_back(blur);
-    return true;
-}
-
-bool readXmlFace(const TiXmlElement& element, MeshRecords& r) {
-    std::array<int, 3> f{};
-    if (element.QueryIntAttribute("vid0", &f[0]) != TIXML_SUCCESS ||
-        element.QueryIntAttribute("vid1", &f[1]) != TIXML_SUCCESS ||
-        element.QueryIntAttribute("vid2", &f[2]) != TIXML_SUCCESS)
-        return false;
-    if (!validFace(f, r.points.size())) return false;
-    r.faces.push_back(f);
-    return true;
-}
-
-// The first child named name, then every following sibling element.
-template <class Read>
-bool readElements(const TiXmlElement& list, const char* name, Read read) {
-    for (const TiXmlElement* e = list.FirstChildElement(name); e; e = e->NextSiblingElement())
-        if (!read(*e)) return false;
-    return true;
-}
-
-bool readXmlMesh(const TiXmlElement& element, MeshRecords& r) {
-    if (!optionalFlag(element, "is_two_sided", r.isTwoSided) ||
-        !optionalFlag(element, "is_hole", r.isHole) || !optionalFlag(element, "has_blur", r.hasBlur))
-        return false;
-    const TiXmlElement* vertices = element.FirstChildElement("vertex_list");
-    const TiXmlElement* faces = element.FirstChildElement("face_list");
-    if (!vertices || !faces) return false;
-    return readElements(*vertices, "vertex", [&](const TiXmlElement& e) { return readXmlVertex(e, r); }) &&
-           readElements(*faces, "face", [&](const TiXmlElement& e) { return readXmlFace(e, r); });
-}
-
-// ---- LMV ----
-
-class LmvReader {
-  public:
-    explicit LmvReader(std::string_view bytes) : bytes_(bytes) {}
-
-    std::size_t remaining() const { return bytes_.size() - offset_; }
-
-    bool byte(bool& flag) {
-        if (remaining() < 1) return false;
-        flag = bytes_[offset_++] != 0;
-        return true;
-    }
-    bool i32(std::int32_t& value) {
-        std::uint32_t bits = 0;
-        if (!u32(bits)) return false;
-        value = static_cast<std::int32_t>(bits);
-        return true;
-    }
-    // A count of records of recordBytes each that fit in the bytes left.
-    bool count(std::size_t& n, std::size_t recordBytes) {
-        std::int32_t value = 0;
-        if (!i32(value) || value < 0) return false;
-        if (static_cast<std::size_t>(value) > remaining() / recordBytes) return false;
-        n = static_cast<std::size_t>(value);
-        return true;
-    }
-    // A finite float, widened.
-    bool f32(double& value) {
-        std::uint32_t bits = 0;
-        if (!u32(bits)) return false;
-        float f = 0.0f;
-        std::memcpy(&f, &bits, sizeof f);
-        if (!std::isfinite(f)) return false;
-        value = static_cast<double>(f);
-        return true;
-    }
-    bool vec3(Vec3d& v) { return f32(v[0]) && f32(v[1]) && f32(v[2]); }
-
-  private:
-    bool u32(std::uint32_t& bits) {
-        if (remaining() < 4) return false;
-        bits = 0;
-        for (int k = 3; k >= 0; --k)
-            bits = (bits << 8) | static_cast<unsigned char>(bytes_[offset_ + static_cast<std::size_t>(k)]);
-        offset_ += 4;
-        return true;
-    }
-
-    std::string_view bytes_;
-    std::size_t offset_ = 0;
-};
-
-bool readLmvMesh(LmvReader& in, MeshRecords& r) {
-    if (!in.byte(r.isTwoSided) || !in.byte(r.isHole) || !in.byte(r.hasBlur)) return false;
-    const std::size_t vertexBytes = 24 + (r.isTwoSided ? 12 : 0) + (r.hasBlur ? 4 : 0);
-    std::size_t nV = 0;
-    if (!in.count(nV, vertexBytes)) return false;
-    r.points.reserve(nV);
-    r.front.reserve(nV);
-    r.back.reserve(nV);
-    r.blur.reserve(nV);
-    for (std::size_t i = 0; i < nV; ++i) {
-        Vec3d p, front, back;
-        double blur = 0.0;
-        if (!in.vec3(p) || !in.vec3(front)) return false;
-        back = front;
-        if (r.isTwoSided && !in.vec3(back)) return false;
-        if (r.hasBlur && !in.f32(blur)) return false;
-        r.points.push_back(toMeshPoint(p));
-        r.front.push_back(front);
-        r.back.push_back(back);
-        r.blur.push_back(blur);
-    }
-    std::size_t nF = 0;
-    if (!in.count(nF, 12)) return false;
-    r.faces.reserve(nF);
-    for (std::size_t i = 0; i < nF; ++i) {
-        std::array<std::int32_t, 3> f{};
-        if (!in.i32(f[0]) || !in.i32(f[1]) || !in.i32(f[2])) return false;
-        const std::array<int, 3> face{f[0], f[1], f[2]};
-        if (!validFace(face, nV)) return false;
-        r.faces.push_back(face);
-    }
-    return true;
-}
+// ---- writers ----
 
 void putU32(std::ostream& out, std::uint32_t bits) {
     const char bytes[4] = {static_cast<char>(bits & 0xFFu), static_cast<char>((bits >> 8) & 0xFFu),
@@ -304,6 +159,11 @@ void writeLmv(std::ostream& out, const Scene& scene) {
     }
 }
 
+// "%g" as the C locale prints it, whatever the program's locale.
+void set_double(TiXmlElement& element, const char* name, double value) {
+    element.SetAttribute(name, Tamb::format_g6(value).c_str());
+}
+
 TiXmlDocument buildXml(const Scene& scene) {
     TiXmlDocument doc;
     doc.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
@@ -325,22 +185,22 @@ TiXmlDocument buildXml(const Scene& scene) {
             const MeshPoint& p = mesh.point(vh);
             auto* v = new TiXmlElement("vertex");
             vertices->LinkEndChild(v);
-            v->SetDoubleAttribute("x", p[0]);
-            v->SetDoubleAttribute("y", p[1]);
-            v->SetDoubleAttribute("z", p[2]);
+            set_double(*v, "x", p[0]);
+            set_double(*v, "y", p[1]);
+            set_double(*v, "z", p[2]);
             if (mesh.isTwoSided) {
-                v->SetDoubleAttribute("front_r", data.frontColor[0]);
-                v->SetDoubleAttribute("front_g", data.frontColor[1]);
-                v->SetDoubleAttribute("front_b", data.frontColor[2]);
-                v->SetDoubleAttribute("back_r", data.backColor[0]);
-                v->SetDoubleAttribute("back_g", data.backColor[1]);
-                v->SetDoubleAttribute("back_b", data.backColor[2]);
+                set_double(*v, "front_r", data.frontColor[0]);
+                set_double(*v, "front_g", data.frontColor[1]);
+                set_double(*v, "front_b", data.frontColor[2]);
+                set_double(*v, "back_r", data.backColor[0]);
+                set_double(*v, "back_g", data.backColor[1]);
+                set_double(*v, "back_b", data.backColor[2]);
             } else {
-                v->SetDoubleAttribute("r", data.frontColor[0]);
-                v->SetDoubleAttribute("g", data.frontColor[1]);
-                v->SetDoubleAttribute("b", data.frontColor[2]);
+                set_double(*v, "r", data.frontColor[0]);
+                set_double(*v, "g", data.frontColor[1]);
+                set_double(*v, "b", data.frontColor[2]);
             }
-            if (mesh.hasBlur) v->SetDoubleAttribute("blur_value", data.blur);
+            if (mesh.hasBlur) set_double(*v, "blur_value", data.blur);
         }
         auto* faces = new TiXmlElement("face_list");
         element->LinkEndChild(faces);
@@ -383,35 +243,30 @@ bool save_mesh_list_lmv(const std::string& path, const Scene& scene) {
 }
 
 bool load_mesh_list_xml(const std::string& path, Scene& scene) {
-    TiXmlDocument doc;
-    if (!regularFile(path) || !doc.LoadFile(path.c_str())) return false;
-    const TiXmlElement* list = doc.FirstChildElement("mesh_list");
-    if (!list) return reportDamaged(path);
-    std::vector<MeshRecords> records;
-    for (const TiXmlElement* e = list->FirstChildElement("mesh"); e; e = e->NextSiblingElement()) {
-        records.emplace_back();
-        if (!readXmlMesh(*e, records.back())) return reportDamaged(path);
+    std::string text;
+    if (read_file_bytes(path, text) != FileBytes::Read)
+        return false;
+    switch (load_checked(text, &parse_mesh_list_xml, scene)) {
+    case MeshListParse::Read:
+        return true;
+    case MeshListParse::NotXml:
+        return false;
+    case MeshListParse::Damaged:
+        break;
     }
-    commit(scene, records);
-    return true;
+    return report_damaged(path);
 }
 
 bool load_mesh_list_lmv(const std::string& path, Scene& scene) {
-    std::ifstream file;
-    if (regularFile(path)) file.open(path, std::ios::binary);
-    if (!file.is_open() || !file) {
+    std::string bytes;
+    switch (read_file_bytes(path, bytes)) {
+    case FileBytes::NotOpened:
         std::cout << "Couldn't open file: " << path << std::endl;
         return false;
+    case FileBytes::NotRead:
+        return report_damaged(path);
+    case FileBytes::Read:
+        break;
     }
-    // A read error ends the bytes early; the checks below then refuse them.
-    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    LmvReader in(bytes);
-    // The smallest mesh: three flag bytes and two zero counts.
-    std::size_t count = 0;
-    if (!in.count(count, 11)) return reportDamaged(path);
-    std::vector<MeshRecords> records(count);
-    for (MeshRecords& r : records)
-        if (!readLmvMesh(in, r)) return reportDamaged(path);
-    commit(scene, records);
-    return true;
+    return load_checked(bytes, &parse_mesh_list_lmv, scene) == MeshListParse::Read || report_damaged(path);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Mesh-list files: every coloured surface of the Scene in one file, as an XML
-// document (".xml", TinyXML) or a little-endian binary without header
+// document (".xml", written with TinyXML) or a little-endian binary without header
 // (".lmv"). Stored per surface: isTwoSided, isHole, hasBlur; per vertex the
 // point, frontColor, backColor (two-sided only) and blur (with blur only); per
 // face its three vertex indices (to-vertices of h, next(h), next(next(h))).
@@ -15,15 +15,19 @@
 // 3 float front colour, [3 float back colour], [1 float blur]), int32 nF,
 // nF x 3 int32. Doubles are narrowed to the nearest float.
 //
+// Numbers are written and read the same in every locale.
+//
 // Writers replace the file atomically (a failure leaves an old file as it was).
-// Readers read the whole file into new surfaces (show NONE, invisible, face and
-// vertex normals computed) and replace scene.surfaces (clearing the scene's
-// renderer) only when all of it is sound; a damaged file prints "Couldn't read file: " and the path and leaves
-// the Scene as it was. Damaged: missing mesh_list, vertex_list, face_list or
-// vid, counts beyond the bytes present, a vertex index outside the mesh or
-// repeated within a face, a number that is not finite or not a number. A face
-// the mesh library refuses (a non-manifold one) is reported by the library
-// and left out.
+// Readers take only a regular file (a FIFO would block, a device never end),
+// check all of it before they make anything (browsing/mesh_list_readers.h
+// says what is damaged), then make a new surface (show NONE, invisible, face
+// and vertex normals computed) of every mesh that ends with a face and replace
+// scene.surfaces, clearing the scene's renderer. A mesh without faces makes
+// no surface: it holds nothing to show or cut, and thousands of them in a
+// small file would each cost a whole Surface. A damaged file prints
+// "Couldn't read file: " and the path and leaves the Scene as it was; it
+// costs no memory beyond its own bytes. A face the mesh library refuses (a
+// non-manifold one) is reported by the library and left out.
 
 #include <string>
 
@@ -34,7 +38,7 @@ bool save_mesh_list_xml(const Scene& scene, const std::string& path);
 // False, after "Couldn't open file: " and the path, when the file cannot be
 // created; after "Couldn't write file: " when writing fails.
 bool save_mesh_list_lmv(const std::string& path, const Scene& scene);
-// False without output when TinyXML cannot load the document.
+// False without output when the file cannot be read or is not well-formed XML.
 bool load_mesh_list_xml(const std::string& path, Scene& scene);
 // False, after "Couldn't open file: " and the path, when it cannot be opened.
 bool load_mesh_list_lmv(const std::string& path, Scene& scene);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -31,6 +32,7 @@
 #include "stroke_pixels.h"
 #include "synth_model_access.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/fifo_watchdog.h"
 
 namespace {
 
@@ -185,6 +187,31 @@ TEST_F(SaladWindow, DroppedFilesAppendSelectAndReplace) {
     drop(broken);
     EXPECT_EQ(salad_scene_bytes(), saved);
     EXPECT_EQ(salad().selected, 0);
+}
+
+// OBJ files no good writer makes, dropped on the real window: a material
+// file that is a FIFO is never opened, a vertex line the reader would skip
+// refuses the file, a FIFO named like a mesh is not opened.
+TEST_F(SaladWindow, HostileObjFilesNeitherHangNorShiftIndices) {
+    ASSERT_EQ(::mkfifo(file("fifo.mtl").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(file("fifo.obj").c_str(), 0600), 0);
+    Tamb::testing::FifoWatchdog material(file("fifo.mtl"));
+    Tamb::testing::FifoWatchdog mesh(file("fifo.obj"));
+    const std::string body = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 3\nf 2 4 3\n";
+    std::ofstream(file("material.obj")) << "mtllib fifo.mtl\nusemtl a\n" << body;
+    std::ofstream(file("nan.obj")) << "v nan 0 0\n" << body;
+    const std::size_t before = salad_piece_count();
+    drop(file("material.obj"));
+    EXPECT_EQ(salad_piece_count(), before + 1);
+    for (const std::string& refused : {file("nan.obj"), file("fifo.obj")}) {
+        SCOPED_TRACE(refused);
+        Tamb::testing::ConsoleCapture console;
+        drop(refused);
+        EXPECT_EQ(console.out(), refused == file("nan.obj") ? "Couldn't read file: " + refused + "\n" : "");
+        EXPECT_EQ(salad_piece_count(), before + 1);
+    }
+    EXPECT_TRUE(material.finish()) << "the material FIFO was opened";
+    EXPECT_TRUE(mesh.finish()) << "the FIFO was opened";
 }
 
 TEST_F(SaladWindow, Keys) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +37,7 @@
 #include "stroke_pixels.h"
 #include "synth_model_access.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/fifo_watchdog.h"
 
 namespace {
 
@@ -619,6 +621,37 @@ TEST_F(BrowseWindow, DroppedFilesByExtension) {
             EXPECT_EQ(after.sliceTop, before.sliceTop);
         }
     }
+}
+
+// Mesh lists no writer makes, dropped on the real window: the program lives
+// on, each prints its line, and the scene keeps its surfaces.
+TEST_F(BrowseWindow, HostileMeshListsLeaveTheSceneAsItWas) {
+    ASSERT_TRUE(save_browse_scene(path("scene.lmv"), false));
+    std::ifstream in(path("scene.lmv"), std::ios::binary);
+    const std::string lmv{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ofstream(path("leftover.lmv"), std::ios::binary) << lmv << std::string(8, '\0');
+    // Once enough to overflow a recursive parser's stack.
+    std::string deep = "<?xml version=\"1.0\" ?>\n<mesh_list size=\"1\"><mesh><vertex_list>";
+    for (int i = 0; i < 100000; ++i) deep += "<a>";
+    std::ofstream(path("deep.xml")) << deep;
+    ASSERT_EQ(::mkfifo(path("fifo.lmv").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", path("zero.xml"));
+    Tamb::testing::FifoWatchdog watchdog(path("fifo.lmv"));
+    struct Case {
+        std::string file;
+        std::string line;
+    };
+    for (const Case& c : {Case{path("deep.xml"), "Couldn't read file: " + path("deep.xml") + "\n"},
+                          Case{path("leftover.lmv"), "Couldn't read file: " + path("leftover.lmv") + "\n"},
+                          Case{path("fifo.lmv"), "Couldn't open file: " + path("fifo.lmv") + "\n"},
+                          Case{path("zero.xml"), ""}}) {
+        SCOPED_TRACE(c.file);
+        ConsoleCapture console;
+        drop(c.file);
+        EXPECT_EQ(console.out().substr(0, c.line.size()), c.line);
+        EXPECT_EQ(browse_snapshot().surfaces, 3u);
+    }
+    EXPECT_TRUE(watchdog.finish()) << "the FIFO was opened";
 }
 
 } // namespace

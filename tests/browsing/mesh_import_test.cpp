@@ -4,12 +4,17 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+
+#include <sys/stat.h>
 
 #include "browsing/mesh_import.h"
 #include "piece_fixtures.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/fifo_watchdog.h"
 #include "tests/support/gl_test_context.h"
+#include "tests/support/scoped_locale.h"
 
 namespace {
 
@@ -67,7 +72,6 @@ TEST_F(MeshImport, WellFormedFaceElementsAreRead) {
         "mtllib missing.mtl\r\nvt 0 0\r\nvn 0 0 1\r\nv 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nv 1 1 0\r\n"
         "f 1/1/1 2//1 3/1 # a comment\r\nf\t-3 -1 -2\r\n");
     Piece piece;
-    Tamb::testing::ConsoleCapture console; // the reader's warning about the material file
     ASSERT_TRUE(import_mesh_as_piece(path, piece));
     EXPECT_EQ(piece.surfaces[0].n_faces(), 2u);
     piece.noise.gl_delete_names();
@@ -98,7 +102,13 @@ TEST_F(MeshImport, FilesWithoutAFaceAreRefusedAndChangeNothing) {
          dir.write("slash.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf /1 2 3\n"), true},
         {"malformed element after a good face",
          dir.write("late.OBJ", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1 2 3x\n"), true},
+        // Neither ends nor is a file: never opened.
+        {"a FIFO", dir.file("fifo.obj"), false},
+        {"a link to /dev/zero", dir.file("zero-link.obj"), false},
     };
+    ASSERT_EQ(::mkfifo(dir.file("fifo.obj").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.file("zero-link.obj"));
+    Tamb::testing::FifoWatchdog watchdog(dir.file("fifo.obj"));
     std::filesystem::create_directories(dir.file("sub.obj"));
     const Piece original = tiny_piece();
     for (const Case& c : cases) {
@@ -112,6 +122,74 @@ TEST_F(MeshImport, FilesWithoutAFaceAreRefusedAndChangeNothing) {
         EXPECT_EQ(bytes_of(piece), bytes_of(original));
         EXPECT_EQ(piece.noise.textures[0], 0u);
     }
+    EXPECT_TRUE(watchdog.finish()) << "the FIFO was opened";
+}
+
+// A vertex line the library cannot parse would be skipped and every later
+// index would name the next vertex: the faces below would still be valid.
+TEST_F(MeshImport, VertexLinesTheReaderCannotParseAreRefused) {
+    const char* lines[] = {"v nan 0 0",   "v inf 0 0", "v 0 -inf 0", "v 1e999 0 0", "v 0 0 4e38",
+                           "v 1 2",       "v 1,5 0 0", "v 0x1 0 0",  "v # 1 2 3",   "v",
+                           "v 1 2 # 3", "  v 1 two 3"};
+    const Piece original = tiny_piece();
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        const std::string path = dir.write("skip.obj", std::string("v 0 0 0\nv 1 0 0\n") + line +
+                                                           "\nv 0 1 0\nv 1 1 0\nf 1 2 3\nf 2 4 3\n");
+        Piece piece = original;
+        Tamb::testing::ConsoleCapture console;
+        EXPECT_FALSE(import_mesh_as_piece(path, piece));
+        EXPECT_EQ(console.out(), "Couldn't read file: " + path + "\n");
+        EXPECT_EQ(bytes_of(piece), bytes_of(original));
+    }
+    // What the library reads whole: a weight, vertex colours, a tiny number
+    // that a float holds as 0, blanks around.
+    for (const char* line : {"v 1 2 3 1", "v 1 2 3 0.5 0.5 0.5", "v 1e-50 2 3", "v\t+1 2 3 \r", "v 1 2 3 # c"}) {
+        SCOPED_TRACE(line);
+        const std::string path = dir.write("fine.obj", std::string("v 0 0 0\nv 1 0 0\n") + line +
+                                                           "\nv 0 1 0\nf 1 2 4\n");
+        Piece piece;
+        ASSERT_TRUE(import_mesh_as_piece(path, piece));
+        EXPECT_EQ(piece.surfaces[0].n_vertices(), 4u);
+        piece.noise.gl_delete_names();
+    }
+}
+
+// The piece's colours are fixed, so a material file never has to be read:
+// one that is a FIFO, a device, a directory or missing changes nothing.
+TEST_F(MeshImport, MaterialFilesAreNeverOpened) {
+    ASSERT_EQ(::mkfifo(dir.file("fifo.mtl").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.file("zero.mtl"));
+    std::filesystem::create_directories(dir.file("folder.mtl"));
+    dir.write("red.mtl", "newmtl red\nKd 1 0 0\n");
+    Tamb::testing::FifoWatchdog watchdog(dir.file("fifo.mtl"));
+    for (const char* material : {"fifo.mtl", "zero.mtl", "folder.mtl", "missing.mtl", "red.mtl"}) {
+        SCOPED_TRACE(material);
+        const std::string path = dir.write("m.obj", std::string("mtllib ") + material +
+                                                        "\nusemtl red\nv 0 0 0\nv 1 0 0\nv 0 2 0\nf 1 2 3\n");
+        Piece piece;
+        Tamb::testing::ConsoleCapture console;
+        ASSERT_TRUE(import_mesh_as_piece(path, piece));
+        EXPECT_EQ(console.out() + console.err(), "");
+        ASSERT_EQ(piece.surfaces[0].n_faces(), 1u);
+        EXPECT_EQ(piece.surfaces[0].data(Mesh3::VertexHandle(0)).frontColor, Tamb::Vec3d(1.0, 0.9, 0.8));
+        piece.noise.gl_delete_names();
+    }
+    EXPECT_TRUE(watchdog.finish()) << "the material FIFO was opened";
+}
+
+TEST_F(MeshImport, NumbersReadTheSameInEveryLocale) {
+    const std::string path = dir.write("l.obj", "v 0.25 1.5 -2.125\nv 1e-1 0 0\nv 0 .5 0\nf 1 2 3\n");
+    Tamb::testing::ScopedLocale comma(Tamb::testing::DecimalCommaLocale);
+    ASSERT_TRUE(comma.has_decimal_comma()) << "no decimal-comma locale: run scripts/install-deps";
+    Piece piece;
+    ASSERT_TRUE(import_mesh_as_piece(path, piece));
+    const Mesh3& mesh = piece.surfaces[0];
+    // Read as floats by the library.
+    EXPECT_EQ(mesh.point(Mesh3::VertexHandle(0)), MeshPoint(0.25, 1.5, -2.125));
+    EXPECT_EQ(mesh.point(Mesh3::VertexHandle(1))[0], static_cast<double>(0.1f));
+    EXPECT_EQ(mesh.point(Mesh3::VertexHandle(2))[1], 0.5);
+    piece.noise.gl_delete_names();
 }
 
 } // namespace

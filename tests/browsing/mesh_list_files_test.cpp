@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iterator>
+#include <locale>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "browsing/mesh_list_files.h"
 #include "scene_fixtures.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/scoped_locale.h"
 
 namespace {
 
@@ -71,10 +74,16 @@ class MeshListFilesTest : public ::testing::Test {
     fs::path dir;
 };
 
+// "%g" rounding, through a stream of the classic locale whatever the C locale is.
 double g6(double x) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%g", x);
-    return std::stod(text);
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << std::setprecision(6) << x;
+    std::istringstream in(out.str());
+    in.imbue(std::locale::classic());
+    double back = 0.0;
+    in >> back;
+    return back;
 }
 double f32(double x) { return static_cast<double>(static_cast<float>(x)); }
 
@@ -254,6 +263,17 @@ TEST_F(MeshListFilesTest, DamagedLmvFilesAreRefused) {
         {"repeated index", with(faceAt + 4, le32(0))},
         {"nan coordinate", with(11, lef(std::numeric_limits<float>::quiet_NaN()))},
         {"infinite colour", with(11 + 12, lef(std::numeric_limits<float>::infinity()))},
+        // The file is exactly its meshes: what is left after them is damage.
+        {"one byte more", valid + std::string(1, '\0')},
+        {"eight bytes more", valid + std::string(8, '\x01')},
+        {"4096 bytes more", valid + std::string(4096, '\0')},
+        {"five zero bytes", std::string(5, '\0')},
+        {"a file of zeros", std::string(valid.size(), '\0')},
+        {"mesh count lowered", with(0, le32(0))},
+        {"vertex count lowered", with(7, le32(2))},
+        {"face count lowered", with(faceAt - 4, le32(0))},
+        {"has-blur flag set", with(6, std::string(1, '\x01'))},
+        {"two-sided flag set", with(4, std::string(1, '\x01'))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,9 +284,9 @@ TEST_F(MeshListFilesTest, DamagedLmvFilesAreRefused) {
         EXPECT_EQ(console.out(), "Couldn't read file: " + path("bad.lmv") + "\n");
         expect_marker(scene);
     }
-    // Flag bytes other than 0 and 1 count as set; trailing bytes are ignored.
+    // Flag bytes other than 0 and 1 count as set.
     Scene scene;
-    write(path("flags.lmv"), with(5, std::string(1, '\x7f')) + "tail");
+    write(path("flags.lmv"), with(5, std::string(1, '\x7f')));
     ASSERT_TRUE(load_mesh_list_lmv(path("flags.lmv"), scene));
     EXPECT_TRUE(scene.surfaces[0].mesh.isHole);
     // A missing file.
@@ -275,6 +295,15 @@ TEST_F(MeshListFilesTest, DamagedLmvFilesAreRefused) {
     EXPECT_FALSE(load_mesh_list_lmv(path("missing.lmv"), untouched));
     EXPECT_EQ(console.out(), "Couldn't open file: " + path("missing.lmv") + "\n");
     expect_marker(untouched);
+}
+
+// count elements each inside the one before.
+std::string nested(std::size_t count) {
+    std::string text;
+    text.reserve(count * 7);
+    for (std::size_t i = 0; i < count; ++i) text += "<a>";
+    for (std::size_t i = 0; i < count; ++i) text += "</a>";
+    return text;
 }
 
 TEST_F(MeshListFilesTest, DamagedXmlFilesAreRefused) {
@@ -303,6 +332,17 @@ TEST_F(MeshListFilesTest, DamagedXmlFilesAreRefused) {
          head + "<mesh_list><mesh><vertex_list><vertex y=\"1e999\" /></vertex_list><face_list /></mesh></mesh_list>"},
         {"not a number",
          head + "<mesh_list><mesh><vertex_list><vertex z=\"abc\" /></vertex_list><face_list /></mesh></mesh_list>"},
+        {"decimal comma",
+         head + "<mesh_list><mesh><vertex_list><vertex z=\"0,5\" /></vertex_list><face_list /></mesh></mesh_list>"},
+        {"flag not an int", head + "<mesh_list><mesh is_hole=\"1.5\"><vertex_list /><face_list /></mesh></mesh_list>"},
+        {"an element inside a vertex",
+         head + "<mesh_list><mesh><vertex_list><vertex><x /></vertex></vertex_list><face_list /></mesh></mesh_list>"},
+        {"an element inside an ignored one, five deep",
+         head + "<mesh_list><mesh><other><a><b /></a></other><vertex_list /><face_list /></mesh></mesh_list>"},
+        {"100000 nested elements", head + "<mesh_list><mesh><vertex_list>" + nested(100000) +
+                                       "</vertex_list><face_list /></mesh></mesh_list>"},
+        {"100000 nested elements under the root", head + "<mesh_list>" + nested(100000) + "</mesh_list>"},
+        {"a document type", head + "<!DOCTYPE mesh_list [<!ENTITY a \"0\">]><mesh_list /> "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -314,24 +354,29 @@ TEST_F(MeshListFilesTest, DamagedXmlFilesAreRefused) {
         expect_marker(scene);
     }
     // Not XML at all, or no file: refused without a line.
-    for (const char* name : {"garbage.xml", "missing.xml"}) {
+    for (const char* name : {"garbage.xml", "missing.xml", "two-roots.xml"}) {
         SCOPED_TRACE(name);
         if (std::string(name) == "garbage.xml") write(path(name), "\x01\x02 not xml <<<");
+        if (std::string(name) == "two-roots.xml") write(path(name), head + "<mesh_list /><mesh_list />");
         Scene scene = marker_scene();
         Tamb::testing::ConsoleCapture console;
         EXPECT_FALSE(load_mesh_list_xml(path(name), scene));
         EXPECT_EQ(console.out(), "");
         expect_marker(scene);
     }
-    // Missing attributes take their defaults; the sizes are not trusted.
-    write(path("defaults.xml"), head + "<mesh_list size=\"-5\"><mesh><vertex_list size=\"99\"><vertex />"
-                                       "<vertex x=\"2\" r=\"0.25\" /></vertex_list><face_list size=\"-1\" />"
+    // Missing attributes take their defaults; the sizes are not trusted; the
+    // faces may come first; blanks and a plus around a number are allowed.
+    write(path("defaults.xml"), head + "<!-- a comment --><mesh_list size=\"-5\"><mesh>"
+                                       "<face_list size=\"-1\"><face vid0=\" 0\" vid1=\"+1\" vid2=\"2 \" /></face_list>"
+                                       "<vertex_list size=\"99\"><vertex />text"
+                                       "<vertex x=\"2\" r=\"0.25\" /><vertex y=\"1\" /></vertex_list>"
                                        "</mesh></mesh_list>");
     Scene scene;
     ASSERT_TRUE(load_mesh_list_xml(path("defaults.xml"), scene));
     ASSERT_EQ(scene.surfaces.size(), 1u);
     const Mesh0& m = scene.surfaces[0].mesh;
-    ASSERT_EQ(m.n_vertices(), 2u);
+    ASSERT_EQ(m.n_vertices(), 3u);
+    EXPECT_EQ(m.n_faces(), 1u);
     EXPECT_EQ(m.point(Mesh0::VertexHandle(1)), MeshPoint(2, 0, 0));
     EXPECT_EQ(m.data(Mesh0::VertexHandle(1)).frontColor, Tamb::Vec3d(0.25, 1, 1));
     EXPECT_EQ(m.data(Mesh0::VertexHandle(1)).backColor, Tamb::Vec3d(0.25, 1, 1));
@@ -347,6 +392,96 @@ TEST_F(MeshListFilesTest, WritersReportWhatCannotBeWritten) {
     console.clear();
     EXPECT_FALSE(save_mesh_list_xml(scene, path("no/such/dir/x.xml")));
     EXPECT_EQ(console.out(), "");
+}
+
+TEST_F(MeshListFilesTest, MeshesWithoutFacesMakeNoSurface) {
+    // Empty, a triangle, empty with every flag, one vertex without faces.
+    const std::string triangle = one_triangle_lmv().substr(4);
+    const std::string lmv = le32(4) + std::string("\0\0\0", 3) + le32(0) + le32(0) + triangle +
+                            std::string("\1\1\1", 3) + le32(0) + le32(0) + std::string("\0\0\0", 3) +
+                            le32(1) + std::string(24, '\0') + le32(0);
+    const std::string head = "<?xml version=\"1.0\" ?>\n";
+    const std::string xml = head + "<mesh_list><mesh><vertex_list /><face_list /></mesh>"
+                                   "<mesh><vertex_list><vertex /><vertex x=\"1\" /><vertex y=\"1\" /></vertex_list>"
+                                   "<face_list><face vid0=\"0\" vid1=\"1\" vid2=\"2\" /></face_list></mesh>"
+                                   "<mesh is_two_sided=\"1\" is_hole=\"1\" has_blur=\"1\"><vertex_list /><face_list /></mesh>"
+                                   "<mesh><vertex_list><vertex /></vertex_list><face_list /></mesh></mesh_list>";
+    write(path("e.lmv"), lmv);
+    write(path("e.xml"), xml);
+    for (const char* name : {"e.xml", "e.lmv"}) {
+        SCOPED_TRACE(name);
+        Scene scene = marker_scene();
+        const bool isXml = std::string(name).ends_with("xml");
+        ASSERT_TRUE(isXml ? load_mesh_list_xml(path(name), scene) : load_mesh_list_lmv(path(name), scene));
+        ASSERT_EQ(scene.surfaces.size(), 1u);
+        EXPECT_EQ(scene.surfaces[0].mesh.n_vertices(), 3u);
+        EXPECT_EQ(scene.surfaces[0].mesh.n_faces(), 1u);
+    }
+    // Files of nothing but empty meshes (11 bytes each) or lone vertices (35
+    // bytes each) leave an empty scene: kept, they took some 5 KB apiece.
+    constexpr int count = 100000;
+    std::string many = le32(count);
+    std::string lone = le32(count);
+    for (int i = 0; i < count; ++i) {
+        many += std::string(11, '\0');
+        lone += std::string(3, '\0') + le32(1) + std::string(24, '\0') + le32(0);
+    }
+    write(path("many.lmv"), many);
+    write(path("lone.lmv"), lone);
+    for (const char* name : {"many.lmv", "lone.lmv"}) {
+        SCOPED_TRACE(name);
+        Scene scene = marker_scene();
+        ASSERT_TRUE(load_mesh_list_lmv(path(name), scene));
+        EXPECT_TRUE(scene.surfaces.empty());
+    }
+}
+
+// Under a decimal-comma locale (the toolkit sets the user's) the files are
+// written and read as in the C locale, and a file from either reads the same
+// in the other.
+TEST_F(MeshListFilesTest, NumbersReadAndWriteTheSameInEveryLocale) {
+    Scene scene;
+    Mesh0 mesh = tetrahedron(1.0);
+    mesh.isTwoSided = true;
+    mesh.hasBlur = true;
+    mesh.point(Mesh0::VertexHandle(0)) = MeshPoint(0.25, 1.5, -2.125);
+    mesh.data(Mesh0::VertexHandle(0)).frontColor = {0.5, 0.25, 0.75};
+    mesh.data(Mesh0::VertexHandle(0)).backColor = {0.125, 0.375, 0.625};
+    mesh.data(Mesh0::VertexHandle(0)).blur = 0.0625;
+    scene.surfaces.push_back(surface(mesh));
+    ASSERT_TRUE(save_mesh_list_xml(scene, path("c.xml")));
+    {
+        Tamb::testing::ScopedLocale comma(Tamb::testing::DecimalCommaLocale);
+        ASSERT_TRUE(comma.has_decimal_comma()) << "no decimal-comma locale: run scripts/install-deps";
+        ASSERT_TRUE(save_mesh_list_xml(scene, path("comma.xml")));
+    }
+    const std::string written = read(path("c.xml"));
+    EXPECT_EQ(read(path("comma.xml")), written);
+    EXPECT_NE(written.find("x=\"0.25\" y=\"1.5\" z=\"-2.125\" front_r=\"0.5\""), std::string::npos) << written;
+    EXPECT_NE(written.find("blur_value=\"0.0625\""), std::string::npos);
+
+    struct Case {
+        const char* file;
+        const char* locale;
+    };
+    for (const Case& c : {Case{"c.xml", Tamb::testing::DecimalCommaLocale}, Case{"comma.xml", "C"},
+                          Case{"comma.xml", Tamb::testing::DecimalCommaLocale}}) {
+        SCOPED_TRACE(std::string(c.file) + " read under " + c.locale);
+        Tamb::testing::ScopedLocale locale(c.locale);
+        ASSERT_TRUE(locale.active());
+        Scene back;
+        ASSERT_TRUE(load_mesh_list_xml(path(c.file), back));
+        ASSERT_EQ(back.surfaces.size(), 1u);
+        const Mesh0& m = back.surfaces[0].mesh;
+        const auto& data = m.data(Mesh0::VertexHandle(0));
+        EXPECT_EQ(m.point(Mesh0::VertexHandle(0)), MeshPoint(0.25, 1.5, -2.125));
+        EXPECT_EQ(data.frontColor, Tamb::Vec3d(0.5, 0.25, 0.75));
+        EXPECT_EQ(data.backColor, Tamb::Vec3d(0.125, 0.375, 0.625));
+        EXPECT_EQ(data.blur, 0.0625);
+        // The round trip in this locale gives the same file again.
+        ASSERT_TRUE(save_mesh_list_xml(back, path("again.xml")));
+        EXPECT_EQ(read(path("again.xml")), written);
+    }
 }
 
 } // namespace
