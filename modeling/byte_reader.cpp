@@ -1,14 +1,17 @@
 #include "modeling/byte_reader.h"
 
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <istream>
 #include <streambuf>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 bool ByteReader::take(std::size_t n, const unsigned char*& at) {
     if (n > remaining())
@@ -138,6 +141,15 @@ bool ByteReader::read_bytes(std::size_t count, void* out) {
 
 namespace {
 
+// Closes the descriptor it holds.
+struct FileDescriptor {
+    int fd;
+    explicit FileDescriptor(int descriptor) : fd(descriptor) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() { ::close(fd); }
+};
+
 constexpr std::size_t ReadChunk = std::size_t(1) << 16;
 
 // Appends up to ReadChunk bytes; returns how many came. Throws what the
@@ -194,11 +206,36 @@ bool read_stream_bytes(std::istream& in, std::string& bytes) {
 }
 
 FileBytes read_file_bytes(const std::string& path, std::string& bytes) {
-    std::error_code error;
-    std::ifstream file;
-    if (std::filesystem::is_regular_file(path, error))
-        file.open(path, std::ios::binary);
-    if (!file.is_open() || !file)
+    // Opened without blocking and judged by what was opened, not by the
+    // name: a FIFO swapped in after a check by name would block the open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return FileBytes::NotOpened;
-    return read_stream_bytes(file, bytes) ? FileBytes::Read : FileBytes::NotRead;
+    const FileDescriptor file{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return FileBytes::NotOpened;
+    std::string read;
+    try {
+        if (info.st_size > 0 && static_cast<std::uintmax_t>(info.st_size) < read.max_size() - ReadChunk)
+            read.reserve(static_cast<std::size_t>(info.st_size) + 1);
+        for (;;) {
+            const std::size_t at = read.size();
+            read.resize(at + ReadChunk);
+            const ssize_t got = ::read(fd, read.data() + at, ReadChunk);
+            if (got < 0 && errno == EINTR) {
+                read.resize(at);
+                continue;
+            }
+            if (got < 0)
+                return FileBytes::NotRead;
+            read.resize(at + static_cast<std::size_t>(got));
+            if (got == 0)
+                break;
+        }
+    } catch (const std::exception&) {
+        return FileBytes::NotRead;
+    }
+    bytes = std::move(read);
+    return FileBytes::Read;
 }

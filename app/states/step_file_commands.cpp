@@ -1,12 +1,13 @@
 #include "app/states/step_file_commands.h"
 
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <sstream>
+#include <string>
 
 #include "app/core.h"
 #include "app/dialogs.h"
+#include "modeling/byte_reader.h"
 #include "util/atomic_file.h"
 
 namespace {
@@ -78,14 +79,17 @@ bool load_step_file(int step, const std::string& path) {
         return false;
     // Only a regular file opens as a step file: a directory would open and
     // then fail to read, a FIFO would block the open, a device never ends.
-    std::error_code error;
-    std::ifstream in;
-    if (std::filesystem::is_regular_file(path, error))
-        in.open(path, std::ios::binary);
-    if (!in.is_open() || !in) {
+    std::string bytes;
+    const FileBytes got = read_file_bytes(path, bytes);
+    if (got == FileBytes::NotOpened) {
         std::cout << "Couldn't open file: " << path << std::endl;
         return false;
     }
+    // A failed read reaches the step's reader as a failed stream, which
+    // refuses it with the step's own line.
+    std::istringstream in(std::move(bytes));
+    if (got == FileBytes::NotRead)
+        in.setstate(std::ios::failbit);
     // The readers report stream errors as a false result; whatever else
     // escapes them (an allocation, the image load) must not reach the
     // toolkit's event loop, which would end the program.
