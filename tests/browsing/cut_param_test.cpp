@@ -68,7 +68,7 @@ TEST(CutParam, SlabAndWedgeDistances) {
         p.mode = c.mode;
         EXPECT_NEAR(p.distance(c.point), c.distance, 1e-12);
     }
-    // On a bound: outside by the strict test, at distance -0.0 (kept).
+    // On a bound: outside by the strict test, at distance -0.0.
     CutParam wedge;
     wedge.mode = 4;
     wedge.wedge_begin = std::atan2(0.6, 0.8);
