@@ -20,6 +20,7 @@
 #include "app/core.h"
 #include "app/gl_startup.h"
 #include "app/states/state_browse.h"
+#include "bench/gl_error_watch.h"
 #include "browsing/cut_driver.h"
 #include "tests/app/frame_scenes.h"
 #include "tests/support/gl_test_context.h"
@@ -42,6 +43,7 @@ Mesh0 sphere_of(long vertices, double radius) {
 }
 
 void browse_frame(benchmark::State& state, Frame kind) {
+    GLErrorWatch watch(state);
     Tamb::testing::GLTestContext* context = Tamb::testing::GLTestContext::instance();
     if (!context) {
         state.SkipWithError("no OpenGL context (run under xvfb-run)");

@@ -27,8 +27,8 @@
 #include "browsing/scene.h"
 #include "browsing/surface_clipping.h"
 #include "browsing/wedge_crease.h"
+#include "bench/gl_error_watch.h"
 #include "tests/browsing/cut_fixtures.h"
-#include "tests/support/console_capture.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/glx_pmvc_workers.h"
 
@@ -72,7 +72,6 @@ struct LatencySetUp {
             return;
         context->makeCurrent();
         nested_spheres(scene, vertices);
-        Tamb::testing::ConsoleCapture quiet;
         cut.pmvc.gl_init();
         scene.pmvcScene.build(scene);
         cut.pmvc.set_worker_factory(&factory);
@@ -92,6 +91,8 @@ struct LatencySetUp {
 };
 
 void BM_CutLatency(benchmark::State& state) {
+    // The cut's progress lines and the triangulation's statistics stay out.
+    GLErrorWatch watch(state, GLErrorWatch::Console::Hide);
     LatencySetUp setUp(state.range(0), static_cast<int>(state.range(1)));
     if (!setUp.usable) {
         state.SkipWithError("no OpenGL context or Pmvc set-up failed");
@@ -104,7 +105,6 @@ void BM_CutLatency(benchmark::State& state) {
 
     double distances = 0, triangulation = 0, sides = 0, colours = 0, clipping = 0, outlines = 0;
     for (auto _ : state) {
-        Tamb::testing::ConsoleCapture quiet;
         param.stroke = cut_fixtures::arc_stroke();
         auto start = std::chrono::steady_clock::now();
         if (param.mode == 0 && !param.build_freeform(view)) {
@@ -170,6 +170,7 @@ void BM_CutLatency(benchmark::State& state) {
 }
 
 void BM_UpdateCut(benchmark::State& state) {
+    GLErrorWatch watch(state, GLErrorWatch::Console::Hide);
     LatencySetUp setUp(state.range(0), static_cast<int>(state.range(1)));
     if (!setUp.usable) {
         state.SkipWithError("no OpenGL context or Pmvc set-up failed");
@@ -177,7 +178,6 @@ void BM_UpdateCut(benchmark::State& state) {
     }
     double whole = 0.0;
     for (auto _ : state) {
-        Tamb::testing::ConsoleCapture quiet;
         setUp.cut.param.stroke = cut_fixtures::arc_stroke();
         auto start = std::chrono::steady_clock::now();
         update_cut(setUp.cut, setUp.scene, setUp.view);
@@ -189,6 +189,7 @@ void BM_UpdateCut(benchmark::State& state) {
 // Clipping and outlines alone (no graphics), repeated for steadier figures
 // than the one-off stages above, up to 10^6 vertices.
 void BM_ClipAndOutlines(benchmark::State& state) {
+    GLErrorWatch watch(state);
     Scene scene;
     nested_spheres(scene, state.range(0));
     CutContext cut;

@@ -26,11 +26,11 @@
 
 #include <GL/glew.h>
 
-#include <GL/freeglut.h>
-
 #include "app/core.h"
+#include "app/gl_startup.h"
 #include "app/states/state_color.h"
 #include "app/states/state_delete_face.h"
+#include "bench/gl_error_watch.h"
 #include "tests/app/frame_scenes.h"
 #include "tests/support/gl_test_context.h"
 
@@ -78,17 +78,6 @@ std::unique_ptr<frame_scenes::FrameSetup> make_setup(benchmark::State& state) {
 // comparison under the same load.
 enum class Drawing { Kept, Before };
 
-void init_glut_once() {
-    static bool done = false;
-    if (done)
-        return;
-    int argc = 1;
-    char name[] = "bench_frames";
-    char* argv[] = {name, nullptr};
-    glutInit(&argc, argv);
-    done = true;
-}
-
 void frame(Drawing drawing) {
     if (drawing == Drawing::Kept) {
         frame_scenes::draw_frame();
@@ -112,7 +101,8 @@ void change_view(int frame) {
 enum class Change { None, Paint, View };
 
 void step5(benchmark::State& state, Change change, Drawing drawing = Drawing::Kept) {
-    init_glut_once();
+    GLErrorWatch watch(state);
+    ensure_glut();
     auto setup = make_setup(state);
     if (!setup)
         return;
@@ -156,6 +146,7 @@ void BM_Step5FrameBefore(benchmark::State& state) {
 }
 
 void step3(benchmark::State& state, Change change, Drawing drawing) {
+    GLErrorWatch watch(state);
     auto setup = make_setup(state);
     if (!setup)
         return;

@@ -15,6 +15,7 @@
 
 #include "browsing/pmvc.h"
 #include "browsing/scene.h"
+#include "bench/gl_error_watch.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/glx_pmvc_workers.h"
 #include "tests/support/pmvc_sphere.h"
@@ -90,6 +91,7 @@ bool set_up(benchmark::State& state, SphereRun& run) {
 // contexts). The workers' start-up (first compute with a factory) is timed
 // apart.
 void BM_Pmvc(benchmark::State& state) {
+    GLErrorWatch watch(state);
     SphereRun run;
     if (!set_up(state, run))
         return;
@@ -161,6 +163,7 @@ void BM_Pmvc(benchmark::State& state) {
 // The final path alone with range(2) worker contexts (0: the view's context
 // alone), to see how the workers scale on this machine.
 void BM_PmvcWorkers(benchmark::State& state) {
+    GLErrorWatch watch(state);
     SphereRun run;
     if (!set_up(state, run))
         return;

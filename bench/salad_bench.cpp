@@ -21,6 +21,7 @@
 #include "app/core.h"
 #include "app/gl_startup.h"
 #include "app/states/state_salad.h"
+#include "bench/gl_error_watch.h"
 #include "tests/app/frame_scenes.h"
 #include "tests/support/gl_test_context.h"
 
@@ -137,6 +138,7 @@ void draw_frame() {
 }
 
 void BM_LoadScene(benchmark::State& state) {
+    GLErrorWatch watch(state);
     SaladSetup setup(state);
     if (!setup.ready)
         return;
@@ -156,6 +158,7 @@ void BM_LoadScene(benchmark::State& state) {
 enum class Strokes { Off, Drawn, Updated };
 
 void salad_frame(benchmark::State& state, Strokes strokes) {
+    GLErrorWatch watch(state);
     SaladSetup setup(state);
     if (!setup.ready)
         return;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/gl_error_watch.h"
 #include "browsing/scene.h"
 #include "tests/browsing/cut_fixtures.h"
 #include "tests/support/gl_test_context.h"
@@ -84,6 +85,7 @@ void report(benchmark::State& state, const BenchView& view) {
 
 // range(2): 0 update + draw, 1 update only, 2 draw only (of the last update).
 void BM_SilhouetteRenderer(benchmark::State& state) {
+    GLErrorWatch watch(state);
     if (!Tamb::testing::GLTestContext::instance()) {
         state.SkipWithError("no OpenGL context");
         return;
@@ -103,13 +105,21 @@ void BM_SilhouetteRenderer(benchmark::State& state) {
 // Stages of one update, to see where its time goes: range(2) 0 silhouette
 // extraction, 1 clear + occluders into the renderer's target, 2 the read-back.
 void BM_UpdateStage(benchmark::State& state) {
+    GLErrorWatch watch(state);
     if (!Tamb::testing::GLTestContext::instance()) {
         state.SkipWithError("no OpenGL context");
         return;
     }
     BenchView view(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(3) != 0);
     SilhouetteRenderer& r = view.scene.renderer;
-    r.pixels.resize(static_cast<std::size_t>(r.width()) * static_cast<std::size_t>(r.height()) * 4);
+    // The id pass's target gets its storage with the first update, as in the
+    // program; timing its stages before that would time refused calls.
+    Tamb::srand(1);
+    view.scene.renderer.update(view.scene, view.viewer);
+    if (r.color.width == 0 || r.pixels.empty()) {
+        state.SkipWithError("the renderer's target has no storage");
+        return;
+    }
     for (auto _ : state) {
         switch (state.range(2)) {
         case 0: {

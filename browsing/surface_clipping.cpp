@@ -1,5 +1,7 @@
 #include "browsing/surface_clipping.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <utility>
 
@@ -18,15 +20,6 @@ Tamb::Vec3d face_normal(const Mesh0& mesh, Mesh0::FaceHandle f) {
     return toVec3d(mesh.has_face_normals() ? mesh.normal(f) : mesh.calc_face_normal(f));
 }
 
-void add_triangle(Mesh3& clipped, int a, int b, int c, const Tamb::Vec3d& normal) {
-    const Tamb::Vec3d pa = toVec3d(clipped.point(Mesh3::VertexHandle(a)));
-    const Tamb::Vec3d pb = toVec3d(clipped.point(Mesh3::VertexHandle(b)));
-    const Tamb::Vec3d pc = toVec3d(clipped.point(Mesh3::VertexHandle(c)));
-    if (Tamb::dot(Tamb::cross(pb - pa, pc - pa), normal) < 0.0)
-        std::swap(a, b);
-    clipped.add_face(Mesh3::VertexHandle(a), Mesh3::VertexHandle(b), Mesh3::VertexHandle(c));
-}
-
 // The cut point of a crossing edge, by the same formula as its clipped
 // vertex (so exactly that vertex's point, a shared end included).
 Tamb::Vec3d cut_point(const Mesh0& mesh, Mesh0::EdgeHandle e) {
@@ -34,6 +27,145 @@ Tamb::Vec3d cut_point(const Mesh0& mesh, Mesh0::EdgeHandle e) {
     const double t = mesh.data(e).cutT;
     return t * toVec3d(mesh.point(mesh.to_vertex_handle(h0))) +
            (1.0 - t) * toVec3d(mesh.point(mesh.from_vertex_handle(h0)));
+}
+
+// The corners of the clipped mesh, named before they are made: a source
+// vertex by its index (kept, or on the cut where a crossing ends exactly at
+// it), any other cut point by n_vertices + its edge's index.
+class Corners {
+  public:
+    explicit Corners(const Mesh0& mesh) : mesh_(mesh) {}
+
+    // The corner at a crossing edge, -1 where it does not cross.
+    int of_edge(Mesh0::EdgeHandle e) const {
+        const auto& edge = mesh_.data(e);
+        if (!edge.crossesCut)
+            return -1;
+        const auto h0 = mesh_.halfedge_handle(e, 0);
+        if (edge.cutT == 0.0)
+            return mesh_.from_vertex_handle(h0).idx();
+        if (edge.cutT == 1.0)
+            return mesh_.to_vertex_handle(h0).idx();
+        return static_cast<int>(mesh_.n_vertices()) + e.idx();
+    }
+
+    // The corner of a kept vertex, -1 for any other.
+    int of_vertex(Mesh0::VertexHandle v) const { return is_kept(mesh_.data(v).cutDistance) ? v.idx() : -1; }
+
+    // The kept polygon of a face, walking from its halfedge: each kept start
+    // vertex, then the edge's cut point if it crosses; a corner met twice in
+    // a row (a crossing at a kept end) once. Returns the corner count.
+    int polygon(Mesh0::FaceHandle f, std::array<int, 6>& corners, bool& crossed) const {
+        // A triangle keeps at most four corners; six bound any walk.
+        int count = 0;
+        crossed = false;
+        for (const auto h : mesh_.fh_range(f)) {
+            const int cut = of_edge(mesh_.edge_handle(h));
+            crossed = crossed || cut >= 0;
+            for (const int c : {of_vertex(mesh_.from_vertex_handle(h)), cut})
+                if (c >= 0 && count < 6 && (count == 0 || corners[index_of(count - 1)] != c))
+                    corners[index_of(count++)] = c;
+        }
+        // A shared vertex may also close the walk.
+        if (count > 1 && corners[index_of(count - 1)] == corners[0])
+            --count;
+        return count;
+    }
+
+    bool keeps_area(Mesh0::FaceHandle f) const {
+        std::array<int, 6> corners{};
+        bool crossed = false;
+        const int count = polygon(f, corners, crossed);
+        return count == 3 || count == 4;
+    }
+
+  private:
+    const Mesh0& mesh_;
+};
+
+// A clip-made triangle thinner than this, relative to its longest edge, has
+// no area to speak of (a source face of no area, cut): the sign of its area
+// is noise, so it could be turned against its neighbours.
+constexpr double NegligibleHeight = 1e-12;
+
+bool is_negligible(const Tamb::Vec3d& pa, const Tamb::Vec3d& pb, const Tamb::Vec3d& pc) {
+    const double longest =
+        std::max({Tamb::lengthSquared(pb - pa), Tamb::lengthSquared(pc - pb), Tamb::lengthSquared(pa - pc)});
+    return !(Tamb::length(Tamb::cross(pb - pa, pc - pa)) > NegligibleHeight * longest);
+}
+
+// The clipped mesh before it is built: its vertices in order, and its
+// triangles, so that only the vertices some triangle uses are made.
+struct ClipBuilder {
+    struct Vertex {
+        Tamb::Vec3d point;
+        Tamb::Vec3d frontColor;
+        Tamb::Vec3d backColor;
+    };
+    std::vector<Vertex> vertices;
+    std::vector<std::array<int, 3>> triangles;
+
+    int add_vertex(const Tamb::Vec3d& point, const Tamb::Vec3d& front, const Tamb::Vec3d& back) {
+        vertices.push_back({point, front, back});
+        return static_cast<int>(vertices.size()) - 1;
+    }
+
+    // (a, b, c) turned to face along normal; a triangle cut from its face
+    // (madeByClip) is left out when negligible.
+    void add_triangle(int a, int b, int c, const Tamb::Vec3d& normal, bool madeByClip) {
+        const Tamb::Vec3d& pa = vertices[index_of(a)].point;
+        const Tamb::Vec3d& pb = vertices[index_of(b)].point;
+        const Tamb::Vec3d& pc = vertices[index_of(c)].point;
+        if (madeByClip && is_negligible(pa, pb, pc))
+            return;
+        if (Tamb::dot(Tamb::cross(pb - pa, pc - pa), normal) < 0.0)
+            std::swap(a, b);
+        triangles.push_back({a, b, c});
+    }
+
+    void build(Mesh3& clipped) const {
+        std::vector<int> made(vertices.size(), -1);
+        for (const auto& t : triangles)
+            for (const int c : t)
+                made[index_of(c)] = 0;
+        for (std::size_t i = 0; i < vertices.size(); ++i) {
+            if (made[i] < 0)
+                continue;
+            const auto w = clipped.add_vertex(toMeshPoint(vertices[i].point));
+            clipped.data(w).frontColor = vertices[i].frontColor;
+            clipped.data(w).backColor = vertices[i].backColor;
+            made[i] = w.idx();
+        }
+        for (const auto& t : triangles)
+            clipped.add_face(Mesh3::VertexHandle(made[index_of(t[0])]), Mesh3::VertexHandle(made[index_of(t[1])]),
+                             Mesh3::VertexHandle(made[index_of(t[2])]));
+    }
+};
+
+// Whether the outline segment of face f, whose polygon keeps no area, still
+// borders what remains: it then runs along an edge of f between two
+// vertices on the cut (or stays at one) next to a face that keeps area.
+bool borders_kept_area(const Mesh0& mesh, const Corners& corners, Mesh0::FaceHandle f, int a, int b) {
+    const int nVertices = static_cast<int>(mesh.n_vertices());
+    if (a >= nVertices || b >= nVertices)
+        return false;
+    const Mesh0::VertexHandle va(a);
+    const Mesh0::VertexHandle vb(b);
+    if (a == b) {
+        for (const auto g : mesh.vf_range(va))
+            if (corners.keeps_area(g))
+                return true;
+        return false;
+    }
+    const auto h = mesh.find_halfedge(va, vb);
+    if (!h.is_valid())
+        return false;
+    for (const auto side : {h, mesh.opposite_halfedge_handle(h)}) {
+        const auto g = mesh.face_handle(side);
+        if (g.is_valid() && g != f && corners.keeps_area(g))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -50,16 +182,26 @@ void append_cut_outlines(const Mesh0& mesh, std::vector<Tamb::Polyline3d>& lines
         pointOf[index_of(e.idx())] = static_cast<int>(points.size());
         points.push_back(cut_point(mesh, e));
     }
+    const Corners corners(mesh);
     std::vector<ChainSegment> segments;
     for (const auto f : mesh.faces()) {
         int ends[2] = {-1, -1};
+        Mesh0::EdgeHandle endEdges[2];
         int crossings = 0;
         for (const auto h : mesh.fh_range(f)) {
-            const int p = pointOf[index_of(mesh.edge_handle(h).idx())];
-            if (p >= 0 && crossings++ < 2)
+            const auto e = mesh.edge_handle(h);
+            const int p = pointOf[index_of(e.idx())];
+            if (p >= 0 && crossings++ < 2) {
                 ends[crossings - 1] = p;
+                endEdges[crossings - 1] = e;
+            }
         }
-        if (crossings == 2)
+        if (crossings != 2)
+            continue;
+        // Where the cut only touches the face at its vertices, the segment
+        // is drawn only next to what remains of the solid.
+        if (corners.keeps_area(f) ||
+            borders_kept_area(mesh, corners, f, corners.of_edge(endEdges[0]), corners.of_edge(endEdges[1])))
             segments.push_back({ends[0], ends[1]});
     }
     chain_segments(segments, points, lines);
@@ -74,63 +216,53 @@ void clip_surface(Mesh3& clipped, const Mesh0& mesh, std::vector<Tamb::Polyline3
 void clip_mesh(Mesh3& clipped, const Mesh0& mesh) {
     clipped.clear();
 
-    std::vector<int> vertexMap(mesh.n_vertices(), -1);
+    // Builder index per corner (Corners): kept vertices first in index
+    // order, then the cut points in edge order, a vertex on the cut made
+    // once where the first crossing ends at it.
+    const Corners corners(mesh);
+    ClipBuilder builder;
+    const std::size_t nVertices = mesh.n_vertices();
+    std::vector<int> made(nVertices + mesh.n_edges(), -1);
     for (const auto v : mesh.vertices()) {
         const auto& data = mesh.data(v);
-        if (!is_kept(data.cutDistance))
-            continue;
-        const auto w = clipped.add_vertex(mesh.point(v));
-        clipped.data(w).frontColor = data.frontColor;
-        clipped.data(w).backColor = data.backColor;
-        vertexMap[index_of(v.idx())] = w.idx();
+        if (corners.of_vertex(v) >= 0)
+            made[index_of(v.idx())] = builder.add_vertex(toVec3d(mesh.point(v)), data.frontColor, data.backColor);
     }
-
-    std::vector<int> edgeMap(mesh.n_edges(), -1);
     for (const auto e : mesh.edges()) {
-        const auto& edge = mesh.data(e);
-        if (!edge.crossesCut)
+        const int c = corners.of_edge(e);
+        if (c < 0 || made[index_of(c)] >= 0)
             continue;
+        if (index_of(c) < nVertices) {
+            const Mesh0::VertexHandle v(c);
+            made[index_of(c)] =
+                builder.add_vertex(toVec3d(mesh.point(v)), mesh.data(v).frontColor, mesh.data(v).backColor);
+            continue;
+        }
         const auto h0 = mesh.halfedge_handle(e, 0);
         const auto a = mesh.from_vertex_handle(h0);
         const auto b = mesh.to_vertex_handle(h0);
-        const double t = edge.cutT;
-        // The cut point is that end's point exactly: share the vertex.
-        if (t == 0.0 && vertexMap[index_of(a.idx())] >= 0) {
-            edgeMap[index_of(e.idx())] = vertexMap[index_of(a.idx())];
-            continue;
-        }
-        if (t == 1.0 && vertexMap[index_of(b.idx())] >= 0) {
-            edgeMap[index_of(e.idx())] = vertexMap[index_of(b.idx())];
-            continue;
-        }
-        const auto w = clipped.add_vertex(toMeshPoint(cut_point(mesh, e)));
-        clipped.data(w).frontColor = t * mesh.data(b).frontColor + (1.0 - t) * mesh.data(a).frontColor;
-        clipped.data(w).backColor = t * mesh.data(b).backColor + (1.0 - t) * mesh.data(a).backColor;
-        edgeMap[index_of(e.idx())] = w.idx();
+        const double t = mesh.data(e).cutT;
+        made[index_of(c)] =
+            builder.add_vertex(cut_point(mesh, e), t * mesh.data(b).frontColor + (1.0 - t) * mesh.data(a).frontColor,
+                               t * mesh.data(b).backColor + (1.0 - t) * mesh.data(a).backColor);
     }
 
     for (const auto f : mesh.faces()) {
-        // A triangle keeps at most four corners; six bound any walk.
-        int corners[6];
-        int count = 0;
-        for (const auto h : mesh.fh_range(f)) {
-            const int from = vertexMap[index_of(mesh.from_vertex_handle(h).idx())];
-            const int cut = edgeMap[index_of(mesh.edge_handle(h).idx())];
-            for (const int c : {from, cut})
-                if (c >= 0 && count < 6 && (count == 0 || corners[count - 1] != c))
-                    corners[count++] = c;
-        }
-        // A shared vertex may also close the walk.
-        if (count > 1 && corners[count - 1] == corners[0])
-            --count;
+        std::array<int, 6> polygon{};
+        bool crossed = false;
+        const int count = corners.polygon(f, polygon, crossed);
+        // Fewer corners keep no area; more cannot come from a triangle.
+        if (count != 3 && count != 4)
+            continue;
+        std::array<int, 4> c{};
+        for (std::size_t i = 0; i < index_of(count); ++i)
+            c[i] = made[index_of(polygon[i])];
         const Tamb::Vec3d n = face_normal(mesh, f);
-        if (count == 3) {
-            add_triangle(clipped, corners[0], corners[1], corners[2], n);
-        } else if (count == 4) {
-            add_triangle(clipped, corners[0], corners[1], corners[2], n);
-            add_triangle(clipped, corners[3], corners[0], corners[2], n);
-        }
+        builder.add_triangle(c[0], c[1], c[2], n, crossed);
+        if (count == 4)
+            builder.add_triangle(c[3], c[0], c[2], n, crossed);
     }
+    builder.build(clipped);
 
     if (!clipped.has_face_normals())
         clipped.request_face_normals();

@@ -9,8 +9,6 @@
 
 #include <GL/glew.h>
 
-#include <GL/freeglut.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <numbers>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "app/core.h"
+#include "app/gl_startup.h"
 #include "app/states/mesh_arrays.h"
 #include "app/states/mesh_display.h"
 #include "app/states/state_color.h"
@@ -59,12 +58,8 @@ long drawn_pixels(const std::vector<unsigned char>& rgba) {
 
 class FramePictures : public Tamb::testing::GLContextTest {
   protected:
-    static void SetUpTestSuite() {
-        int argc = 1;
-        char name[] = "frame_pictures_test";
-        char* argv[] = {name, nullptr};
-        glutInit(&argc, argv);
-    }
+    // The program's own guard: freeglut ends the process on a second glutInit.
+    static void SetUpTestSuite() { ensure_glut(); }
     void SetUp() override {
         GLContextTest::SetUp();
         ASSERT_NE(context, nullptr);

@@ -276,21 +276,79 @@ TEST(WedgeCrease, RunsWhereUChangesSignOnShownFaces) {
 
 } // namespace
 
-// Nested two-sided spheres cut by the plane through their equators: whole
-// rings of vertices lie on the cut (z ~ 6e-17), so outline points lie a
-// rounding error apart; the triangulation once crashed on them.
-TEST(UpdateCut, APlaneThroughRingsOfVerticesCutsCleanly) {
-    Scene scene;
-    scene.surfaces.resize(2);
-    scene.surfaces[0].mesh = cut_fixtures::uv_sphere(16, 24, 1.0);
-    scene.surfaces[1].mesh = cut_fixtures::uv_sphere(10, 16, 0.5);
-    for (Surface& s : scene.surfaces)
-        s.mesh.isTwoSided = true;
-    scene.prepare();
-    CutContext cut;
-    cut.param.mode = 3;
-    cut.param.slice_top = 0.0;
-    cut.param.slice_bottom = -1.2;
-    ASSERT_TRUE(cut_scene(scene, cut));
-    EXPECT_GT(scene.cutFace.n_faces(), 0u);
+// Nested two-sided spheres cut by planes and wedges through their rows of
+// vertices: through the equators (rings at z ~ 6e-17), through meridians at
+// x = 0 exactly and a rounding error off (sin(pi) ~ 1e-16). The outline
+// points then lie a rounding error apart; the triangulation once crashed on
+// them, and the clipping made slivers of area 1e-17 that the mesh library
+// refused. Every cut must pass silently but for its own progress lines,
+// leave sound clipped meshes, and meet the cut face without a crack: every
+// border vertex of a clipped surface is a point of the cut face's outline.
+TEST(UpdateCut, PlanesAndWedgesThroughRowsOfVerticesCutCleanly) {
+    const double pi = 3.14159265358979323846;
+    struct Case {
+        const char* name;
+        int mode;
+        double a, b; // slab bottom/top or wedge begin/end
+    };
+    const Case cases[] = {
+        {"z-slice through the equators", 3, -1.2, 0.0},
+        {"x-slice through two meridians", 1, -1.2, 0.0},
+        {"x-slice beyond two meridians", 1, 0.0, 1.2},
+        {"wedge on two meridians", 4, 0.0, pi / 2.0},
+        {"wedge on meridians off their planes", 4, pi / 2.0, 1.5 * pi},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        scene.surfaces.resize(2);
+        scene.surfaces[0].mesh = cut_fixtures::uv_sphere(16, 24, 1.0);
+        scene.surfaces[1].mesh = cut_fixtures::uv_sphere(10, 16, 0.5);
+        for (Surface& s : scene.surfaces)
+            s.mesh.isTwoSided = true;
+        scene.prepare();
+        CutContext cut;
+        cut.param.mode = c.mode;
+        if (c.mode == 4) {
+            cut.param.wedge_begin = c.a;
+            cut.param.wedge_end = c.b;
+        } else {
+            cut.param.slice_bottom = c.a;
+            cut.param.slice_top = c.b;
+        }
+        Tamb::srand(5);
+        ConsoleCapture console;
+        ASSERT_TRUE(update_cut(cut, scene, cut_fixtures::default_view()));
+        EXPECT_EQ(console.err(), "");
+        EXPECT_EQ(console.out().find("complex"), std::string::npos) << console.out();
+        ASSERT_GT(scene.cutFace.n_faces(), 0u);
+
+        std::vector<Vec3d> outline;
+        for (const auto v : scene.cutFace.vertices())
+            if (scene.cutFace.data(v).onBoundary)
+                outline.push_back(toVec3d(scene.cutFace.point(v)));
+        for (std::size_t i = 0; i < scene.surfaces.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Mesh3& clipped = scene.surfaces[i].clipped;
+            ASSERT_GT(clipped.n_faces(), 0u);
+            for (const auto v : clipped.vertices()) {
+                EXPECT_FALSE(clipped.is_isolated(v)) << "vertex " << v.idx();
+                EXPECT_TRUE(clipped.is_manifold(v)) << "vertex " << v.idx();
+                if (!clipped.is_boundary(v))
+                    continue;
+                const Vec3d p = toVec3d(clipped.point(v));
+                bool onOutline = false;
+                for (const Vec3d& q : outline)
+                    onOutline = onOutline || Tamb::length(p - q) < 1e-12;
+                EXPECT_TRUE(onOutline) << "border vertex " << v.idx();
+            }
+            for (const auto f : clipped.faces()) {
+                std::vector<Vec3d> k;
+                for (const auto v : clipped.fv_range(f))
+                    k.push_back(toVec3d(clipped.point(v)));
+                const Vec3d area = Tamb::cross(k[1] - k[0], k[2] - k[0]);
+                EXPECT_GT(Tamb::dot(area, k[0] + k[1] + k[2]), 1e-6) << "face " << f.idx();
+            }
+        }
+    }
 }

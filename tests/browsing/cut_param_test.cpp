@@ -1,5 +1,6 @@
 // The cut parameters: defaults and mode names, the signed distance of each
-// mode, the freeform cut built from a stroke, and the freeform barycentrics.
+// mode, points on the cut in the distance pass, the freeform cut built from
+// a stroke, and the freeform barycentrics.
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "browsing/cut_context.h"
 #include "browsing/cut_coordinates.h"
+#include "browsing/cut_distances.h"
 #include "browsing/cut_param.h"
+#include "browsing/scene.h"
 #include "cut_fixtures.h"
 #include "tests/support/console_capture.h"
 
@@ -68,13 +72,69 @@ TEST(CutParam, SlabAndWedgeDistances) {
         p.mode = c.mode;
         EXPECT_NEAR(p.distance(c.point), c.distance, 1e-12);
     }
-    // On a bound: outside by the strict test, at distance -0.0 (kept).
+    // On a bound: outside by the strict test, at distance -0.0.
     CutParam wedge;
     wedge.mode = 4;
     wedge.wedge_begin = std::atan2(0.6, 0.8);
     const double onBound = wedge.distance({0.6, 0.0, 0.8});
     EXPECT_EQ(onBound, 0.0);
     EXPECT_TRUE(std::signbit(onBound));
+}
+
+// Points on the cut, exactly or a rounding error off it, in the distance
+// pass: they measure a zero of their mode's side (a slab keeps its bounds, a
+// wedge does not), and the edges from them cross only towards kept
+// neighbours, exactly at them.
+TEST(CutDistances, PointsOnTheCutTakeTheSideOfTheirMode) {
+    struct Case {
+        const char* name;
+        int mode;
+        Vec3d onCut, offCut, inside, outside;
+        bool boundsKept;
+    };
+    const double begin = std::atan2(0.6, 0.8);
+    const Case cases[] = {
+        // Just above the slab's top.
+        {"slab", 2, {0.0, 0.0, 0.0}, {1.0, 1e-17, 0.0}, {0.5, -1.0, 0.0}, {0.5, 1.0, 0.0}, true},
+        // Just inside the wedge, by one unit in the last place.
+        {"wedge", 4, {0.6, 0.0, 0.8}, {0.6, 1.0, std::nextafter(0.8, 0.0)}, {std::sin(1.0), 0.5, std::cos(1.0)},
+         {std::sin(-0.5), 0.5, std::cos(-0.5)}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh0 mesh;
+        const auto a = mesh.add_vertex(toMeshPoint(c.onCut));
+        const auto b = mesh.add_vertex(toMeshPoint(c.offCut));
+        const auto in = mesh.add_vertex(toMeshPoint(c.inside));
+        const auto out = mesh.add_vertex(toMeshPoint(c.outside));
+        mesh.add_face(a, in, b);
+        mesh.add_face(a, b, out);
+        Scene scene = cut_fixtures::scene_of(mesh);
+        CutContext cut;
+        cut.param.mode = c.mode;
+        cut.param.wedge_begin = begin;
+        cut.param.wedge_end = 1.5;
+        compute_cut_distances(scene, cut);
+        const Mesh0& m = scene.surfaces[0].mesh;
+        for (const auto v : {a, b}) {
+            EXPECT_EQ(m.data(v).cutDistance, 0.0) << "vertex " << v.idx();
+            EXPECT_EQ(std::signbit(m.data(v).cutDistance), !c.boundsKept) << "vertex " << v.idx();
+            EXPECT_EQ(is_kept(m.data(v).cutDistance), c.boundsKept) << "vertex " << v.idx();
+        }
+        for (const auto e : m.edges()) {
+            const auto h0 = m.halfedge_handle(e, 0);
+            const auto from = m.from_vertex_handle(h0);
+            const auto to = m.to_vertex_handle(h0);
+            SCOPED_TRACE(testing::Message() << "edge " << from.idx() << "-" << to.idx());
+            const auto far = from == in || from == out ? from : to;
+            const auto near = far == from ? to : from;
+            const bool expected = (near == a || near == b) && far == (c.boundsKept ? out : in);
+            EXPECT_EQ(m.data(e).crossesCut, expected);
+            if (expected) {
+                EXPECT_EQ(m.data(e).cutT, near == from ? 0.0 : 1.0);
+            }
+        }
+    }
 }
 
 TEST(CutParam, FreeformKeepsWhatLiesBelowALeftToRightStroke) {

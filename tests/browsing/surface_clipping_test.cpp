@@ -1,14 +1,15 @@
 // Clipping a surface to the kept side and chaining its cut outlines: the
 // polygon table on one triangle, whole surfaces kept or removed, outlines of
-// a closed ring and an open strip, which surfaces get outlines, a ring of
-// vertices exactly on the cut, and the chaining order against a plain
-// search of the segment list.
+// a closed ring and an open strip, which surfaces get outlines, rows of
+// vertices on the cut or a rounding error off it, a face of no area, and the
+// chaining order against a plain search of the segment list.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <set>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "browsing/scene.h"
 #include "browsing/surface_clipping.h"
 #include "cut_fixtures.h"
+#include "tests/support/console_capture.h"
 #include "util/random.h"
 
 namespace {
@@ -350,6 +352,160 @@ TEST(ClipSurface, ARingOfVerticesOnTheCutIsSharedAndClosesTheOutline) {
         distinct.insert({p[0], p[1], p[2]});
     }
     EXPECT_EQ(distinct.size(), static_cast<std::size_t>(slices));
+}
+
+// An open tube of revolution of radius 1 about the y axis: rings at
+// y = 2, 1, ..., 3 - rings of slices vertices at the angles 2 pi j / slices
+// (from +z towards +x, as a sweep places them), faces outwards.
+Mesh0 tube(int rings, int slices) {
+    Mesh0 mesh;
+    std::vector<Mesh0::VertexHandle> v;
+    for (int i = 0; i < rings; ++i)
+        for (int j = 0; j < slices; ++j) {
+            const double theta = 2.0 * std::numbers::pi * j / slices;
+            v.push_back(mesh.add_vertex(MeshPoint(std::sin(theta), 2.0 - i, std::cos(theta))));
+        }
+    const auto at = [&](int i, int j) { return v[static_cast<std::size_t>(i * slices + j % slices)]; };
+    for (int i = 0; i + 1 < rings; ++i)
+        for (int j = 0; j < slices; ++j) {
+            mesh.add_face(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+            mesh.add_face(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+        }
+    paint_linear(mesh);
+    mesh.request_face_normals();
+    mesh.update_face_normals();
+    mesh.update_boundary();
+    return mesh;
+}
+
+// Angle about the y axis from +z towards +x, in [0, 2 pi).
+double angle_of(const Vec3d& p) {
+    const double theta = std::atan2(p[0], p[2]);
+    return theta < 0.0 ? theta + 2.0 * std::numbers::pi : theta;
+}
+
+// Cuts whose bounds pass through rows of vertices of a tube of revolution
+// (meridians every 45 degrees; those at 90, 180 and 270 degrees lie a
+// rounding error off their planes, on either side) or through none. What
+// remains is exactly the faces inside the closed kept region, whole, with
+// nothing of zero area; a vertex on a bound is outside, so a cut with
+// nothing strictly inside leaves no vertex and no outline; outlines run
+// along the border of what remains; the mesh library refuses nothing.
+TEST(ClipSurface, BoundsThroughRowsOfVerticesKeepExactlyTheFacesInside) {
+    const double pi = std::numbers::pi;
+    Mesh0 source = tube(5, 8);
+    source.isOutermost = true;
+    constexpr double tolerance = 1e-12;
+    struct Case {
+        const char* name;
+        int mode;
+        double low, high; // slab bounds, or wedge begin and end
+    };
+    const Case cases[] = {
+        {"wedge on a meridian, nothing inside", 4, 0.0, 0.1},
+        {"wedge between two meridians", 4, 0.0, pi / 2.0},
+        {"wedge between meridians off their planes", 4, pi / 2.0, 1.5 * pi},
+        {"wedge ending a rounding error before a meridian", 4, pi / 4.0, std::nextafter(pi, 0.0)},
+        {"wedge from a meridian past the last one", 4, 1.75 * pi, 6.2},
+        {"x-slice through two meridians", 1, -2.0, 0.0},
+        {"x-slice on the other side", 1, 0.0, 2.0},
+        {"z-slice through meridians off the plane", 3, -2.0, 0.0},
+        {"y-slice to a ring", 2, -5.0, 0.0},
+        {"y-slice between two rings", 2, 0.0, 1.0},
+        {"y-slice of no thickness on a ring", 2, 1.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Inside the closed kept region, give or take a rounding error.
+        const auto inside = [&](const Vec3d& p) {
+            const double v = c.mode == 4 ? angle_of(p) : p[static_cast<std::size_t>(c.mode - 1)];
+            return c.low - tolerance <= v && v <= c.high + tolerance;
+        };
+        double expectedArea = 0.0;
+        for (const auto f : source.faces()) {
+            std::array<Vec3d, 3> k;
+            std::size_t i = 0;
+            bool all = true;
+            for (const auto v : source.fv_range(f)) {
+                k[i] = toVec3d(source.point(v));
+                all = all && inside(k[i++]);
+            }
+            if (all)
+                expectedArea += Tamb::length(area_vector(k));
+        }
+
+        Scene scene = cut_fixtures::scene_of(source);
+        CutContext cut;
+        cut.param.mode = c.mode;
+        if (c.mode == 4) {
+            cut.param.wedge_begin = c.low;
+            cut.param.wedge_end = c.high;
+        } else {
+            cut.param.slice_bottom = c.low;
+            cut.param.slice_top = c.high;
+        }
+        compute_cut_distances(scene, cut);
+        Mesh3 clipped;
+        std::vector<Tamb::Polyline3d> lines;
+        {
+            Tamb::testing::ConsoleCapture console;
+            clip_surface(clipped, scene.surfaces[0].mesh, lines);
+            EXPECT_EQ(console.err(), "");
+            EXPECT_EQ(console.out(), "");
+        }
+
+        EXPECT_NEAR(total_area(clipped), expectedArea, 1e-12);
+        for (const auto v : clipped.vertices()) {
+            EXPECT_FALSE(clipped.is_isolated(v)) << "unused clipped vertex " << v.idx();
+            EXPECT_TRUE(clipped.is_manifold(v)) << "vertex " << v.idx();
+            EXPECT_TRUE(inside(point(clipped, v))) << "vertex " << v.idx();
+        }
+        for (const auto f : clipped.faces()) {
+            const std::array<Vec3d, 3> k = corners(clipped, f);
+            const Vec3d out = k[0] + k[1] + k[2];
+            EXPECT_GT(Tamb::length(area_vector(k)), 0.1) << "face " << f.idx();
+            EXPECT_GT(Tamb::dot(area_vector(k), Vec3d(out[0], 0.0, out[2])), 0.0) << "face " << f.idx();
+        }
+        EXPECT_EQ(lines.empty(), expectedArea == 0.0);
+        for (const Tamb::Polyline3d& line : lines)
+            for (const Vec3d& p : line.points) {
+                bool onBorder = false;
+                for (const auto v : clipped.vertices())
+                    onBorder = onBorder || (clipped.is_boundary(v) && point(clipped, v) == p);
+                EXPECT_TRUE(onBorder) << "outline point " << p[0] << " " << p[1] << " " << p[2];
+            }
+    }
+}
+
+// A source face with no area (three corners in a row) under a cut: its two
+// cut points fall on one place, and the piece it leaves has no area and no
+// normal; it stays out, and so does the cut point only it used.
+TEST(ClipSurface, AFaceWithNoAreaLeavesNoPiece) {
+    Mesh0 mesh;
+    const auto a = mesh.add_vertex(MeshPoint(0, 0, 0));
+    const auto b = mesh.add_vertex(MeshPoint(1, 0, 0));
+    const auto c = mesh.add_vertex(MeshPoint(2, 0, 0));
+    const auto d = mesh.add_vertex(MeshPoint(1, 1, 0));
+    mesh.add_face(a, b, d);
+    mesh.add_face(b, c, d);
+    mesh.add_face(a, c, b);
+    paint_linear(mesh);
+    mesh.request_face_normals();
+    mesh.update_face_normals();
+    mesh.update_boundary();
+    Scene scene = slab_cut(mesh, 1, -1.0, 0.5);
+    Mesh3 clipped;
+    std::vector<Tamb::Polyline3d> lines;
+    Tamb::testing::ConsoleCapture console;
+    clip_surface(clipped, scene.surfaces[0].mesh, lines);
+    EXPECT_EQ(console.err(), "");
+    // What is left of (a, b, d): the corner at a, down to x = 0.5.
+    ASSERT_EQ(clipped.n_faces(), 1u);
+    EXPECT_EQ(clipped.n_vertices(), 3u);
+    EXPECT_NEAR(total_area(clipped), 0.125, 1e-12);
+    expect_clean_and_facing(clipped, Vec3d(0.0, 0.0, 1.0));
+    for (const auto v : clipped.vertices())
+        expect_near(toVec3d(clipped.normal(v)), Vec3d(0.0, 0.0, 1.0), 1e-12);
 }
 
 // The chaining as a plain reading of its rule: search the list from its
