@@ -57,7 +57,8 @@ struct Mesh0Traits : public OpenMesh::DefaultTraits {
         double cutT = 0.0;
         // Cut-face vertex made on this edge.
         int cutVertex = -1;
-        // Working fields of the browsing code; copied along with the record.
+        // Spare working fields of the record: no code reads them; copies
+        // keep them.
         int auxIndex = 0;
         std::vector<int> auxListA;
         std::vector<int> auxListB;

@@ -15,7 +15,7 @@
 #include "util/vector.h"
 
 // The point (r cos a, r sin a) with a = a0 + t (a1 - a0), for p = (r, t): the
-// inverse of the wedge mapping, used by the section sweep.
+// inverse of the wedge mapping.
 Tamb::Vec2d wedgePoint(double a0, double a1, const Tamb::Vec2d& p);
 
 // The walk of a folded revolution's closed curve: one (r, t) list per sector,

@@ -45,7 +45,6 @@ public:
 
     // When on, each call writes one line to the standard error stream.
     void setVerbose(bool on) { verbose = on; }
-    bool isVerbose() const { return verbose; }
 
 private:
     void release();

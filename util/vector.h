@@ -134,7 +134,7 @@ template <class T, std::size_t N> T length(const Vector<T, N>& v) {
 template <class T> constexpr Vector<T, 3> cross(const Vector<T, 3>& a, const Vector<T, 3>& b) {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
-// Second entry point of the same product, kept for the camera and normal code.
+// The same product under its second name.
 constexpr Vec3d crossProduct(const Vec3d& a, const Vec3d& b) {
     return cross(a, b);
 }

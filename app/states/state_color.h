@@ -63,9 +63,7 @@ class StateColor final : public State {
 
   private:
     StateColor() = default;
-    void paint_under(const Point& point);
     void note_damage(const Mesh0& mesh, std::uint64_t before, int v, int twin);
-    void pick_color();
     void toggle_two_sided();
     void load_pickup_image(const std::string& path);
     void draw_pickup();
