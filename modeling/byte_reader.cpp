@@ -136,6 +136,11 @@ bool ByteReader::read_bytes(std::size_t count, void* out) {
     return true;
 }
 
+bool ByteReader::skip(std::size_t count) {
+    const unsigned char* b = nullptr;
+    return take(count, b);
+}
+
 namespace {
 
 constexpr std::size_t ReadChunk = std::size_t(1) << 16;
