@@ -4,8 +4,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <iostream>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,8 +59,9 @@ bool read_cut_body(std::string_view bytes, CutParam& param, Tamb::Camera& camera
     double bottom = 0.0, top = 0.0, begin = 0.0, end = 0.0;
     if (!reader.append_points(static_cast<std::size_t>(count), stroke) ||
         !reader.read_vec3(newCamera.eye) || !reader.read_vec3(newCamera.center) ||
-        !reader.read_vec3(newCamera.up) || !reader.read_finite(bottom) || !reader.read_finite(top) ||
-        !reader.read_finite(begin) || !reader.read_finite(end) || !reader.at_end())
+        !reader.read_vec3(newCamera.up) || !reader.read_finite(bottom) ||
+        !reader.read_finite(top) || !reader.read_finite(begin) || !reader.read_finite(end) ||
+        !reader.at_end())
         return false;
     // Judged as the next cut will build the view: a camera far out, whose
     // look-at or its inverse overflows, gives none.

@@ -20,11 +20,11 @@
 #include <QtWidgets/QApplication>
 
 #include "app/app.h"
+#include "app/main_window.h"
 #include "app/states/state_salad.h"
 #include "app/view.h"
-#include "file_drop.h"
 #include "core_access.h"
-#include "app/main_window.h"
+#include "file_drop.h"
 #include "salad_model_access.h"
 #include "scripted_dialogs.h"
 #include "synth_model_access.h"
@@ -196,7 +196,8 @@ TEST_F(SaladWindow, HostileDropsAreRefusedAtOnce) {
     ASSERT_EQ(salad_piece_count(), 2u);
     const std::string saved = salad_scene_bytes();
     std::ifstream pieceIn(valid, std::ios::binary);
-    const std::string body{std::istreambuf_iterator<char>(pieceIn), std::istreambuf_iterator<char>()};
+    const std::string body{std::istreambuf_iterator<char>(pieceIn),
+                           std::istreambuf_iterator<char>()};
     ASSERT_TRUE(Tamb::testing::make_fifo(file("fifo.piece")));
     ASSERT_TRUE(Tamb::testing::make_fifo(file("fifo.scene")));
     ASSERT_TRUE(Tamb::testing::make_zero_link(file("zero.piece")));

@@ -26,12 +26,12 @@
 #include <QtWidgets/QApplication>
 
 #include "app/app.h"
+#include "app/main_window.h"
 #include "app/message_overlay.h"
 #include "app/view.h"
+#include "browse_model_access.h"
 #include "browsing/cut_param.h"
 #include "file_drop.h"
-#include "browse_model_access.h"
-#include "app/main_window.h"
 #include "scripted_dialogs.h"
 #include "synth_model_access.h"
 #include "tests/support/console_capture.h"
@@ -544,7 +544,8 @@ TEST_F(BrowseWindow, HostileDropsAreRefusedAtOnce) {
     drop(path("four.noise"));
     ASSERT_EQ(browse_snapshot().noiseN, 4);
     std::ifstream noiseIn(path("four.noise"), std::ios::binary);
-    const std::string noise{std::istreambuf_iterator<char>(noiseIn), std::istreambuf_iterator<char>()};
+    const std::string noise{std::istreambuf_iterator<char>(noiseIn),
+                            std::istreambuf_iterator<char>()};
     CutParam saved;
     saved.mode = 2;
     std::ostringstream cut(std::ios::binary);

@@ -23,8 +23,8 @@
 #include "tests/support/gl_test_context.h"
 #include "tests/support/special_files.h"
 #include "util/gl_viewer.h"
-#include "util/view_projection.h"
 #include "util/random.h"
+#include "util/view_projection.h"
 
 namespace {
 
@@ -37,8 +37,9 @@ using Tamb::testing::pick;
 
 void mutate_once(std::string& bytes) {
     static const std::int32_t ints[] = {-1, 0, 1, 2, 4, 5, 49, 50, 51, INT_MAX, INT_MIN, 1 << 28};
-    static const double values[] = {std::nan(""), std::numeric_limits<double>::infinity(), -0.0, 0.0,
-                                    1e308, -1.0, 1e200, 1e39, 1e20};
+    static const double values[] = {
+        std::nan(""), std::numeric_limits<double>::infinity(), -0.0, 0.0, 1e308, -1.0, 1e200, 1e39,
+        1e20};
     damage_bytes(bytes, ints, values, {40, true, 40});
 }
 
@@ -66,7 +67,8 @@ TEST(CutFileMutations, ReaderSurvivesDamageAndRefusesCleanly) {
             ASSERT_EQ(bytes.size(), 112 + 16 * p.stroke.size()) << "iteration " << i;
             ASSERT_TRUE(p.mode >= 0 && p.mode < CutParam::ModeCount) << "iteration " << i;
             ASSERT_TRUE(finite(c.eye) && finite(c.center) && finite(c.up)) << "iteration " << i;
-            ASSERT_TRUE(Tamb::ViewProjection::defines_view(c, Tamb::GLViewer())) << "iteration " << i;
+            ASSERT_TRUE(Tamb::ViewProjection::defines_view(c, Tamb::GLViewer()))
+                << "iteration " << i;
             ASSERT_EQ(bytes_of(p, c), bytes) << "iteration " << i;
             continue;
         }

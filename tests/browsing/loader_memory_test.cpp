@@ -55,12 +55,24 @@ void counted_delete(void* p) {
 
 } // namespace
 
-void* operator new(std::size_t n) { return counted_new(n); }
-void* operator new[](std::size_t n) { return counted_new(n); }
-void operator delete(void* p) noexcept { counted_delete(p); }
-void operator delete[](void* p) noexcept { counted_delete(p); }
-void operator delete(void* p, std::size_t) noexcept { counted_delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { counted_delete(p); }
+void* operator new(std::size_t n) {
+    return counted_new(n);
+}
+void* operator new[](std::size_t n) {
+    return counted_new(n);
+}
+void operator delete(void* p) noexcept {
+    counted_delete(p);
+}
+void operator delete[](void* p) noexcept {
+    counted_delete(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    counted_delete(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    counted_delete(p);
+}
 
 namespace {
 
@@ -165,7 +177,8 @@ TEST_F(LoaderMemory, RefusedNoiseAndCutFilesCostAboutTheirBytes) {
         EXPECT_FALSE(load_cut_file(cutPath, param, viewer));
         expect_bounded(peak, out.str().size() + 1);
     }
-    EXPECT_EQ(console.out(), "Couldn't read file: " + noisePath + "\nCouldn't read cut file: " + cutPath + "\n");
+    EXPECT_EQ(console.out(),
+              "Couldn't read file: " + noisePath + "\nCouldn't read cut file: " + cutPath + "\n");
 }
 
 } // namespace

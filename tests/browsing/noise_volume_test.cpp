@@ -226,23 +226,21 @@ TEST_F(NoiseVolumeGL, LoadReplacesTexelsAndTexturesOrNothing) {
         std::string path;
         const char* line;
     };
-    const Case cases[] = {{"missing", dir.file("missing.noise"), "Couldn't open file: "},
-                          {"directory", dir.file(""), "Couldn't open file: "},
-                          {"FIFO without a writer", fifo, "Couldn't open file: "},
-                          {"link to /dev/zero", zero, "Couldn't open file: "},
-                          {"empty", dir.write("empty.noise", ""), "Couldn't read file: "},
-                          {"a trailing byte", dir.write("long.noise", noise_file(2) + '\0'),
-                           "Couldn't read file: "},
-                          {"4096 trailing bytes",
-                           dir.write("longer.noise", noise_file(2) + std::string(4096, '\7')),
-                           "Couldn't read file: "},
-                          {"edge lowered 2 -> 1: shifted texels",
-                           dir.write("lowered.noise", lowered), "Couldn't read file: "},
-                          {"short by one byte",
-                           dir.write("short.noise", noise_file(2).substr(0, 67)),
-                           "Couldn't read file: "},
-                          {"N -1", dir.write("negative.noise", negative), "Couldn't read file: "},
-                          {"N 5000", dir.write("huge.noise", huge), "Couldn't read file: "}};
+    const Case cases[] = {
+        {"missing", dir.file("missing.noise"), "Couldn't open file: "},
+        {"directory", dir.file(""), "Couldn't open file: "},
+        {"FIFO without a writer", fifo, "Couldn't open file: "},
+        {"link to /dev/zero", zero, "Couldn't open file: "},
+        {"empty", dir.write("empty.noise", ""), "Couldn't read file: "},
+        {"a trailing byte", dir.write("long.noise", noise_file(2) + '\0'), "Couldn't read file: "},
+        {"4096 trailing bytes", dir.write("longer.noise", noise_file(2) + std::string(4096, '\7')),
+         "Couldn't read file: "},
+        {"edge lowered 2 -> 1: shifted texels", dir.write("lowered.noise", lowered),
+         "Couldn't read file: "},
+        {"short by one byte", dir.write("short.noise", noise_file(2).substr(0, 67)),
+         "Couldn't read file: "},
+        {"N -1", dir.write("negative.noise", negative), "Couldn't read file: "},
+        {"N 5000", dir.write("huge.noise", huge), "Couldn't read file: "}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Tamb::testing::ConsoleCapture console;

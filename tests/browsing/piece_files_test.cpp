@@ -324,7 +324,8 @@ TEST_F(PieceFileIO, RefusedFilesPrintTheirLineAndChangeNothing) {
         {"truncated", dir.write("truncated.piece", truncated), "Couldn't read file: "},
         {"bad index", dir.write("bad.piece", badIndex), "Couldn't read file: "},
         {"1 trailing byte", dir.write("t1.piece", valid + '\0'), "Couldn't read file: "},
-        {"8 trailing bytes", dir.write("t8.piece", valid + std::string(8, '\1')), "Couldn't read file: "},
+        {"8 trailing bytes", dir.write("t8.piece", valid + std::string(8, '\1')),
+         "Couldn't read file: "},
         {"4096 trailing bytes", dir.write("t4096.piece", valid + std::string(4096, '\0')),
          "Couldn't read file: "},
         {"a second body", dir.write("two.piece", valid + valid), "Couldn't read file: "},
@@ -332,8 +333,10 @@ TEST_F(PieceFileIO, RefusedFilesPrintTheirLineAndChangeNothing) {
          "Couldn't read file: "},
         {"cut-face nF raised", dir.write("nf.piece", with(4, 2)), "Couldn't read file: "},
         {"cut-face nF lowered", dir.write("nf0.piece", with(4, 0)), "Couldn't read file: "},
-        {"surface count lowered", dir.write("ns.piece", with(SurfaceCount, 0)), "Couldn't read file: "},
-        {"outline count lowered", dir.write("nl.piece", with(OutlineCount, 0)), "Couldn't read file: "},
+        {"surface count lowered", dir.write("ns.piece", with(SurfaceCount, 0)),
+         "Couldn't read file: "},
+        {"outline count lowered", dir.write("nl.piece", with(OutlineCount, 0)),
+         "Couldn't read file: "},
         {"noise edge lowered", dir.write("n1.piece", with(NoiseEdge, 1)), "Couldn't read file: "},
     };
     const Piece original = without_surfaces_and_outlines();

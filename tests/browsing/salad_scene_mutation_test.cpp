@@ -131,7 +131,8 @@ TEST_F(SaladSceneFileMutations, LoadRefusesCleanlyWithItsLine) {
     const auto unchanged = [&] {
         return scene_bytes(salad.pieces) == untouched && salad.pieces.size() == 1 &&
                salad.pieces[0].noise.textures[0] == names[0] &&
-               salad.pieces[0].noise.textures[1] == names[1] && salad.renderer.featureLines.size() == 2;
+               salad.pieces[0].noise.textures[1] == names[1] &&
+               salad.renderer.featureLines.size() == 2;
     };
     const std::string fifo = dir.file("fifo.scene");
     const std::string zero = dir.file("zero.scene");
