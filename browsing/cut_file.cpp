@@ -4,43 +4,78 @@
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <iostream>
+#include <limits>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "browsing/cut_param.h"
 #include "modeling/byte_reader.h"
 #include "modeling/byte_writer.h"
 #include "util/atomic_file.h"
 #include "util/gl_viewer.h"
+#include "util/view_projection.h"
 
 namespace {
 
 constexpr std::size_t FixedBytes = 112;
 constexpr std::size_t StrokePointBytes = 16;
 
-bool read_finite(ByteReader& reader, double& value) {
-    double v = 0.0;
-    if (!reader.read_f64(v) || !std::isfinite(v))
-        return false;
-    value = v;
-    return true;
+bool fits_float(const Tamb::Vec3d& v) {
+    constexpr double Most = std::numeric_limits<float>::max();
+    return std::fabs(v[0]) <= Most && std::fabs(v[1]) <= Most && std::fabs(v[2]) <= Most;
 }
 
-bool read_finite(ByteReader& reader, Tamb::Vec3d& value) {
-    Tamb::Vec3d v;
-    for (double& c : v)
-        if (!read_finite(reader, c))
-            return false;
-    value = v;
-    return true;
-}
-
-// The view needs a direction to look along and an up vector not parallel to it.
-bool defines_view(const Tamb::Camera& camera) {
+// A direction to look along and an up vector not parallel to it, exactly
+// (the look-at normalises first, and rounding then hides an up along the
+// view), in values that OpenGL, which builds its look-at in single
+// precision, can hold.
+bool has_view_frame(const Tamb::Camera& camera) {
     const Tamb::Vec3d forward = camera.center - camera.eye;
-    return Tamb::lengthSquared(forward) > 0.0 &&
+    return fits_float(camera.eye) && fits_float(camera.center) && fits_float(camera.up) &&
+           Tamb::lengthSquared(forward) > 0.0 &&
            Tamb::lengthSquared(Tamb::cross(forward, camera.up)) > 0.0;
+}
+
+// The whole body, checked before anything is taken.
+bool read_cut_body(std::string_view bytes, CutParam& param, Tamb::Camera& camera,
+                   const Tamb::GLViewer& viewer) {
+    if (bytes.size() < FixedBytes)
+        return false;
+    ByteReader reader(bytes);
+    std::int32_t mode = 0;
+    std::int32_t count = 0;
+    reader.read_i32(mode);
+    reader.read_i32(count);
+    // The size check comes before any allocation: a negative or huge count
+    // cannot pass it.
+    if (mode < 0 || mode >= CutParam::ModeCount || count < 0 ||
+        (bytes.size() - FixedBytes) / StrokePointBytes != static_cast<std::size_t>(count) ||
+        (bytes.size() - FixedBytes) % StrokePointBytes != 0)
+        return false;
+    std::vector<Tamb::Vec2d> stroke;
+    Tamb::Camera newCamera;
+    double bottom = 0.0, top = 0.0, begin = 0.0, end = 0.0;
+    if (!reader.append_points(static_cast<std::size_t>(count), stroke) ||
+        !reader.read_vec3(newCamera.eye) || !reader.read_vec3(newCamera.center) ||
+        !reader.read_vec3(newCamera.up) || !reader.read_finite(bottom) ||
+        !reader.read_finite(top) || !reader.read_finite(begin) || !reader.read_finite(end) ||
+        !reader.at_end())
+        return false;
+    // Judged as the next cut will build the view: a camera far out, whose
+    // look-at or its inverse overflows, gives none.
+    if (!has_view_frame(newCamera) || !Tamb::ViewProjection::defines_view(newCamera, viewer))
+        return false;
+
+    param.mode = mode;
+    param.stroke = std::move(stroke);
+    param.slice_bottom = bottom;
+    param.slice_top = top;
+    param.wedge_begin = begin;
+    param.wedge_end = end;
+    camera = newCamera;
+    return true;
 }
 
 } // namespace
@@ -60,41 +95,9 @@ void CutParam::save(std::ostream& out, const Tamb::Camera& camera) const {
     writer.f64(wedge_end);
 }
 
-bool CutParam::load(std::istream& in, Tamb::Camera& camera) {
+bool CutParam::load(std::istream& in, Tamb::Camera& camera, const Tamb::GLViewer& viewer) {
     std::string bytes;
-    if (!read_stream_bytes(in, bytes) || bytes.size() < FixedBytes)
-        return false;
-    ByteReader reader(bytes);
-    std::int32_t newMode = 0;
-    std::int32_t count = 0;
-    reader.read_i32(newMode);
-    reader.read_i32(count);
-    // The size check comes before any allocation: a negative or huge count
-    // cannot pass it.
-    if (newMode < 0 || newMode >= ModeCount || count < 0 ||
-        (bytes.size() - FixedBytes) / StrokePointBytes != static_cast<std::size_t>(count) ||
-        (bytes.size() - FixedBytes) % StrokePointBytes != 0)
-        return false;
-    std::vector<Tamb::Vec2d> newStroke(static_cast<std::size_t>(count));
-    for (Tamb::Vec2d& p : newStroke)
-        if (!read_finite(reader, p[0]) || !read_finite(reader, p[1]))
-            return false;
-    Tamb::Camera newCamera;
-    double bottom = 0.0, top = 0.0, begin = 0.0, end = 0.0;
-    if (!read_finite(reader, newCamera.eye) || !read_finite(reader, newCamera.center) ||
-        !read_finite(reader, newCamera.up) || !read_finite(reader, bottom) ||
-        !read_finite(reader, top) || !read_finite(reader, begin) || !read_finite(reader, end) ||
-        !defines_view(newCamera))
-        return false;
-
-    mode = newMode;
-    stroke = std::move(newStroke);
-    slice_bottom = bottom;
-    slice_top = top;
-    wedge_begin = begin;
-    wedge_end = end;
-    camera = newCamera;
-    return true;
+    return read_stream_bytes(in, bytes) && read_cut_body(bytes, *this, camera, viewer);
 }
 
 bool save_cut_file(const std::string& path, const CutParam& param, const Tamb::Camera& camera) {
@@ -108,13 +111,15 @@ bool save_cut_file(const std::string& path, const CutParam& param, const Tamb::C
 }
 
 bool load_cut_file(const std::string& path, CutParam& param, Tamb::GLViewer& viewer) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // A regular file only: a FIFO would block the open, a device never end.
+    std::string bytes;
+    const FileBytes got = read_file_bytes(path, bytes);
+    if (got == FileBytes::NotOpened) {
         std::cout << "Couldn't open file: " << path << std::endl;
         return false;
     }
     Tamb::Camera camera = viewer.camera;
-    if (!param.load(in, camera)) {
+    if (got != FileBytes::Read || !read_cut_body(bytes, param, camera, viewer)) {
         std::cout << "Couldn't read cut file: " << path << std::endl;
         return false;
     }

@@ -73,10 +73,12 @@ struct CutParam {
     void save(std::ostream& out, const Tamb::Camera& camera) const;
     // Reads a whole body from the stream. It must be exactly 112 + 16 n bytes
     // with n >= 0, the mode in 0..4, every value finite and a camera that
-    // defines a view; then mode, stroke, the four doubles and camera are
-    // replaced (fan, spline and view are left: the next freeform cut rebuilds
-    // them). Otherwise false, and nothing changes.
-    bool load(std::istream& in, Tamb::Camera& camera);
+    // gives the viewer a view (Tamb::ViewProjection::defines_view: a camera so
+    // far out that the look-at or its inverse overflows gives none); then
+    // mode, stroke, the four doubles and camera are replaced (fan, spline and
+    // view are left: the next freeform cut rebuilds them). Otherwise false,
+    // and nothing changes. viewer lends its lens and window only.
+    bool load(std::istream& in, Tamb::Camera& camera, const Tamb::GLViewer& viewer);
 };
 
 // "freeform", "x-slice", "y-slice", "z-slice", "wedge"; "?" outside 0..4.
@@ -88,6 +90,7 @@ std::string_view cut_mode_name(int mode);
 bool save_cut_file(const std::string& path, const CutParam& param, const Tamb::Camera& camera);
 // Reads a file into param and, on success, makes its camera the viewer's and
 // applies it (GLViewer::setCamera). Prints "Couldn't open file: " and the
-// path when it cannot be opened, "Couldn't read cut file: " and the path
+// path when it is not a regular file (a FIFO, a device, a directory) or
+// cannot be opened, "Couldn't read cut file: " and the path
 // when it is refused; both leave param and the viewer as they were.
 bool load_cut_file(const std::string& path, CutParam& param, Tamb::GLViewer& viewer);

@@ -92,13 +92,35 @@ bool NoiseVolume::gl_supports(int n) {
     return max <= 0 || n <= max;
 }
 
-bool read_noise_block(ByteReader& in, NoiseVolume& volume) {
+namespace {
+
+// The edge of a block whose two volumes are all there; the reader is left
+// before the texels.
+bool read_block_edge(ByteReader& in, int& edge, std::size_t& volumeBytes) {
     std::int32_t n = 0;
     if (!in.read_i32(n) || n < 0 || n > NoiseVolume::MaxN)
         return false;
     const std::size_t bytes = texel_count(n) * sizeof(NoiseTexel);
-    // Checked before anything is allocated.
     if (bytes > in.remaining() / 2)
+        return false;
+    edge = n;
+    volumeBytes = bytes;
+    return true;
+}
+
+} // namespace
+
+bool check_noise_block(ByteReader& in) {
+    int n = 0;
+    std::size_t bytes = 0;
+    return read_block_edge(in, n, bytes) && in.skip(2 * bytes);
+}
+
+bool read_noise_block(ByteReader& in, NoiseVolume& volume) {
+    int n = 0;
+    std::size_t bytes = 0;
+    // Checked before anything is allocated.
+    if (!read_block_edge(in, n, bytes))
         return false;
     std::vector<NoiseTexel> v0(texel_count(n));
     std::vector<NoiseTexel> v1(texel_count(n));
@@ -126,8 +148,11 @@ bool NoiseVolume::load(const std::string& path, Tamb::GLViewer* view) {
     NoiseVolume read;
     bool ok = got == FileBytes::Read;
     if (ok) {
+        // The file is exactly one block: bytes left over mean it is damaged
+        // (an edge lowered would read shifted texels).
+        ByteReader probe(bytes);
         ByteReader reader(bytes);
-        ok = read_noise_block(reader, read);
+        ok = check_noise_block(probe) && probe.at_end() && read_noise_block(reader, read);
     }
     make_current(view);
     if (!ok || !gl_supports(read.N)) {

@@ -75,9 +75,10 @@ class NoiseVolume {
     // of volume 1, little-endian, no header) and uploads it. False, with
     // "Couldn't open file: " and the path when it cannot be opened, or
     // "Couldn't read file: " and the path when it is damaged (N negative, over
-    // MaxN or over the context's 3D texture size, fewer bytes than N
+    // MaxN or over the context's 3D texture size, more or fewer bytes than N
     // promises); a refused file changes neither the texels nor the textures.
-    // Bytes after the two volumes are ignored.
+    // Only a regular file is opened (a FIFO or a device is refused as not
+    // opened).
     bool load(const std::string& path, Tamb::GLViewer* view = nullptr);
 };
 
@@ -86,4 +87,7 @@ class NoiseVolume {
 // only when the whole block is sound, as in NoiseVolume::load, and leaves the
 // reader past the block.
 bool read_noise_block(ByteReader& in, NoiseVolume& volume);
+// The checks of read_noise_block alone, allocating nothing; the reader is
+// left past the block when they pass.
+bool check_noise_block(ByteReader& in);
 void write_noise_block(ByteWriter& out, const NoiseVolume& volume);

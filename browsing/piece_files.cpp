@@ -26,22 +26,28 @@ constexpr std::size_t FaceBytes = 12;
 // A surface or an outline without elements: two int32.
 constexpr std::size_t EmptyRecordBytes = 8;
 constexpr std::size_t OutlinePointBytes = 24;
+constexpr std::size_t PlacementBytes = 288;
 
 // Any bit pattern: the body round-trips as it was written.
 bool read_vec3(ByteReader& in, Vec3d& v) {
     return in.read_f64(v[0]) && in.read_f64(v[1]) && in.read_f64(v[2]);
 }
 
+using Corners = std::array<std::int32_t, 3>;
+
 // Three indices of vertices read before, all different: anything else makes
 // the mesh library assert.
+bool read_corners(ByteReader& in, std::size_t nV, Corners& c) {
+    for (std::int32_t& i : c)
+        if (!in.read_i32(i) || i < 0 || static_cast<std::size_t>(i) >= nV)
+            return false;
+    return c[0] != c[1] && c[1] != c[2] && c[0] != c[2];
+}
+
 template <class MeshT> bool read_faces(ByteReader& in, std::size_t nF, MeshT& mesh) {
-    const auto nV = static_cast<std::int64_t>(mesh.n_vertices());
     for (std::size_t f = 0; f < nF; ++f) {
-        std::array<std::int32_t, 3> c{};
-        for (std::int32_t& i : c)
-            if (!in.read_i32(i) || i < 0 || i >= nV)
-                return false;
-        if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2])
+        Corners c{};
+        if (!read_corners(in, mesh.n_vertices(), c))
             return false;
         // A non-manifold face is reported by the library and left out.
         mesh.add_face(typename MeshT::VertexHandle(c[0]), typename MeshT::VertexHandle(c[1]),
@@ -73,6 +79,28 @@ bool read_mesh_counts(ByteReader& in, std::size_t vertexBytes, std::size_t& nV, 
     nV = static_cast<std::size_t>(v);
     nF = static_cast<std::size_t>(f);
     return true;
+}
+
+// The checks of the readers below, building nothing: a refused body costs
+// no memory, however many records its counts announce.
+bool check_mesh(ByteReader& in, std::size_t vertexBytes) {
+    std::size_t nV = 0;
+    std::size_t nF = 0;
+    if (!read_mesh_counts(in, vertexBytes, nV, nF) || !in.skip(nV * vertexBytes))
+        return false;
+    for (std::size_t f = 0; f < nF; ++f) {
+        Corners c{};
+        if (!read_corners(in, nV, c))
+            return false;
+    }
+    return true;
+}
+
+bool check_outline(ByteReader& in) {
+    std::size_t n = 0;
+    std::int32_t closed = 0;
+    return in.read_count(n, OutlinePointBytes) && in.read_i32(closed) &&
+           in.skip(n * OutlinePointBytes);
 }
 
 bool read_cut_face(ByteReader& in, Mesh2& mesh) {
@@ -119,10 +147,10 @@ bool read_outline(ByteReader& in, Tamb::Polyline3d& line) {
     if (!in.read_count(n, OutlinePointBytes) || !in.read_i32(closed) ||
         n > in.remaining() / OutlinePointBytes)
         return false;
+    line.points.reserve(n);
     line.closed = closed == 1;
-    line.points.resize(n);
-    for (Vec3d& p : line.points)
-        if (!read_vec3(in, p))
+    for (std::size_t i = 0; i < n; ++i)
+        if (!read_vec3(in, line.points.emplace_back()))
             return false;
     return true;
 }
@@ -139,25 +167,30 @@ bool read_placement(ByteReader& in, Placement& p) {
            read_matrix(in, p.rotation) && in.read_f64(p.scale);
 }
 
-// The whole body into a new piece; on failure the piece holds a part of it.
+// The whole body into a new piece, after check_piece_body passed it; on
+// failure the piece holds a part of it. Grows as it reads.
 bool parse_piece(ByteReader& in, Piece& piece) {
     if (!read_cut_face(in, piece.cutFace))
         return false;
     std::size_t nS = 0;
     if (!in.read_count(nS, EmptyRecordBytes))
         return false;
-    piece.surfaces.resize(nS);
-    for (Mesh3& mesh : piece.surfaces)
-        if (!read_surface(in, mesh))
+    for (std::size_t i = 0; i < nS; ++i)
+        if (!read_surface(in, piece.surfaces.emplace_back()))
             return false;
     std::size_t nL = 0;
     if (!in.read_count(nL, EmptyRecordBytes))
         return false;
-    piece.outlines.resize(nL);
-    for (Tamb::Polyline3d& line : piece.outlines)
-        if (!read_outline(in, line))
+    for (std::size_t i = 0; i < nL; ++i)
+        if (!read_outline(in, piece.outlines.emplace_back()))
             return false;
     return read_noise_block(in, piece.noise) && read_placement(in, piece.placement);
+}
+
+// Checked first, then built.
+bool checked_parse(ByteReader& in, Piece& piece) {
+    ByteReader probe = in;
+    return check_piece_body(probe) && parse_piece(in, piece);
 }
 
 // The parsed piece takes the place of target; target's texture names stay.
@@ -216,9 +249,27 @@ void write_piece(std::ostream& stream, const Piece& piece) {
     out.f64(p.scale);
 }
 
+bool check_piece_body(ByteReader& in) {
+    if (!check_mesh(in, CutFaceVertexBytes))
+        return false;
+    std::size_t nS = 0;
+    if (!in.read_count(nS, EmptyRecordBytes))
+        return false;
+    for (std::size_t i = 0; i < nS; ++i)
+        if (!check_mesh(in, SurfaceVertexBytes))
+            return false;
+    std::size_t nL = 0;
+    if (!in.read_count(nL, EmptyRecordBytes))
+        return false;
+    for (std::size_t i = 0; i < nL; ++i)
+        if (!check_outline(in))
+            return false;
+    return check_noise_block(in) && in.skip(PlacementBytes);
+}
+
 bool read_piece(ByteReader& in, Piece& piece) {
     Piece read;
-    if (!parse_piece(in, read))
+    if (!checked_parse(in, read))
         return false;
     commit(piece, read);
     return true;
@@ -251,8 +302,10 @@ bool load_piece(const std::string& path, Piece& piece, Tamb::GLViewer* view) {
     Piece read;
     bool ok = got == FileBytes::Read;
     if (ok) {
+        // The file is exactly one body: bytes left over mean it is damaged.
+        ByteReader probe(bytes);
         ByteReader in(bytes);
-        ok = parse_piece(in, read);
+        ok = check_piece_body(probe) && probe.at_end() && parse_piece(in, read);
     }
     if (view)
         view->makeCurrent();

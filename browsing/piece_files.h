@@ -21,8 +21,11 @@
 // piece's volume its own two texture names. Damage refused by the parser:
 // a body shorter than its counts promise, a negative count, a face index
 // outside the vertices read before it or repeated within the face, a noise
-// edge that is negative or over NoiseVolume::MaxN. Bytes after a body are left
-// to the caller (".scene" files hold bodies back to back).
+// edge that is negative or over NoiseVolume::MaxN. The body is walked and
+// checked before anything is built, so a refusal allocates nothing, and the
+// piece then grows as it is read. Bytes after a body are left to the caller
+// (".scene" files hold bodies back to back); a ".piece" file is exactly one
+// body.
 
 #include <iosfwd>
 #include <string>
@@ -41,6 +44,9 @@ void write_piece(std::ostream& out, const Piece& piece);
 // but the noise volume's texture names, which stay as they were. False on
 // damage, with piece untouched and the reader's position unspecified.
 bool read_piece(ByteReader& in, Piece& piece);
+// The checks of read_piece alone, allocating nothing: true, with the reader
+// past the body, when read_piece would take it.
+bool check_piece_body(ByteReader& in);
 
 // Makes view's context current (when given), deletes the volume's names when
 // the first is not 0, generates two and uploads the texels: the step that
@@ -52,9 +58,10 @@ void upload_piece_noise(Piece& piece, Tamb::GLViewer* view = nullptr);
 // open file: " and the path when it cannot be created, after "Couldn't write
 // file: " when writing fails (an old file then stays as it was).
 bool save_piece(const std::string& path, const Piece& piece);
-// Reads the file into piece (read_piece; bytes after the body are ignored)
-// and, on success, upload_piece_noise. False after "Couldn't open file: " and
-// the path when it cannot be opened, after "Couldn't read file: " and the path
-// when the body is damaged or its noise edge is over the context's 3D texture
-// size; piece is then untouched and no texture name is made.
+// Reads the file into piece (read_piece) and, on success, upload_piece_noise.
+// False after "Couldn't open file: " and the path when it is not a regular
+// file (a FIFO, a device, a directory) or cannot be opened, after "Couldn't
+// read file: " and the path when the body is damaged, bytes follow it, or its
+// noise edge is over the context's 3D texture size; piece is then untouched
+// and no texture name is made.
 bool load_piece(const std::string& path, Piece& piece, Tamb::GLViewer* view = nullptr);

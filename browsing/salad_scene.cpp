@@ -1,7 +1,7 @@
 #include "browsing/salad_scene.h"
 
-#include <fstream>
 #include <iostream>
+#include <utility>
 
 #include "browsing/piece_files.h"
 #include "browsing/salad_scene_file.h"
@@ -22,14 +22,15 @@ bool SaladScene::save(const std::string& path) const {
 }
 
 bool SaladScene::load(const std::string& path, Tamb::GLViewer* view) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // A regular file only: a FIFO would block the open, a device never end.
+    std::string bytes;
+    const FileBytes got = read_file_bytes(path, bytes);
+    if (got == FileBytes::NotOpened) {
         std::cout << "Couldn't open file: " << path << std::endl;
         return false;
     }
-    std::string bytes;
     std::vector<Piece> read;
-    bool sound = read_stream_bytes(in, bytes) && read_salad_scene(bytes, read);
+    bool sound = got == FileBytes::Read && read_salad_scene(bytes, read);
     if (view)
         view->makeCurrent();
     // A volume the context cannot hold would upload nothing and be drawn
@@ -49,8 +50,8 @@ bool SaladScene::load(const std::string& path, Tamb::GLViewer* view) {
     return true;
 }
 
-void SaladScene::add_piece(const Piece& piece) {
-    pieces.push_back(piece);
+void SaladScene::add_piece(Piece piece) {
+    pieces.push_back(std::move(piece));
     ++revision_;
 }
 

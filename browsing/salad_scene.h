@@ -44,15 +44,16 @@ class SaladScene {
     // Replaces the pieces by those of a ".scene" file, each under two new
     // texture names with its volumes uploaded, and clears the renderer. The
     // whole file is parsed before anything changes: on "Couldn't open file: "
-    // or "Couldn't read file: " (a damaged body, a count the bytes cannot
-    // hold, a noise edge the context cannot take) and the path, the result
-    // is false and the salad stays as it was. Bytes after the last body are
-    // ignored. view's context is made current when given; otherwise the
-    // caller keeps one current.
+    // (not a regular file: a FIFO, a device, a directory; or it does not
+    // open) or "Couldn't read file: " (a damaged body, a count the bodies do
+    // not match, bytes after the last body, a noise edge the context cannot
+    // take) and the path, the result is false and the salad stays as it was.
+    // view's context is made current when given; otherwise the caller keeps
+    // one current.
     bool load(const std::string& path, Tamb::GLViewer* view = nullptr);
 
     // Appends a piece that owns fresh texture names (read or imported).
-    void add_piece(const Piece& piece);
+    void add_piece(Piece piece);
     // The last piece leaves, its texture names deleted. Nothing when empty.
     void remove_last_piece();
     // Every piece leaves, with its names.

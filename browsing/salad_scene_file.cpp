@@ -13,18 +13,32 @@ void write_salad_scene(std::ostream& out, const std::vector<Piece>& pieces) {
         write_piece(out, piece);
 }
 
-bool read_salad_scene(std::string_view bytes, std::vector<Piece>& pieces) {
-    ByteReader in(bytes);
+namespace {
+
+// Every body checked and nothing left over, building nothing.
+bool check_salad_scene(ByteReader in) {
     std::size_t count = 0;
     if (!in.read_count(count, MinPieceBodyBytes))
         return false;
-    std::vector<Piece> read;
-    for (std::size_t i = 0; i < count; ++i) {
-        Piece piece;
-        if (!read_piece(in, piece))
+    for (std::size_t i = 0; i < count; ++i)
+        if (!check_piece_body(in))
             return false;
-        read.push_back(std::move(piece));
-    }
+    return in.at_end();
+}
+
+} // namespace
+
+bool read_salad_scene(std::string_view bytes, std::vector<Piece>& pieces) {
+    ByteReader in(bytes);
+    if (!check_salad_scene(in))
+        return false;
+    std::size_t count = 0;
+    in.read_count(count, MinPieceBodyBytes);
+    std::vector<Piece> read;
+    read.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        if (!read_piece(in, read.emplace_back()))
+            return false;
     pieces = std::move(read);
     return true;
 }

@@ -20,7 +20,8 @@ inline constexpr std::size_t MinPieceBodyBytes = 8 + 4 + 4 + 4 + 288;
 void write_salad_scene(std::ostream& out, const std::vector<Piece>& pieces);
 
 // Parses a whole ".scene" body into pieces (replacing them) only when the
-// count is not negative, the bytes can hold that many bodies and every body
-// is sound; false otherwise, with pieces untouched. The parsed pieces have no
-// texture names (0). Bytes after the last body are ignored.
+// count is not negative, the bytes hold exactly that many bodies and every
+// body is sound; false otherwise, with pieces untouched. Every body is
+// checked before any piece is built, so a refusal allocates nothing. The
+// parsed pieces have no texture names (0).
 bool read_salad_scene(std::string_view bytes, std::vector<Piece>& pieces);

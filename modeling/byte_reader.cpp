@@ -139,6 +139,11 @@ bool ByteReader::read_bytes(std::size_t count, void* out) {
     return true;
 }
 
+bool ByteReader::skip(std::size_t count) {
+    const unsigned char* b = nullptr;
+    return take(count, b);
+}
+
 namespace {
 
 // Closes the descriptor it holds.
@@ -217,21 +222,34 @@ FileBytes read_file_bytes(const std::string& path, std::string& bytes) {
         return FileBytes::NotOpened;
     std::string read;
     try {
-        if (info.st_size > 0 && static_cast<std::uintmax_t>(info.st_size) < read.max_size() - ReadChunk)
-            read.reserve(static_cast<std::size_t>(info.st_size) + 1);
-        for (;;) {
-            const std::size_t at = read.size();
-            read.resize(at + ReadChunk);
-            const ssize_t got = ::read(fd, read.data() + at, ReadChunk);
-            if (got < 0 && errno == EINTR) {
-                read.resize(at);
+        // One allocation of the file's size; a file that grows meanwhile is
+        // read on to its end.
+        if (info.st_size > 0 && static_cast<std::uintmax_t>(info.st_size) < read.max_size())
+            read.resize(static_cast<std::size_t>(info.st_size));
+        std::size_t filled = 0;
+        while (filled < read.size()) {
+            const ssize_t got = ::read(fd, read.data() + filled, read.size() - filled);
+            if (got < 0 && errno == EINTR)
                 continue;
-            }
             if (got < 0)
                 return FileBytes::NotRead;
-            read.resize(at + static_cast<std::size_t>(got));
             if (got == 0)
                 break;
+            filled += static_cast<std::size_t>(got);
+        }
+        read.resize(filled);
+        if (filled == static_cast<std::size_t>(info.st_size)) {
+            std::vector<char> chunk(ReadChunk);
+            for (;;) {
+                const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got < 0)
+                    return FileBytes::NotRead;
+                if (got == 0)
+                    break;
+                read.append(chunk.data(), static_cast<std::size_t>(got));
+            }
         }
     } catch (const std::exception&) {
         return FileBytes::NotRead;

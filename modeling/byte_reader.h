@@ -48,6 +48,8 @@ class ByteReader {
     // count raw bytes copied to out; fails, copying nothing, when they are
     // not all there.
     bool read_bytes(std::size_t count, void* out);
+    // Passes over count bytes; fails, moving nothing, when they are not all there.
+    bool skip(std::size_t count);
 
   private:
     bool take(std::size_t n, const unsigned char*& at);

@@ -1,5 +1,6 @@
 #include "util/view_projection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -78,6 +79,14 @@ ViewProjection ViewProjection::of(const GLViewer& viewer) {
     const int width = viewer.wnd ? viewer.wnd->clientWidth() : 0;
     const int height = viewer.wnd ? viewer.wnd->clientHeight() : 0;
     return ViewProjection(viewer.camera, viewer.fovy, viewer.zNear, viewer.zFar, width, height);
+}
+
+bool ViewProjection::defines_view(const Camera& camera, const GLViewer& viewer) {
+    const int width = viewer.wnd ? viewer.wnd->clientWidth() : 0;
+    const int height = viewer.wnd ? viewer.wnd->clientHeight() : 0;
+    return ViewProjection(camera, viewer.fovy, viewer.zNear, viewer.zFar, std::max(width, 1),
+                          std::max(height, 1))
+        .valid();
 }
 
 Vec3d ViewProjection::project(const Vec3d& point) const {

@@ -28,6 +28,11 @@ class ViewProjection {
     // The viewer's camera, projection parameters and window client size (an
     // invalid projection without a window).
     static ViewProjection of(const GLViewer& viewer);
+    // Whether the viewer's projection would be valid with camera in place of
+    // its own: what a file that sets the camera checks before taking it. An
+    // empty client area (no window yet) counts as 1 x 1, so that the camera
+    // and the lens decide.
+    static bool defines_view(const Camera& camera, const GLViewer& viewer);
 
     // A non-empty client area, a camera that defines a view and invertible matrices.
     bool valid() const { return valid_; }

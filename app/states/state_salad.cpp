@@ -5,6 +5,7 @@
 
 #include <iostream>
 #include <optional>
+#include <utility>
 
 #include "app/core.h"
 #include "app/dialogs.h"
@@ -273,7 +274,7 @@ void StateSalad::load(const std::string& path, const std::string& ext) {
         const bool read = ext == "piece" ? load_piece(path, piece, &core.viewer)
                                          : import_mesh_as_piece(path, piece, &core.viewer);
         if (read) {
-            salad.add_piece(piece);
+            salad.add_piece(std::move(piece));
             selected = static_cast<int>(salad.pieces.size()) - 1;
         }
     } else if (ext == "scene") {

@@ -22,17 +22,18 @@
 #include <QtWidgets/QApplication>
 
 #include "app/app.h"
+#include "app/main_window.h"
 #include "app/states/state_salad.h"
 #include "app/view.h"
-#include "file_drop.h"
 #include "core_access.h"
-#include "app/main_window.h"
+#include "file_drop.h"
 #include "salad_model_access.h"
 #include "scripted_dialogs.h"
 #include "stroke_pixels.h"
 #include "synth_model_access.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/fifo_watchdog.h"
+#include "tests/support/special_files.h"
 
 namespace {
 
@@ -212,6 +213,43 @@ TEST_F(SaladWindow, HostileObjFilesNeitherHangNorShiftIndices) {
     }
     EXPECT_TRUE(material.finish()) << "the material FIFO was opened";
     EXPECT_TRUE(mesh.finish()) << "the FIFO was opened";
+}
+
+// A FIFO with no writer, a link to /dev/zero and a file with bytes left over,
+// each named as a piece and as a scene: the drop returns at once with its
+// line and the salad stays as it was.
+TEST_F(SaladWindow, HostileDropsAreRefusedAtOnce) {
+    const std::string valid = piece("valid.piece");
+    drop(valid);
+    drop(valid);
+    ASSERT_EQ(salad_piece_count(), 2u);
+    const std::string saved = salad_scene_bytes();
+    std::ifstream pieceIn(valid, std::ios::binary);
+    const std::string body{std::istreambuf_iterator<char>(pieceIn),
+                           std::istreambuf_iterator<char>()};
+    ASSERT_TRUE(Tamb::testing::make_fifo(file("fifo.piece")));
+    ASSERT_TRUE(Tamb::testing::make_fifo(file("fifo.scene")));
+    ASSERT_TRUE(Tamb::testing::make_zero_link(file("zero.piece")));
+    ASSERT_TRUE(Tamb::testing::make_zero_link(file("zero.scene")));
+    std::ofstream(file("long.piece"), std::ios::binary) << body << '\0';
+    std::ofstream(file("long.scene"), std::ios::binary) << saved << std::string(8, '\0');
+    const std::string opened = "Couldn't open file: ", read = "Couldn't read file: ";
+    const std::pair<std::string, std::string> cases[] = {
+        {"fifo.piece", opened}, {"zero.piece", opened}, {"long.piece", read},
+        {"fifo.scene", opened}, {"zero.scene", opened}, {"long.scene", read},
+    };
+    const std::vector<unsigned> names = salad_texture_names();
+    for (const auto& [name, line] : cases) {
+        SCOPED_TRACE(name);
+        Tamb::testing::ConsoleCapture console;
+        drop(file(name));
+        EXPECT_EQ(console.out(), line + file(name) + "\n");
+        EXPECT_EQ(salad_scene_bytes(), saved);
+        EXPECT_EQ(salad_texture_names(), names);
+    }
+    // The window still answers: Delete removes the last piece as ever.
+    key(Qt::Key_Delete);
+    EXPECT_EQ(salad_piece_count(), 1u);
 }
 
 TEST_F(SaladWindow, Keys) {

@@ -28,16 +28,18 @@
 #include <QtWidgets/QApplication>
 
 #include "app/app.h"
+#include "app/main_window.h"
 #include "app/message_overlay.h"
 #include "app/view.h"
-#include "file_drop.h"
 #include "browse_model_access.h"
-#include "app/main_window.h"
+#include "browsing/cut_param.h"
+#include "file_drop.h"
 #include "scripted_dialogs.h"
 #include "stroke_pixels.h"
 #include "synth_model_access.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/fifo_watchdog.h"
+#include "tests/support/special_files.h"
 
 namespace {
 
@@ -652,6 +654,52 @@ TEST_F(BrowseWindow, HostileMeshListsLeaveTheSceneAsItWas) {
         EXPECT_EQ(browse_snapshot().surfaces, 3u);
     }
     EXPECT_TRUE(watchdog.finish()) << "the FIFO was opened";
+}
+
+// A FIFO with no writer, a link to /dev/zero and a file with bytes left over,
+// each named as a cut file and as a noise volume: the drop returns at once
+// with its line, and the cut, the camera and the volume stay as they were.
+TEST_F(BrowseWindow, HostileDropsAreRefusedAtOnce) {
+    write_noise_file(path("four.noise"), 4);
+    drop(path("four.noise"));
+    ASSERT_EQ(browse_snapshot().noiseN, 4);
+    std::ifstream noiseIn(path("four.noise"), std::ios::binary);
+    const std::string noise{std::istreambuf_iterator<char>(noiseIn),
+                            std::istreambuf_iterator<char>()};
+    CutParam saved;
+    saved.mode = 2;
+    std::ostringstream cut(std::ios::binary);
+    saved.save(cut, Tamb::Camera());
+    ASSERT_TRUE(Tamb::testing::make_fifo(path("fifo.cutinfo")));
+    ASSERT_TRUE(Tamb::testing::make_fifo(path("fifo.noise")));
+    ASSERT_TRUE(Tamb::testing::make_zero_link(path("zero.cutinfo")));
+    ASSERT_TRUE(Tamb::testing::make_zero_link(path("zero.noise")));
+    std::ofstream(path("long.cutinfo"), std::ios::binary) << cut.str() << '\0';
+    std::ofstream(path("long.noise"), std::ios::binary) << noise << '\0';
+    const std::string opened = "Couldn't open file: ", cutRead = "Couldn't read cut file: ",
+                      read = "Couldn't read file: ";
+    const std::pair<std::string, std::string> cases[] = {
+        {"fifo.cutinfo", opened}, {"zero.cutinfo", opened}, {"long.cutinfo", cutRead},
+        {"fifo.noise", opened},   {"zero.noise", opened},   {"long.noise", read},
+    };
+    for (const auto& [name, line] : cases) {
+        SCOPED_TRACE(name);
+        const BrowseSnapshot before = browse_snapshot();
+        ConsoleCapture console;
+        drop(path(name));
+        const BrowseSnapshot after = browse_snapshot();
+        EXPECT_EQ(console.out(), line + path(name) + "\n");
+        EXPECT_EQ(after.mode, before.mode);
+        EXPECT_EQ(after.sliceTop, before.sliceTop);
+        EXPECT_EQ(after.camera.eye, before.camera.eye);
+        EXPECT_EQ(after.camera.center, before.camera.center);
+        EXPECT_EQ(after.noiseN, 4);
+    }
+    // The window still answers: U turns the cut mode as ever.
+    const int mode = browse_snapshot().mode;
+    ConsoleCapture console;
+    key(Qt::Key_U);
+    EXPECT_NE(browse_snapshot().mode, mode);
 }
 
 } // namespace

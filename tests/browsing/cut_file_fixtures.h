@@ -7,6 +7,7 @@
 
 #include "browsing/cut_param.h"
 #include "util/camera.h"
+#include "util/gl_viewer.h"
 
 namespace cut_file_fixtures {
 
@@ -41,7 +42,8 @@ inline std::string snapshot(const CutParam& p, const Tamb::Camera& c) { return b
 
 inline bool load_bytes(CutParam& p, Tamb::Camera& c, const std::string& bytes) {
     std::istringstream in(bytes, std::ios::binary);
-    return p.load(in, c);
+    const Tamb::GLViewer lens;
+    return p.load(in, c, lens);
 }
 
 } // namespace cut_file_fixtures

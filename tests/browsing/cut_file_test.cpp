@@ -24,6 +24,7 @@
 #include "tests/support/byte_fields.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/gl_test_context.h"
+#include "tests/support/special_files.h"
 #include "tests/support/test_viewer_window.h"
 #include "util/gl_viewer.h"
 #include "util/view_projection.h"
@@ -121,6 +122,28 @@ TEST(CutFile, RefusedFilesChangeNothing) {
         for (std::size_t i = 0; i < 3; ++i)
             put(b, c + 48 + 8 * i, 0.0);
     });
+    // Finite but too far out: past the single precision of OpenGL's look-at,
+    // or for the view the next cut builds, whose look-at lengths overflow or
+    // whose matrix cannot be inverted.
+    const auto camera_of = [&](const std::string& name, const Vec3d& eye, const Vec3d& centre,
+                               const Vec3d& up) {
+        with(name, [&](std::string& b) {
+            for (std::size_t i = 0; i < 3; ++i) {
+                put(b, c + 8 * i, eye[i]);
+                put(b, c + 24 + 8 * i, centre[i]);
+                put(b, c + 48 + 8 * i, up[i]);
+            }
+        });
+    };
+    camera_of("eye at 1e200", {1e200, 0.0, 0.0}, {0.0, 0.0, 0.0}, {0.0, 1.0, 0.0});
+    camera_of("centre at -1e300", {0.0, 0.0, 5.0}, {0.0, 0.0, -1e300}, {0.0, 1.0, 0.0});
+    camera_of("eye and centre 2e308 apart", {0.0, 0.0, 1.5e308}, {0.0, 0.0, -1.5e308},
+              {0.0, 1.0, 0.0});
+    camera_of("up of 1e300", {0.0, 0.0, 5.0}, {0.0, 0.0, 0.0}, {1e300, 1e300, 0.0});
+    camera_of("a near view 1e200 out", {1e200, 0.0, 1.0}, {1e200, 0.0, 0.0}, {0.0, 1.0, 0.0});
+    camera_of("up of 1e39", {0.0, 0.0, 5.0}, {0.0, 0.0, 0.0}, {0.0, 1e39, 0.0});
+    camera_of("a view 1e20 out that cannot be inverted", {1e20, 1e20, 1e20},
+              {1e20, 1e20, 1e20 - 1e10}, {0.0, 1.0, 0.0});
 
     const CutParam pristine = param_with_stroke(5);
     Tamb::Camera pristineCamera;
@@ -131,6 +154,21 @@ TEST(CutFile, RefusedFilesChangeNothing) {
         Tamb::Camera cam = pristineCamera;
         EXPECT_FALSE(load_bytes(p, cam, k.bytes));
         EXPECT_EQ(snapshot(p, cam), before);
+    }
+}
+
+TEST(CutFile, FarButSoundCamerasLoad) {
+    const Tamb::GLViewer lens;
+    for (const double far : {1e6, 1e30}) {
+        SCOPED_TRACE(far);
+        Tamb::Camera saved;
+        saved.eye = {far, 0.0, 1.0};
+        saved.center = {far, 0.0, 0.0};
+        CutParam p;
+        Tamb::Camera c;
+        ASSERT_TRUE(load_bytes(p, c, bytes_of(param_with_stroke(2), saved)));
+        EXPECT_EQ(c.eye, saved.eye);
+        EXPECT_TRUE(Tamb::ViewProjection::defines_view(c, lens));
     }
 }
 
@@ -220,13 +258,38 @@ TEST_F(CutFileOnDisk, FailuresPrintTheirLineAndChangeNothing) {
         EXPECT_EQ(console.out(), "Couldn't open file: " + path + "\n");
         EXPECT_EQ(bytes_of(p, viewer.camera), bytes_of(pristine, before));
     }
-    {
-        const std::string path = (dir / "short.cutinfo").string();
-        std::ofstream(path, std::ios::binary) << bytes_of(param_with_stroke(2), camera()).substr(0, 100);
+    const std::string valid = bytes_of(param_with_stroke(2), camera());
+    std::string farEye = valid;
+    put(farEye, 8 + 32, 1e200);
+    const auto write = [&](const std::string& name, const std::string& bytes) {
+        const std::string path = (dir / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    };
+    const std::string fifo = (dir / "fifo.cutinfo").string();
+    const std::string zero = (dir / "zero.cutinfo").string();
+    ASSERT_TRUE(Tamb::testing::make_fifo(fifo));
+    ASSERT_TRUE(Tamb::testing::make_zero_link(zero));
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* line;
+    };
+    // Only regular files are opened: a FIFO would block, /dev/zero never end.
+    const Case cases[] = {
+        {"directory", dir.string(), "Couldn't open file: "},
+        {"FIFO without a writer", fifo, "Couldn't open file: "},
+        {"link to /dev/zero", zero, "Couldn't open file: "},
+        {"short", write("short.cutinfo", valid.substr(0, 100)), "Couldn't read cut file: "},
+        {"a trailing byte", write("long.cutinfo", valid + '\0'), "Couldn't read cut file: "},
+        {"eye at 1e200", write("far.cutinfo", farEye), "Couldn't read cut file: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         CutParam p = pristine;
         Tamb::testing::ConsoleCapture console;
-        EXPECT_FALSE(load_cut_file(path, p, viewer));
-        EXPECT_EQ(console.out(), "Couldn't read cut file: " + path + "\n");
+        EXPECT_FALSE(load_cut_file(c.path, p, viewer));
+        EXPECT_EQ(console.out(), c.line + c.path + "\n");
         EXPECT_EQ(bytes_of(p, viewer.camera), bytes_of(pristine, before));
     }
     {

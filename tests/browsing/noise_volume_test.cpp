@@ -13,6 +13,7 @@
 #include "piece_fixtures.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/gl_test_context.h"
+#include "tests/support/special_files.h"
 
 namespace {
 
@@ -212,22 +213,34 @@ TEST_F(NoiseVolumeGL, LoadReplacesTexelsAndTexturesOrNothing) {
 
     v = defaults;
     v.gl_upload();
-    std::string negative = noise_file(2), huge = noise_file(2);
+    std::string negative = noise_file(2), huge = noise_file(2), lowered = noise_file(2);
     put<std::int32_t>(negative, 0, -1);
     put<std::int32_t>(huge, 0, 5000);
+    put<std::int32_t>(lowered, 0, 1);
+    const std::string fifo = dir.file("fifo.noise");
+    const std::string zero = dir.file("zero.noise");
+    ASSERT_TRUE(Tamb::testing::make_fifo(fifo));
+    ASSERT_TRUE(Tamb::testing::make_zero_link(zero));
     struct Case {
         const char* name;
         std::string path;
         const char* line;
     };
-    const Case cases[] = {{"missing", dir.file("missing.noise"), "Couldn't open file: "},
-                          {"directory", dir.file(""), "Couldn't open file: "},
-                          {"empty", dir.write("empty.noise", ""), "Couldn't read file: "},
-                          {"short by one byte",
-                           dir.write("short.noise", noise_file(2).substr(0, 67)),
-                           "Couldn't read file: "},
-                          {"N -1", dir.write("negative.noise", negative), "Couldn't read file: "},
-                          {"N 5000", dir.write("huge.noise", huge), "Couldn't read file: "}};
+    const Case cases[] = {
+        {"missing", dir.file("missing.noise"), "Couldn't open file: "},
+        {"directory", dir.file(""), "Couldn't open file: "},
+        {"FIFO without a writer", fifo, "Couldn't open file: "},
+        {"link to /dev/zero", zero, "Couldn't open file: "},
+        {"empty", dir.write("empty.noise", ""), "Couldn't read file: "},
+        {"a trailing byte", dir.write("long.noise", noise_file(2) + '\0'), "Couldn't read file: "},
+        {"4096 trailing bytes", dir.write("longer.noise", noise_file(2) + std::string(4096, '\7')),
+         "Couldn't read file: "},
+        {"edge lowered 2 -> 1: shifted texels", dir.write("lowered.noise", lowered),
+         "Couldn't read file: "},
+        {"short by one byte", dir.write("short.noise", noise_file(2).substr(0, 67)),
+         "Couldn't read file: "},
+        {"N -1", dir.write("negative.noise", negative), "Couldn't read file: "},
+        {"N 5000", dir.write("huge.noise", huge), "Couldn't read file: "}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Tamb::testing::ConsoleCapture console;

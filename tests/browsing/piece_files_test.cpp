@@ -18,6 +18,7 @@
 #include "piece_fixtures.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/gl_test_context.h"
+#include "tests/support/special_files.h"
 
 namespace {
 
@@ -292,21 +293,51 @@ TEST_F(PieceFileIO, SaveThenLoadGivesThePieceUnderNewTextureNames) {
 }
 
 TEST_F(PieceFileIO, RefusedFilesPrintTheirLineAndChangeNothing) {
-    std::string truncated = bytes_of(tiny_piece());
+    const std::string valid = bytes_of(tiny_piece());
+    std::string truncated = valid;
     truncated.pop_back();
-    std::string badIndex = bytes_of(tiny_piece());
+    std::string badIndex = valid;
     put<std::int32_t>(badIndex, CutFaceFaces, 3);
+    // A count changed shifts every later field: what is left over (or
+    // missing) at the end gives it away.
+    const auto with = [&](std::size_t offset, std::int32_t value) {
+        std::string b = valid;
+        put(b, offset, value);
+        return b;
+    };
+    const std::string fifo = dir.file("fifo.piece");
+    const std::string zero = dir.file("zero.piece");
+    ASSERT_TRUE(Tamb::testing::make_fifo(fifo));
+    ASSERT_TRUE(Tamb::testing::make_zero_link(zero));
     struct Case {
         const char* name;
         std::string path;
         const char* line;
     };
+    // Only regular files are opened: a FIFO would block, /dev/zero never end.
     const Case cases[] = {
         {"missing", dir.file("missing.piece"), "Couldn't open file: "},
         {"directory", dir.file(""), "Couldn't open file: "},
+        {"FIFO without a writer", fifo, "Couldn't open file: "},
+        {"link to /dev/zero", zero, "Couldn't open file: "},
         {"empty", dir.write("empty.piece", ""), "Couldn't read file: "},
         {"truncated", dir.write("truncated.piece", truncated), "Couldn't read file: "},
         {"bad index", dir.write("bad.piece", badIndex), "Couldn't read file: "},
+        {"1 trailing byte", dir.write("t1.piece", valid + '\0'), "Couldn't read file: "},
+        {"8 trailing bytes", dir.write("t8.piece", valid + std::string(8, '\1')),
+         "Couldn't read file: "},
+        {"4096 trailing bytes", dir.write("t4096.piece", valid + std::string(4096, '\0')),
+         "Couldn't read file: "},
+        {"a second body", dir.write("two.piece", valid + valid), "Couldn't read file: "},
+        {"a file of zeros", dir.write("zeros.piece", std::string(valid.size(), '\0')),
+         "Couldn't read file: "},
+        {"cut-face nF raised", dir.write("nf.piece", with(4, 2)), "Couldn't read file: "},
+        {"cut-face nF lowered", dir.write("nf0.piece", with(4, 0)), "Couldn't read file: "},
+        {"surface count lowered", dir.write("ns.piece", with(SurfaceCount, 0)),
+         "Couldn't read file: "},
+        {"outline count lowered", dir.write("nl.piece", with(OutlineCount, 0)),
+         "Couldn't read file: "},
+        {"noise edge lowered", dir.write("n1.piece", with(NoiseEdge, 1)), "Couldn't read file: "},
     };
     const Piece original = without_surfaces_and_outlines();
     for (const Case& c : cases) {

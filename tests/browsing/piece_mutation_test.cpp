@@ -1,5 +1,5 @@
 // Randomized damage of valid ".piece" bodies, ".noise" blocks and OBJ files
-// fed to their readers, which this program compiles itself with the address
+// fed to their readers and file loaders, which this program compiles itself with the address
 // and undefined-behaviour sanitizers: a read past the end, a wild allocation
 // or a bad index fails it, and so does an abort of the mesh library. A
 // refused input must leave the piece or volume as it was; an accepted one
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "browsing/mesh_import.h"
 #include "browsing/piece_files.h"
@@ -22,6 +23,7 @@
 #include "tests/support/byte_mutations.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/gl_test_context.h"
+#include "tests/support/special_files.h"
 #include "util/random.h"
 
 namespace {
@@ -139,6 +141,108 @@ TEST(PieceMutations, NoiseBlockReaderSurvivesDamage) {
         }
     }
     EXPECT_GT(refused, Iterations / 4);
+}
+
+// The file loaders over the same damage: a file is exactly one body (or one
+// noise block), so what is accepted writes back to a file of its size (less
+// whole faces the mesh library itself leaves out), and a refusal prints its
+// line and changes nothing, texture names included. Paths that are no
+// regular file come first.
+class PieceFileMutations : public Tamb::testing::GLContextTest {
+  protected:
+    TempDir dir{"lumivo_piece_file_mutations"};
+
+    // Directory, FIFO, link to /dev/zero: refused as not opened.
+    std::vector<std::string> special_paths(const std::string& extension) const {
+        const std::string fifo = dir.file("fifo" + extension);
+        const std::string zero = dir.file("zero" + extension);
+        EXPECT_TRUE(Tamb::testing::make_fifo(fifo));
+        EXPECT_TRUE(Tamb::testing::make_zero_link(zero));
+        return {dir.file(""), fifo, zero};
+    }
+};
+
+TEST_F(PieceFileMutations, PieceLoadTakesExactlyOneSoundBody) {
+    constexpr int Iterations = 600;
+    Tamb::srand(161226);
+    const Piece original = tiny_piece();
+    const std::string untouched = bytes_of(original);
+    Tamb::testing::ConsoleCapture console;
+    for (const std::string& path : special_paths(".piece")) {
+        SCOPED_TRACE(path);
+        Piece target = original;
+        console.clear();
+        ASSERT_FALSE(load_piece(path, target));
+        ASSERT_EQ(console.out(), "Couldn't open file: " + path + "\n");
+        ASSERT_EQ(bytes_of(target), untouched);
+    }
+    const Piece sources[] = {tiny_piece(), larger_piece()};
+    int refused = 0;
+    for (int i = 0; i < Iterations; ++i) {
+        std::string bytes = bytes_of(sources[i % 2]);
+        for (std::size_t k = 1 + pick(3); k > 0; --k)
+            mutate_binary(bytes);
+        const std::string path = dir.write("m.piece", bytes);
+        Piece target = original;
+        console.clear();
+        if (!load_piece(path, target)) {
+            ++refused;
+            ASSERT_EQ(console.out(), "Couldn't read file: " + path + "\n") << "iteration " << i;
+            ASSERT_EQ(bytes_of(target), untouched) << "iteration " << i;
+            ASSERT_EQ(target.noise.textures[0], 0u) << "iteration " << i;
+            continue;
+        }
+        const std::string again = bytes_of(target);
+        ASSERT_LE(again.size(), bytes.size()) << "iteration " << i;
+        ASSERT_EQ((bytes.size() - again.size()) % 12, 0u) << "iteration " << i;
+        target.noise.gl_delete_names();
+    }
+    EXPECT_GT(refused, Iterations / 2);
+    EXPECT_LT(refused, Iterations);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(PieceFileMutations, NoiseLoadTakesExactlyOneBlock) {
+    constexpr int Iterations = 600;
+    Tamb::srand(2612);
+    const NoiseVolume source = numbered_volume(2);
+    Bytes file;
+    file.i32(2).raw(source.volumes[0].data(), 32).raw(source.volumes[1].data(), 32);
+    NoiseVolume volume = numbered_volume(3);
+    volume.gl_generate_names();
+    volume.gl_upload();
+    const NoiseVolume before = volume;
+    Tamb::testing::ConsoleCapture console;
+    for (const std::string& path : special_paths(".noise")) {
+        SCOPED_TRACE(path);
+        console.clear();
+        ASSERT_FALSE(volume.load(path));
+        ASSERT_EQ(console.out(), "Couldn't open file: " + path + "\n");
+        ASSERT_EQ(volume.N, 3);
+        ASSERT_EQ(volume.volumes[0], before.volumes[0]);
+    }
+    int refused = 0;
+    for (int i = 0; i < Iterations; ++i) {
+        std::string bytes = file.s;
+        for (std::size_t k = 1 + pick(2); k > 0; --k)
+            mutate_binary(bytes);
+        const std::string path = dir.write("m.noise", bytes);
+        NoiseVolume v = before;
+        console.clear();
+        if (v.load(path)) {
+            const auto n = static_cast<std::size_t>(v.N);
+            ASSERT_EQ(bytes.size(), 4 + 8 * n * n * n) << "iteration " << i;
+            continue;
+        }
+        ++refused;
+        ASSERT_EQ(console.out(), "Couldn't read file: " + path + "\n") << "iteration " << i;
+        ASSERT_EQ(v.N, 3) << "iteration " << i;
+        ASSERT_EQ(v.volumes[0], before.volumes[0]) << "iteration " << i;
+        ASSERT_EQ(v.volumes[1], before.volumes[1]) << "iteration " << i;
+    }
+    EXPECT_GT(refused, Iterations / 2);
+    volume.gl_delete_names();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 class ObjMutations : public Tamb::testing::GLContextTest {};

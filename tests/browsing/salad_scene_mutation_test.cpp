@@ -6,6 +6,7 @@
 // corners among the vertices, distinct; N^3 texels per volume) and write back
 // to a body that parses to itself. Seeded.
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -17,9 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "browsing/piece_files.h"
+#include "browsing/salad_scene.h"
 #include "browsing/salad_scene_file.h"
 #include "piece_fixtures.h"
 #include "tests/support/byte_mutations.h"
+#include "tests/support/console_capture.h"
+#include "tests/support/gl_test_context.h"
+#include "tests/support/special_files.h"
 #include "util/random.h"
 
 namespace {
@@ -90,6 +96,10 @@ TEST(SaladSceneMutations, ParserSurvivesDamageAndRefusesCleanly) {
         for (const Piece& piece : pieces)
             ASSERT_TRUE(piece_sound(piece)) << "case " << i;
         const std::string again = scene_bytes(pieces);
+        // Nothing was left over: only whole faces the mesh library itself
+        // leaves out are missing from what is written back.
+        ASSERT_LE(again.size(), bytes.size()) << "case " << i;
+        ASSERT_EQ((bytes.size() - again.size()) % 12, 0u) << "case " << i;
         std::vector<Piece> reread;
         ASSERT_TRUE(read_salad_scene(again, reread)) << "case " << i;
         ASSERT_EQ(scene_bytes(reread), again) << "case " << i;
@@ -97,6 +107,72 @@ TEST(SaladSceneMutations, ParserSurvivesDamageAndRefusesCleanly) {
     // The damage must reach the checks, not only pass them by.
     EXPECT_GT(refused, Iterations / 2);
     EXPECT_LT(refused, Iterations);
+}
+
+// The file loader: paths that are no regular file, then damaged files; each
+// refusal prints its line and leaves the salad, its names and its renderer's
+// lines as they were.
+class SaladSceneFileMutations : public Tamb::testing::GLContextTest {
+  protected:
+    TempDir dir{"lumivo_salad_scene_mutations"};
+};
+
+TEST_F(SaladSceneFileMutations, LoadRefusesCleanlyWithItsLine) {
+    constexpr int Iterations = 600;
+    Tamb::srand(1612);
+    const std::string valid = scene_bytes({tiny_piece(), tiny_piece()});
+    SaladScene salad;
+    Piece held = tiny_piece();
+    upload_piece_noise(held);
+    salad.add_piece(held);
+    salad.renderer.featureLines.resize(2);
+    const std::string untouched = scene_bytes(salad.pieces);
+    const unsigned names[2] = {held.noise.textures[0], held.noise.textures[1]};
+    const auto unchanged = [&] {
+        return scene_bytes(salad.pieces) == untouched && salad.pieces.size() == 1 &&
+               salad.pieces[0].noise.textures[0] == names[0] &&
+               salad.pieces[0].noise.textures[1] == names[1] &&
+               salad.renderer.featureLines.size() == 2;
+    };
+    const std::string fifo = dir.file("fifo.scene");
+    const std::string zero = dir.file("zero.scene");
+    ASSERT_TRUE(Tamb::testing::make_fifo(fifo));
+    ASSERT_TRUE(Tamb::testing::make_zero_link(zero));
+    Tamb::testing::ConsoleCapture console;
+    for (const std::string& path : {dir.file(""), fifo, zero}) {
+        SCOPED_TRACE(path);
+        console.clear();
+        ASSERT_FALSE(salad.load(path));
+        ASSERT_EQ(console.out(), "Couldn't open file: " + path + "\n");
+        ASSERT_TRUE(unchanged());
+    }
+    int refused = 0;
+    for (int i = 0; i < Iterations; ++i) {
+        std::string bytes = valid;
+        for (std::size_t k = 1 + pick(3); k > 0; --k)
+            mutate_once(bytes);
+        // Leftovers of every size, from a byte to a whole body.
+        if (i % 4 == 0)
+            bytes += valid.substr(0, 1 + pick(valid.size()));
+        const std::string path = dir.write("m.scene", bytes);
+        console.clear();
+        SaladScene scratch;
+        if (scratch.load(path)) {
+            const std::string again = scene_bytes(scratch.pieces);
+            ASSERT_LE(again.size(), bytes.size()) << "case " << i;
+            ASSERT_EQ((bytes.size() - again.size()) % 12, 0u) << "case " << i;
+            scratch.gl_deinit();
+            continue;
+        }
+        ++refused;
+        ASSERT_EQ(console.out(), "Couldn't read file: " + path + "\n") << "case " << i;
+        console.clear();
+        ASSERT_FALSE(salad.load(path)) << "case " << i;
+        ASSERT_TRUE(unchanged()) << "case " << i;
+    }
+    EXPECT_GT(refused, Iterations / 2);
+    salad.gl_deinit();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "silhouette_fixtures.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/gl_test_context.h"
+#include "tests/support/special_files.h"
 
 namespace {
 
@@ -55,10 +56,9 @@ TEST(SaladSceneFile, CountThenBodiesBackToBack) {
     EXPECT_EQ(bytes, expected.s);
 
     // Read over three pieces: only the file's remain, in order, bit for bit
-    // (the placements' both matrices included), and bytes after the last
-    // body are left alone.
+    // (the placements' both matrices included).
     std::vector<Piece> read(3, other_piece());
-    ASSERT_TRUE(read_salad_scene(bytes + "trailing", read));
+    ASSERT_TRUE(read_salad_scene(bytes, read));
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(bytes_of(read[0]), bytes_of(pieces[0]));
     EXPECT_EQ(bytes_of(read[1]), bytes_of(pieces[1]));
@@ -82,6 +82,14 @@ TEST(SaladSceneFile, DamagedBodiesAreRefusedWhole) {
     };
     for (std::size_t n = 0; n < valid.size(); ++n)
         ASSERT_TRUE(refused(valid.substr(0, n))) << "truncated to " << n;
+    // The file is exactly its bodies: whatever follows them is damage.
+    for (const std::size_t extra : {1, 8, 4096}) {
+        SCOPED_TRACE(extra);
+        EXPECT_TRUE(refused(valid + std::string(extra, '\0')));
+        EXPECT_TRUE(refused(valid + valid.substr(4, extra)));
+    }
+    EXPECT_TRUE(refused(std::string(5, '\0'))) << "a zero count and a stray byte";
+    EXPECT_TRUE(refused(std::string(valid.size(), '\0'))) << "a file of zeros";
 
     struct Case {
         const char* name;
@@ -90,6 +98,8 @@ TEST(SaladSceneFile, DamagedBodiesAreRefusedWhole) {
     const Case cases[] = {
         {"negative count", -1},
         {"most negative count", std::numeric_limits<std::int32_t>::min()},
+        {"count lowered: the second body is left over", 1},
+        {"count zero: both bodies are left over", 0},
         {"count one more than the bodies", 3},
         {"count the bytes could hold only as empty bodies",
          static_cast<std::int32_t>(valid.size() / MinPieceBodyBytes)},
@@ -173,15 +183,28 @@ TEST_F(SaladSceneIO, RefusedFilesPrintTheirLineAndChangeNothing) {
     const std::string valid = scene_bytes({tiny_piece(), other_piece()});
     std::string negative = valid;
     put<std::int32_t>(negative, 0, -1);
+    std::string lowered = valid;
+    put<std::int32_t>(lowered, 0, 1);
+    const std::string fifo = dir.file("fifo.scene");
+    const std::string zero = dir.file("zero.scene");
+    ASSERT_TRUE(Tamb::testing::make_fifo(fifo));
+    ASSERT_TRUE(Tamb::testing::make_zero_link(zero));
     struct Case {
         const char* name;
         std::string path;
         const char* line;
     };
+    // Only regular files are opened: a FIFO would block, /dev/zero never end.
     const Case cases[] = {
         {"missing", dir.file("missing.scene"), "Couldn't open file: "},
-        {"directory", dir.file(""), "Couldn't read file: "},
-        {"truncated", dir.write("short.scene", valid.substr(0, valid.size() - 1)), "Couldn't read file: "},
+        {"directory", dir.file(""), "Couldn't open file: "},
+        {"FIFO without a writer", fifo, "Couldn't open file: "},
+        {"link to /dev/zero", zero, "Couldn't open file: "},
+        {"truncated", dir.write("short.scene", valid.substr(0, valid.size() - 1)),
+         "Couldn't read file: "},
+        {"a trailing byte", dir.write("long.scene", valid + '\0'), "Couldn't read file: "},
+        {"count lowered 2 -> 1", dir.write("lowered.scene", lowered), "Couldn't read file: "},
+        {"5 zero bytes", dir.write("zeros.scene", std::string(5, '\0')), "Couldn't read file: "},
         {"negative count", dir.write("negative.scene", negative), "Couldn't read file: "},
         {"empty file", dir.write("nothing.scene", ""), "Couldn't read file: "},
     };
