@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "browsing/pmvc.h"
+#include "browsing/pmvc_cpu_scene.h"
 #include "browsing/scene.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/glx_pmvc_workers.h"
@@ -213,6 +214,11 @@ void BM_PmvcCpuAgainstCard(benchmark::State& state) {
     Tamb::testing::GlxPmvcWorkers factory;
     card.set_worker_factory(&factory);
     card.compute(input, {points.front()});
+    // The CPU's scene (its hierarchy) is made by every build, timed apart.
+    const auto buildStart = std::chrono::steady_clock::now();
+    const PmvcCpuScene rebuilt(run.scene, input.origin);
+    const double buildSeconds = seconds_since(buildStart);
+    benchmark::DoNotOptimize(rebuilt.handle());
     double loadBefore[3] = {0.0, 0.0, 0.0};
     getloadavg(loadBefore, 3);
     double cardWall = 0.0, cardCpu = 0.0, cpuWall = 0.0, cpuCpu = 0.0, difference = 0.0,
@@ -252,6 +258,7 @@ void BM_PmvcCpuAgainstCard(benchmark::State& state) {
     state.counters["speedup"] = (cardWall / nCard) / (cpuWall / nCpu);
     state.counters["max_difference"] = difference;
     state.counters["cpu_max_error"] = error;
+    state.counters["cpu_scene_build_s"] = buildSeconds;
     state.counters["load1_before"] = loadBefore[0];
     state.counters["load1_after"] = loadAfter[0];
     card.set_worker_factory(nullptr);

@@ -55,6 +55,10 @@ PmvcCpu::PmvcCpu(int n) : n_(n) {
 Vec3d PmvcCpu::colour(const PmvcCpuScene& scene, double zNear, double zFar,
                       const Vec3d& point) const {
     const Vec3f eye(point);
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    // A ray from a non-finite origin has no defined hit.
+    if (!(std::isfinite(eye[0]) && std::isfinite(eye[1]) && std::isfinite(eye[2])))
+        return Vec3d(none, none, none);
     double sum[4] = {0.0, 0.0, 0.0, 0.0};
     RTCIntersectContext context;
     rtcInitIntersectContext(&context);
@@ -113,10 +117,8 @@ Vec3d PmvcCpu::colour(const PmvcCpuScene& scene, double zNear, double zFar,
             }
         }
     }
-    if (!(sum[3] > 0.0)) {
-        const double none = std::numeric_limits<double>::quiet_NaN();
+    if (!(sum[3] > 0.0))
         return Vec3d(none, none, none);
-    }
     return Vec3d(sum[0] / sum[3], sum[1] / sum[3], sum[2] / sum[3]);
 }
 

@@ -191,12 +191,36 @@ TEST(PmvcCpu, EachSideShowsItsOwnClampedColourAndNothingSeenIsWhite) {
     mesh.add_face(a, b, c);
     CpuRun run(sceneOf(mesh));
     std::string out;
-    const std::vector<Vec3d> colours = run.compute({{0, 0, 0}, {2, 0, 0}, {0, 40, 0}}, &out);
-    ASSERT_EQ(colours.size(), 3u);
+    // A point that is not a number (or too large for a float) sees nothing either.
+    const double nan = std::nan("");
+    const std::vector<Vec3d> colours =
+        run.compute({{0, 0, 0}, {2, 0, 0}, {0, 40, 0}, {nan, 0, 0}, {1e300, 0, 0}}, &out);
+    ASSERT_EQ(colours.size(), 5u);
     EXPECT_EQ(colours[0], Vec3d(0.0, 0.0, 1.0));
     EXPECT_EQ(colours[1], Vec3d(0.0, 1.0, 0.0));
-    EXPECT_EQ(colours[2], Vec3d(1.0, 1.0, 1.0));
-    EXPECT_EQ(out, ".Pmvc::compute(): 1 of 3 points see no surface; they are white\n");
+    for (std::size_t i = 2; i < 5; ++i)
+        EXPECT_EQ(colours[i], Vec3d(1.0, 1.0, 1.0));
+    EXPECT_EQ(out, ".Pmvc::compute(): 3 of 5 points see no surface; they are white\n");
+}
+
+TEST(PmvcCpuScene, TrianglesWithANonFiniteCornerAreLeftOut) {
+    Mesh0 mesh;
+    const auto a = mesh.add_vertex(MeshPoint(1, -1, -1));
+    const auto b = mesh.add_vertex(MeshPoint(1, 1, -1));
+    const auto c = mesh.add_vertex(MeshPoint(1, 0, 1));
+    const auto bad = mesh.add_vertex(MeshPoint(std::nanf(""), 0, 0));
+    mesh.add_face(a, b, c);
+    mesh.add_face(a, bad, b);
+    Scene scene;
+    scene.surfaces.emplace_back();
+    scene.surfaces[0].mesh = mesh;
+    for (const auto v : {a, b, c}) {
+        const MeshPoint q = mesh.point(v);
+        scene.box.grow(Vec3d(q[0], q[1], q[2]));
+    }
+    const PmvcCpuScene cpuScene(scene, scene.box.center());
+    EXPECT_TRUE(cpuScene.ready()) << cpuScene.error();
+    EXPECT_EQ(cpuScene.triangles(), 1u);
 }
 
 TEST(PmvcCpu, DotsFollowTheCardsBatchesAndAnUnbuiltSceneIsRefused) {
