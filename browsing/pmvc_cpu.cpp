@@ -65,15 +65,16 @@ Vec3d PmvcCpu::colour(const PmvcCpuScene& scene, double zNear, double zFar,
     context.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
     alignas(64) RTCRayHit16 packet;
     alignas(64) int valid[PacketSize];
-    std::fill(valid, valid + PacketSize, -1);
     const std::size_t face = static_cast<std::size_t>(n_) * n_;
     for (int m = 0; m < 6; ++m) {
         for (int r0 = 0; r0 < n_; r0 += Tile) {
             for (int c0 = 0; c0 < n_; c0 += Tile) {
                 std::size_t texel[PacketSize];
                 for (int k = 0; k < PacketSize; ++k) {
-                    const int r = r0 + k / Tile;
-                    const int c = c0 + k % Tile;
+                    // A face narrower than a tile leaves lanes unused.
+                    const int r = std::min(r0 + k / Tile, n_ - 1);
+                    const int c = std::min(c0 + k % Tile, n_ - 1);
+                    valid[k] = r0 + k / Tile < n_ && c0 + k % Tile < n_ ? -1 : 0;
                     const std::size_t i = m * face + static_cast<std::size_t>(r) * n_ + c;
                     texel[k] = i;
                     const Vec3f& d = directions_[i];
@@ -94,7 +95,7 @@ Vec3d PmvcCpu::colour(const PmvcCpuScene& scene, double zNear, double zFar,
                 }
                 rtcIntersect16(valid, scene.handle(), &context, &packet);
                 for (int k = 0; k < PacketSize; ++k) {
-                    if (packet.hit.geomID[k] == RTC_INVALID_GEOMETRY_ID)
+                    if (valid[k] == 0 || packet.hit.geomID[k] == RTC_INVALID_GEOMETRY_ID)
                         continue;
                     const std::size_t t = packet.hit.primID[k];
                     const std::array<Vec3f, 3>& p = scene.corners(t);

@@ -245,6 +245,22 @@ TEST(PmvcCpu, DotsFollowTheCardsBatchesAndAnUnbuiltSceneIsRefused) {
     EXPECT_EQ(console.out(), "Pmvc::compute(): the scene was not built; 1 points coloured white\n");
 }
 
+TEST(PmvcCpu, FacesOfAnySideGiveTheLinearFieldBack) {
+    // Faces narrower than a packet of rays (2 x 2) as well as wider ones.
+    const Scene scene = sceneOf(sphere(2));
+    PmvcScene input;
+    input.build_rays(scene);
+    const std::vector<Vec3d> points = ballPoints(10, 0.8);
+    for (const int n : {2, 8, 64}) {
+        SCOPED_TRACE(n);
+        PmvcCpu cpu(n);
+        std::vector<Vec3d> colours(points.size());
+        cpu.evaluate(*input.cpuScene, input.rayZNear, input.zFar, points.data(), points.size(),
+                     colours.data());
+        EXPECT_LE(worstAgainstLinear(colours, points, Vec3d(), 0.5), 1e-6);
+    }
+}
+
 TEST(PmvcCpu, ThreadsDoNotChangeTheColours) {
     const Scene scene = sceneOf(bumpy(sphere(3), 0.2));
     PmvcScene input;
