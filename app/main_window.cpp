@@ -19,6 +19,7 @@
 #include "app/app.h"
 #include "app/core_bridge.h"
 #include "app/first_frame.h"
+#include "app/qt_busy_indicator.h"
 #include "app/qt_dialogs.h"
 #include "app/startup_probe.h"
 #include "app/view.h"
@@ -72,6 +73,8 @@ MainWindow::MainWindow() : view_(new View(this)), dialogs_(std::make_unique<QtDi
     createMenus();
     createToolbar();
     createStatusBar();
+    busy_ = std::make_unique<QtBusyIndicator>(*statusBar());
+    register_busy_indicator(busy_.get());
     createStandardAccelerators();
     connect(view_, &View::stateEventHandled, this, &MainWindow::update_command_ui);
     // The probe (when asked for) first: it times the frame on screen, not
@@ -85,6 +88,8 @@ MainWindow::MainWindow() : view_(new View(this)), dialogs_(std::make_unique<QtDi
 MainWindow::~MainWindow() {
     if (registered_dialogs() == dialogs_.get())
         register_dialogs(nullptr);
+    if (registered_busy_indicator() == busy_.get())
+        register_busy_indicator(nullptr);
     register_frame(nullptr);
 }
 

@@ -11,6 +11,7 @@
 #include "app/win_codes.h"
 
 class QAction;
+class QtBusyIndicator;
 class QLabel;
 class QToolBar;
 class QtDialogs;
@@ -43,6 +44,7 @@ class MainWindow : public QMainWindow {
 
     View* view_;
     std::unique_ptr<QtDialogs> dialogs_;
+    std::unique_ptr<QtBusyIndicator> busy_;
     QToolBar* toolbar_ = nullptr;
     QAction* next_ = nullptr;
     QAction* home_ = nullptr;

@@ -7,8 +7,9 @@
 // BM_CutLatency times the stages of update_cut one after the other, in its
 // order: distances (with the freeform build), the cut-face triangulation (cut
 // points, segments, triangulation, faces), the cut face's sides and regions,
-// the interior colours on the graphics card (worker contexts as in the
-// application), clipping, and the outlines with the crease; total_ms is their
+// the interior colours (the evaluator the application would choose: ray
+// casting on the CPU on a software rasteriser, else the graphics card with
+// worker contexts), clipping, and the outlines with the crease; total_ms is their
 // sum. BM_UpdateCut times the whole update_cut, to check that the stages add
 // up to it. Wall times in milliseconds.
 // Run under xvfb-run from the build tree's data directory (Pmvc's shaders).

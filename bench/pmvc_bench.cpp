@@ -1,8 +1,9 @@
-// Interior colours on the graphics card (llvmpipe under Xvfb): a closed
-// sphere of range(0) triangles (back colour linear in position, front red)
-// and range(1) interior points, each path's Pmvc::compute timed in the same
-// run. Reports ms per point and totals; the gl_init before the timing
-// (render-target allocation) is not counted.
+// Interior colours on the graphics card (llvmpipe under Xvfb) and by ray
+// casting on the CPU: a closed sphere of range(0) triangles (back colour
+// linear in position, front red) and range(1) interior points, each path's
+// Pmvc::compute timed in the same run. Reports ms per point and totals; the
+// gl_init before the timing (render-target allocation) is not counted. The
+// machine may be shared: the load average is reported with the figures.
 // Run under xvfb-run from the build tree's data directory (the shaders).
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
@@ -10,10 +11,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <vector>
 
 #include "browsing/pmvc.h"
+#include "browsing/pmvc_cpu_scene.h"
 #include "browsing/scene.h"
 #include "bench/gl_error_watch.h"
 #include "tests/support/gl_test_context.h"
@@ -76,6 +79,8 @@ bool set_up(benchmark::State& state, SphereRun& run) {
     context->makeCurrent();
     run.scene = Tamb::testing::scene_of(sphere_of(state.range(0)));
     run.pmvc.gl_init();
+    // The card's paths, whichever evaluator the renderer would get.
+    run.pmvc.evaluator = PmvcEvaluator::Card;
     if (!run.pmvc.usable()) {
         state.SkipWithError("Pmvc set-up failed");
         return false;
@@ -191,7 +196,88 @@ void BM_PmvcWorkers(benchmark::State& state) {
     pmvc.gl_deinit();
 }
 
+// The CPU evaluator against the card's final path (culled clusters on the
+// worker contexts) on the same scene: the CPU on all range(1) points, the
+// card on the first range(2) of them (it is the slow one; per point it
+// scales linearly). Wall and process CPU time per point, the speed-up per
+// point, the largest difference on the common points and the worst error
+// of the CPU against the linear field.
+void BM_PmvcCpuAgainstCard(benchmark::State& state) {
+    SphereRun run;
+    if (!set_up(state, run))
+        return;
+    Pmvc& card = run.pmvc;
+    card.evaluator = PmvcEvaluator::Card;
+    Pmvc cpu;
+    cpu.evaluator = PmvcEvaluator::Cpu;
+    const PmvcScene& input = run.input;
+    const std::vector<Vec3d>& points = run.points;
+    const std::vector<Vec3d> cardPoints(
+        points.begin(), points.begin() + std::min<long>(state.range(2), state.range(1)));
+    Tamb::testing::GlxPmvcWorkers factory;
+    card.set_worker_factory(&factory);
+    card.compute(input, {points.front()});
+    // The CPU's scene (its hierarchy) is made by every build, timed apart.
+    const auto buildStart = std::chrono::steady_clock::now();
+    const PmvcCpuScene rebuilt(run.scene, input.origin);
+    const double buildSeconds = seconds_since(buildStart);
+    benchmark::DoNotOptimize(rebuilt.handle());
+    double loadBefore[3] = {0.0, 0.0, 0.0};
+    getloadavg(loadBefore, 3);
+    double cardWall = 0.0, cardCpu = 0.0, cpuWall = 0.0, cpuCpu = 0.0, difference = 0.0,
+           error = 0.0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        double cpuTime = process_cpu_seconds();
+        const std::vector<Vec3d> onCpu = cpu.compute(input, points);
+        cpuWall += seconds_since(start);
+        cpuCpu += process_cpu_seconds() - cpuTime;
+
+        start = std::chrono::steady_clock::now();
+        cpuTime = process_cpu_seconds();
+        const std::vector<Vec3d> onCard = card.compute(input, cardPoints);
+        cardWall += seconds_since(start);
+        cardCpu += process_cpu_seconds() - cpuTime;
+
+        difference = std::max(difference, largest_difference(onCard, onCpu));
+        for (std::size_t i = 0; i < points.size(); ++i)
+            for (int c = 0; c < 3; ++c)
+                error = std::max(error, std::abs(onCpu[i][c] - (0.5 * points[i][c] + 0.5)));
+        benchmark::DoNotOptimize(onCpu.data());
+    }
+    double loadAfter[3] = {0.0, 0.0, 0.0};
+    getloadavg(loadAfter, 3);
+    const double runs = static_cast<double>(state.iterations());
+    const double nCpu = static_cast<double>(points.size()) * runs;
+    const double nCard = static_cast<double>(cardPoints.size()) * runs;
+    state.counters["triangles"] = static_cast<double>(run.scene.surfaces[0].mesh.n_faces());
+    state.counters["cpu_points"] = static_cast<double>(points.size());
+    state.counters["card_points"] = static_cast<double>(cardPoints.size());
+    state.counters["workers"] = card.running_workers();
+    state.counters["cpu_ms_per_point"] = 1e3 * cpuWall / nCpu;
+    state.counters["cpu_cpu_ms_per_point"] = 1e3 * cpuCpu / nCpu;
+    state.counters["card_ms_per_point"] = 1e3 * cardWall / nCard;
+    state.counters["card_cpu_ms_per_point"] = 1e3 * cardCpu / nCard;
+    state.counters["speedup"] = (cardWall / nCard) / (cpuWall / nCpu);
+    state.counters["max_difference"] = difference;
+    state.counters["cpu_max_error"] = error;
+    state.counters["cpu_scene_build_s"] = buildSeconds;
+    state.counters["load1_before"] = loadBefore[0];
+    state.counters["load1_after"] = loadAfter[0];
+    card.set_worker_factory(nullptr);
+    card.gl_deinit();
+}
+
 } // namespace
+
+// The cases side by side: 50k triangles x 5,000 points and 200k x
+// 1,000 (the card on 1,000 and 500 of them).
+BENCHMARK(BM_PmvcCpuAgainstCard)
+    ->Args({50000, 5000, 1000})
+    ->Args({200000, 1000, 500})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 // The cut-face case (50k triangles, 5k points), and 200k for the record.
 BENCHMARK(BM_Pmvc)

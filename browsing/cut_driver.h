@@ -6,9 +6,10 @@
 // feature lines, in that order.
 //
 // Needs a prepared Scene (Scene::prepare, then its interior-colour input
-// built). The cut-face colours run on the graphics card: Pmvc makes the view
-// it was initialised with current itself; without one the caller keeps a
-// context current. Everything else is plain computation.
+// built). The cut-face colours come from Pmvc, on the graphics card or by
+// ray casting on the CPU: it makes the view it was initialised with current
+// itself; without one the caller keeps a context current. Everything else is
+// plain computation.
 
 class Scene;
 struct CutContext;

@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <limits>
 #include <string>
 #include <utility>
 
+#include "browsing/pmvc_cpu.h"
+#include "browsing/pmvc_cpu_scene.h"
+#include "browsing/pmvc_solid_angles.h"
 #include "browsing/pmvc_worker_pool.h"
 #include "util/gl_error.h"
 #include "util/gl_viewer.h"
@@ -23,24 +27,6 @@ using Tamb::Vec3d;
 constexpr Vec3d Direction[6] = {{1, 0, 0}, {0, -1, 0}, {-1, 0, 0},
                                 {0, 1, 0}, {0, 0, 1},  {0, 0, -1}};
 constexpr Vec3d Up[6] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 1, 0}, {0, 1, 0}};
-
-struct Float3 {
-    float x, y, z;
-};
-
-Float3 cross(const Float3& a, const Float3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-float dot(const Float3& a, const Float3& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-Float3 normalized(const Float3& a) {
-    const float squared = dot(a, a);
-    const float length = std::sqrt(squared);
-    return {a.x / length, a.y / length, a.z / length};
-}
 
 // The texture really has the size asked for (an allocation the driver could
 // not satisfy leaves level 0 empty).
@@ -88,9 +74,36 @@ bool linkFragmentProgram(Tamb::ProgramObject& program, const char* file) {
 }
 
 bool planesUsable(const PmvcScene& scene) {
-    return scene.displayList != 0 && scene.vertexBuffer != 0 && scene.indexBuffer != 0 &&
-           std::isfinite(scene.zNear) && std::isfinite(scene.zFar) && scene.zNear > 0.0 &&
+    return std::isfinite(scene.zNear) && std::isfinite(scene.zFar) && scene.zNear > 0.0 &&
            scene.zFar > scene.zNear;
+}
+
+bool cardInputBuilt(const PmvcScene& scene) {
+    return scene.displayList != 0 && scene.vertexBuffer != 0 && scene.indexBuffer != 0 &&
+           planesUsable(scene);
+}
+
+// The points as the scene holds them: less its origin, in double.
+std::vector<Vec3d> recentred(const PmvcScene& scene, const std::vector<Vec3d>& points) {
+    std::vector<Vec3d> out;
+    out.reserve(points.size());
+    for (const Vec3d& p : points)
+        out.push_back(p - scene.origin);
+    return out;
+}
+
+// A point that saw nothing (NaN) becomes white; the count goes to the console.
+void whitenUnseen(std::vector<Vec3d>& result) {
+    std::size_t unseen = 0;
+    for (Vec3d& colour : result) {
+        if (!(std::isfinite(colour[0]) && std::isfinite(colour[1]) && std::isfinite(colour[2]))) {
+            colour = Vec3d(1.0, 1.0, 1.0);
+            ++unseen;
+        }
+    }
+    if (unseen > 0)
+        std::cout << "Pmvc::compute(): " << unseen << " of " << result.size()
+                  << " points see no surface; they are white" << std::endl;
 }
 
 } // namespace
@@ -118,43 +131,7 @@ int Pmvc::target_side(int maxTextureSize) {
 }
 
 std::vector<float> Pmvc::solid_angle_table(int n) {
-    std::vector<float> table(static_cast<std::size_t>(n) * n, 0.0f);
-    const int h = n / 2;
-    const float s = 1.0f / static_cast<float>(h);
-    const Float3 f{s, 0.0f, 0.0f};
-    const Float3 g{0.0f, s, 0.0f};
-    auto put = [&](int column, int row, float value) {
-        table[static_cast<std::size_t>(row) * n + column] = value;
-    };
-    for (int i = 0; i < h; ++i) {
-        for (int j = 0; j <= i; ++j) {
-            const float fi = static_cast<float>(i);
-            const float fj = static_cast<float>(j);
-            const Float3 a{-fi * s, -fj * s, 1.0f};
-            const Float3 b{-(fi + 1.0f) * s, -(fj + 1.0f) * s, 1.0f};
-            const Float3 q1 = normalized(cross(f, a));
-            const Float3 q2 = normalized(cross(g, a));
-            const Float3 q3 = normalized(cross(f, b));
-            const Float3 q4 = normalized(cross(g, b));
-            const float a1 = std::acos(dot(q2, q1));
-            const float a2 = std::acos(-dot(q2, q3));
-            const float a3 = std::acos(dot(q4, q3));
-            const float a4 = std::acos(-dot(q4, q1));
-            // Spherical excess of the cell's quadrilateral.
-            const float omega = static_cast<float>(a2 + a1 + a3 + a4 - 6.283185307179586);
-            put(h + i, h + j, omega);
-            put(h - 1 - i, h + j, omega);
-            put(h + i, h - 1 - j, omega);
-            put(h - 1 - i, h - 1 - j, omega);
-            if (i != j) {
-                put(h + j, h + i, omega);
-                put(h - 1 - j, h + i, omega);
-                put(h + j, h - 1 - i, omega);
-                put(h - 1 - j, h - 1 - i, omega);
-            }
-        }
-    }
-    return table;
+    return pmvc_solid_angle_table(n);
 }
 
 Pmvc::Pmvc() = default;
@@ -175,6 +152,12 @@ void Pmvc::gl_init(Tamb::GLViewer* view) {
                   << " holds no cube faces of " << N << " pixels; interior colours stay white"
                   << std::endl;
     usable_ = init_objects(side);
+    const GLubyte* renderer = glGetString(GL_RENDERER);
+    const PmvcEvaluatorChoice choice =
+        choose_pmvc_evaluator(reinterpret_cast<const char*>(renderer),
+                              std::getenv(PmvcEvaluatorVariable));
+    evaluator = choice.evaluator;
+    std::cout << choice.line << std::endl;
 }
 
 bool Pmvc::init_objects(int side) {
@@ -296,9 +279,11 @@ std::vector<Vec3d> Pmvc::compute(const PmvcScene& scene, const std::vector<Vec3d
         result.assign(n, white);
         return result;
     };
+    if (evaluator == PmvcEvaluator::Cpu)
+        return compute_on_cpu(scene, points);
     if (!usable_)
         return refuse("the graphics set-up failed at start-up");
-    if (!planesUsable(scene))
+    if (!cardInputBuilt(scene))
         return refuse("the scene was not built");
 
     if (view_ != nullptr)
@@ -325,6 +310,8 @@ std::vector<Vec3d> Pmvc::compute(const PmvcScene& scene, const std::vector<Vec3d
 
     const PmvcBatchGeometry g = batch();
     const std::size_t capacity = static_cast<std::size_t>(g.capacity());
+    // The cube views look from the points less the scene's origin.
+    const std::vector<Vec3d> eyes = recentred(scene, points);
     if (pool_ && pool_->size() > 0) {
         // The workers read the scene's buffers: everything this context did
         // to them is done.
@@ -334,7 +321,7 @@ std::vector<Vec3d> Pmvc::compute(const PmvcScene& scene, const std::vector<Vec3d
         do {
             const std::size_t last = std::min(first + capacity, n);
             std::cout << "." << std::flush;
-            pool_->evaluate(scene, drawing, points.data() + first, last - first,
+            pool_->evaluate(scene, drawing, eyes.data() + first, last - first,
                             result.data() + first);
             first = last;
         } while (first < n);
@@ -344,7 +331,7 @@ std::vector<Vec3d> Pmvc::compute(const PmvcScene& scene, const std::vector<Vec3d
         do {
             const std::size_t last = std::min(first + capacity, n);
             std::cout << "." << std::flush;
-            render_batch(scene, points.data() + first, last - first);
+            render_batch(scene, eyes.data() + first, last - first);
             const std::vector<Vec3d> colours = integrate(scene, static_cast<int>(last - first));
             result.insert(result.end(), colours.begin(), colours.end());
             first = last;
@@ -352,17 +339,42 @@ std::vector<Vec3d> Pmvc::compute(const PmvcScene& scene, const std::vector<Vec3d
         pop_views();
     }
     fbo.unbind();
+    whitenUnseen(result);
+    return result;
+}
 
-    std::size_t unseen = 0;
-    for (Vec3d& colour : result) {
-        if (!(std::isfinite(colour[0]) && std::isfinite(colour[1]) && std::isfinite(colour[2]))) {
-            colour = white;
-            ++unseen;
-        }
-    }
-    if (unseen > 0)
-        std::cout << "Pmvc::compute(): " << unseen << " of " << n
-                  << " points see no surface; they are white" << std::endl;
+std::vector<Vec3d> Pmvc::compute_on_cpu(const PmvcScene& scene, const std::vector<Vec3d>& points) {
+    const std::size_t n = points.size();
+    auto refuse = [&](const std::string& why) {
+        std::cout << "Pmvc::compute(): " << why << "; " << n << " points coloured white"
+                  << std::endl;
+        return std::vector<Vec3d>(n, Vec3d(1.0, 1.0, 1.0));
+    };
+    if (!scene.cpuScene || !planesUsable(scene) || !(scene.rayZNear > 0.0) ||
+        !(scene.rayZNear < scene.zFar))
+        return refuse("the scene was not built");
+    if (!scene.cpuScene->ready())
+        return refuse(scene.cpuScene->error());
+    // The caller may rely on the view's context being current afterwards.
+    if (view_ != nullptr)
+        view_->makeCurrent();
+    if (!cpu_)
+        cpu_ = std::make_unique<PmvcCpu>(N);
+    // The dots of the card's batches: its target's, or the largest one's.
+    std::size_t capacity = static_cast<std::size_t>(batch().capacity());
+    if (capacity == 0)
+        capacity = static_cast<std::size_t>(PmvcBatchGeometry::of(MaxTargetSide, N).capacity());
+    const std::vector<Vec3d> eyes = recentred(scene, points);
+    std::vector<Vec3d> result(n);
+    std::size_t first = 0;
+    do {
+        const std::size_t last = std::min(first + capacity, n);
+        std::cout << "." << std::flush;
+        cpu_->evaluate(*scene.cpuScene, scene.rayZNear, scene.zFar, eyes.data() + first,
+                       last - first, result.data() + first);
+        first = last;
+    } while (first < n);
+    whitenUnseen(result);
     return result;
 }
 

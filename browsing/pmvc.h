@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "browsing/pmvc_evaluator_choice.h"
 #include "browsing/pmvc_scene.h"
 #include "util/framebuffer_object.h"
 #include "util/program_object.h"
@@ -28,6 +29,7 @@ namespace Tamb {
 class GLViewer;
 }
 
+class PmvcCpu;
 class PmvcWorkerFactory;
 class PmvcWorkerPool;
 
@@ -80,12 +82,17 @@ class Pmvc {
     Tamb::ProgramObject prepare;
     Tamb::ProgramObject reduce;
     PmvcDrawing drawing = PmvcDrawing::CulledClusters;
+    // Which evaluator compute uses; set by gl_init (choose_pmvc_evaluator).
+    PmvcEvaluator evaluator = PmvcEvaluator::Card;
 
     // Creates (or re-creates) the programs and the solid-angle texture; the
     // render targets (fbo, depth, color) are made by the first compute, once
     // per gl_init. view, when given, is the view whose context compute makes
     // current; without one the caller keeps a context current. Prints
-    // "GL_MAX_TEXTURE_SIZE: " and the queried value. A size that yields no
+    // "GL_MAX_TEXTURE_SIZE: " and the queried value, then chooses the
+    // evaluator from GL_RENDERER and the environment and prints the line
+    // that says which and why. The card's objects are made whichever is
+    // chosen (a test may switch). A size that yields no
     // batch or a program that did not link is reported here and makes compute
     // refuse; a failed allocation or an incomplete framebuffer is reported by
     // the compute that made the targets, and by each compute after it.
@@ -105,8 +112,9 @@ class Pmvc {
 
     // One RGB colour per point, in order. Prints one "." per batch (one also
     // for no point). A point that sees no surface is white, counted in one
-    // console line. When gl_init failed, or the scene was never built, the
-    // call prints why and every colour is white.
+    // console line. When gl_init failed (for the card), or the scene was
+    // never built, the call prints why and every colour is white. On the CPU
+    // a batch holds as many points as the card's target would.
     std::vector<Tamb::Vec3d> compute(const PmvcScene& scene,
                                      const std::vector<Tamb::Vec3d>& points);
     // The passes and read-back of one rendered batch, for its first count
@@ -146,6 +154,8 @@ class Pmvc {
     void evaluate(const PmvcScene& scene, const Tamb::Vec3d* points, std::size_t count,
                   Tamb::Vec3d* out);
     void start_workers();
+    std::vector<Tamb::Vec3d> compute_on_cpu(const PmvcScene& scene,
+                                            const std::vector<Tamb::Vec3d>& points);
 
     Tamb::GLViewer* view_ = nullptr;
     bool usable_ = false;
@@ -159,6 +169,8 @@ class Pmvc {
     PmvcWorkerFactory* factory_ = nullptr;
     int workerCount_ = DefaultWorkers;
     std::unique_ptr<PmvcWorkerPool> pool_;
+    // Made by the first compute on the CPU.
+    std::unique_ptr<PmvcCpu> cpu_;
     // Scratch of the culled drawing: per cluster whether it can face the
     // point, and the merged index ranges of one cube view.
     std::vector<char> facing_;

@@ -7,15 +7,16 @@
 #include <limits>
 #include <vector>
 
+#include "browsing/pmvc_cpu_scene.h"
 #include "browsing/scene.h"
 
 namespace {
 
-void emit(const Mesh0& mesh, Mesh0::VertexHandle v, bool front) {
+void emit(const Mesh0& mesh, Mesh0::VertexHandle v, bool front, const Tamb::Vec3d& origin) {
     const Tamb::Vec3d& c = front ? mesh.data(v).frontColor : mesh.data(v).backColor;
     glColor3d(c[0], c[1], c[2]);
     const MeshPoint& p = mesh.point(v);
-    glVertex3d(p[0], p[1], p[2]);
+    glVertex3d(p[0] - origin[0], p[1] - origin[1], p[2] - origin[2]);
 }
 
 // One vertex of the buffer: position and colour, as the card reads them.
@@ -24,8 +25,9 @@ struct BufferVertex {
     float r, g, b;
 };
 
-BufferVertex bufferVertex(const MeshPoint& p, const Tamb::Vec3d& c) {
-    return {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]),
+BufferVertex bufferVertex(const MeshPoint& p, const Tamb::Vec3d& origin, const Tamb::Vec3d& c) {
+    return {static_cast<float>(p[0] - origin[0]), static_cast<float>(p[1] - origin[1]),
+            static_cast<float>(p[2] - origin[2]),
             static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])};
 }
 
@@ -41,8 +43,8 @@ void fillBuffers(PmvcScene& out, const Scene& scene) {
         for (std::size_t i = 0; i < mesh.n_vertices(); ++i) {
             const Mesh0::VertexHandle v(static_cast<int>(i));
             const MeshPoint& p = mesh.point(v);
-            front.push_back(bufferVertex(p, mesh.data(v).frontColor));
-            back.push_back(bufferVertex(p, mesh.data(v).backColor));
+            front.push_back(bufferVertex(p, out.origin, mesh.data(v).frontColor));
+            back.push_back(bufferVertex(p, out.origin, mesh.data(v).backColor));
             input.points.push_back(Tamb::Vec3f(front.back().x, front.back().y, front.back().z));
         }
         for (const auto f : mesh.faces()) {
@@ -82,7 +84,38 @@ void fillBuffers(PmvcScene& out, const Scene& scene) {
 
 } // namespace
 
+void PmvcScene::build_rays(const Scene& scene) {
+    const Tamb::Vec3d centre = scene.box.center();
+    const bool finiteCentre =
+        std::isfinite(centre[0]) && std::isfinite(centre[1]) && std::isfinite(centre[2]);
+    origin = finiteCentre ? centre : Tamb::Vec3d();
+    cpuScene = std::make_shared<const PmvcCpuScene>(scene, origin);
+
+    double shortest = std::numeric_limits<double>::max();
+    for (const Surface& surface : scene.surfaces) {
+        for (const auto e : surface.mesh.edges()) {
+            const double length = surface.mesh.calc_edge_length(e);
+            // Duplicate points make zero-length edges; they say nothing of the
+            // scene's scale.
+            if (length > 0.0)
+                shortest = std::min(shortest, length);
+        }
+    }
+    const double diagonal = scene.box.diagonal();
+    if (shortest == std::numeric_limits<double>::max() || !std::isfinite(diagonal) ||
+        !(diagonal > 0.0)) {
+        zNear = CardZNearRatio;
+        rayZNear = RayZNearRatio;
+        zFar = 1.0;
+        return;
+    }
+    zFar = diagonal;
+    zNear = CardZNearRatio * zFar;
+    rayZNear = RayZNearRatio * zFar;
+}
+
 void PmvcScene::build(const Scene& scene) {
+    build_rays(scene);
     if (displayList == 0)
         displayList = glGenLists(1);
     glNewList(displayList, GL_COMPILE);
@@ -92,30 +125,22 @@ void PmvcScene::build(const Scene& scene) {
                                      [](const Surface& s) { return s.mesh.n_faces() > 0; });
     if (anyFace)
         glBegin(GL_TRIANGLES);
-    double shortest = std::numeric_limits<double>::max();
     for (const Surface& surface : scene.surfaces) {
         const Mesh0& mesh = surface.mesh;
         for (const auto f : mesh.faces()) {
             const auto h = mesh.halfedge_handle(f);
             // Own winding with the front colours, reversed with the back colours:
             // back-face culling then shows each side only its own colour.
-            emit(mesh, mesh.to_vertex_handle(h), true);
-            emit(mesh, mesh.to_vertex_handle(mesh.next_halfedge_handle(h)), true);
+            emit(mesh, mesh.to_vertex_handle(h), true, origin);
+            emit(mesh, mesh.to_vertex_handle(mesh.next_halfedge_handle(h)), true, origin);
             emit(mesh,
                  mesh.to_vertex_handle(mesh.next_halfedge_handle(mesh.next_halfedge_handle(h))),
-                 true);
-            emit(mesh, mesh.to_vertex_handle(h), false);
-            emit(mesh, mesh.to_vertex_handle(mesh.prev_halfedge_handle(h)), false);
+                 true, origin);
+            emit(mesh, mesh.to_vertex_handle(h), false, origin);
+            emit(mesh, mesh.to_vertex_handle(mesh.prev_halfedge_handle(h)), false, origin);
             emit(mesh,
                  mesh.to_vertex_handle(mesh.prev_halfedge_handle(mesh.prev_halfedge_handle(h))),
-                 false);
-        }
-        for (const auto e : mesh.edges()) {
-            const double length = mesh.calc_edge_length(e);
-            // Duplicate points make zero-length edges; they say nothing of the
-            // scene's scale.
-            if (length > 0.0)
-                shortest = std::min(shortest, length);
+                 false, origin);
         }
     }
     if (anyFace)
@@ -125,14 +150,4 @@ void PmvcScene::build(const Scene& scene) {
     // Other contexts (the workers of Pmvc) see the new contents only after a flush.
     glFlush();
     dirty = false;
-
-    const double diagonal = scene.box.diagonal();
-    if (shortest == std::numeric_limits<double>::max() || !std::isfinite(diagonal) ||
-        !(diagonal > 0.0)) {
-        zNear = ZNearFloor;
-        zFar = 1.0;
-        return;
-    }
-    zFar = diagonal;
-    zNear = std::max(0.01 * shortest, ZNearFloor * zFar);
 }

@@ -7,11 +7,19 @@
 // that the cube views skip when they cannot see them. The buffers are shared
 // with the worker contexts of Pmvc. A plain record; only build makes OpenGL
 // calls, with the view's context current.
+//
+// Everything is held relative to origin, the centre of the scene's box,
+// taken off in double before anything becomes float: the float positions
+// and the cube views then keep their precision wherever the model lies. The
+// same scene is also held for ray casting on the CPU (pmvc_cpu_scene.h).
 
+#include <memory>
 #include <vector>
 
 #include "browsing/pmvc_clusters.h"
+#include "util/vector.h"
 
+class PmvcCpuScene;
 class Scene;
 
 struct PmvcScene {
@@ -33,14 +41,34 @@ struct PmvcScene {
     // Side g of the g x g x g grid that build groups the triangles in.
     int gridSide = DefaultGridSide;
 
-    // Compiles the list and fills the buffers from every surface's whole mesh
-    // (hidden and hole surfaces alike) and sets the planes: zFar is the
-    // diagonal of the scene's box, zNear 0.01 x the shortest edge of non-zero length, never below
-    // ZNearFloor x zFar (a near plane near 0 leaves every depth at 1: no
-    // surface seen, no colour). A scene without an edge or without a finite
-    // box keeps placeholder planes (ZNearFloor, 1); nothing is drawn then.
-    void build(const Scene& scene);
+    // The centre of the scene's box (0 for an empty or non-finite box); the
+    // list, the buffers, the clusters and the CPU scene are relative to it.
+    Tamb::Vec3d origin;
+    // The scene for ray casting on the CPU; null until the first build.
+    std::shared_ptr<const PmvcCpuScene> cpuScene;
 
-    static constexpr double ZNearFloor = 1e-4;
+    // build_rays, then compiles the list and fills the buffers from every
+    // surface's whole mesh (hidden and hole surfaces alike).
+    void build(const Scene& scene);
+    // Everything but the card's list and buffers, with no OpenGL call: the
+    // origin, the CPU scene and the planes. zFar is the diagonal of the
+    // scene's box; zNear, the card's near plane, CardZNearRatio x zFar, and
+    // rayZNear, the CPU's, RayZNearRatio x zFar. A scene without an edge of
+    // non-zero length or without a finite box keeps placeholder planes (the
+    // two ratios, 1); nothing is seen then.
+    void build_rays(const Scene& scene);
+
+    // The card reads distances back from a depth buffer, whose precision
+    // falls with the near plane while a point nearer a surface than the
+    // plane loses that surface. Measured on llvmpipe, a linear field inside
+    // a sphere of radius 1 (zFar 3.46), worst error over points through the
+    // ball / points 1e-4 below the surface: ratio 1e-4: 1.4e-5 / 7.5e-4;
+    // 3e-5: 5.6e-5 / 2.5e-5; 1e-5: 1.7e-4 / 1.1e-5; 1e-6: 1.9e-3 / 9.6e-6.
+    static constexpr double CardZNearRatio = 3e-5;
+    // Ray casting keeps its precision down to any near plane; this one only
+    // keeps a point lying on a surface from dividing by a zero distance.
+    static constexpr double RayZNearRatio = 1e-7;
+    // The CPU's near plane.
+    double rayZNear = 0.0;
     static constexpr int DefaultGridSide = 16;
 };

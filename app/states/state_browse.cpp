@@ -10,6 +10,7 @@
 #include <iostream>
 #include <optional>
 
+#include "app/busy_indicator.h"
 #include "app/core.h"
 #include "app/dialogs.h"
 #include "app/gl_startup.h"
@@ -122,10 +123,14 @@ void StateBrowse::view_resized() {
 
 bool StateBrowse::cut() {
     Core& core = Core::instance();
-    // The cut-face colours are computed on the graphics card.
+    // The cut-face colours: the evaluator gl_init chose (card or CPU).
     core.viewer.makeCurrent();
     ensure_pmvc();
-    const bool done = update_cut(core.cut, core.scene, core.viewer);
+    bool done = false;
+    {
+        const BusyScope busy("Cutting...");
+        done = update_cut(core.cut, core.scene, core.viewer);
+    }
     display.changed();
     if (done && showStrokes)
         needsUpdate = true;

@@ -1,3 +1,5 @@
+#include <GL/glew.h>
+
 #include "browse_model_access.h"
 
 #include <cmath>
@@ -109,6 +111,24 @@ BrowseSnapshot browse_snapshot() {
     s.surfaces = scene.surfaces.size();
     s.noiseN = scene.noise.N;
     return s;
+}
+
+bool interior_colours_on_cpu() {
+    return Core::instance().cut.pmvc.evaluator == PmvcEvaluator::Cpu;
+}
+
+bool renderer_is_software() {
+    Core::instance().viewer.makeCurrent();
+    return is_software_renderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+}
+
+std::vector<Tamb::Vec3d> cut_face_sample_colours() {
+    const Mesh2& face = Core::instance().scene.cutFace;
+    std::vector<Tamb::Vec3d> colours;
+    for (const auto v : face.vertices())
+        if (face.data(v).onBoundary == 0 && !face.is_isolated(v))
+            colours.push_back(face.data(v).color);
+    return colours;
 }
 
 void fake_cut() {

@@ -39,6 +39,13 @@ struct BrowseSnapshot {
 };
 BrowseSnapshot browse_snapshot();
 
+// The interior-colour evaluator is ray casting on the CPU.
+bool interior_colours_on_cpu();
+// The view's OpenGL renderer is a software rasteriser (makes the view's context current).
+bool renderer_is_software();
+// The colours of the cut face's sampled points (not on its outline, used by a face).
+std::vector<Tamb::Vec3d> cut_face_sample_colours();
+
 // A cut face of one triangle of region 0 and cutDone, as a cut leaves them.
 void fake_cut();
 void set_cut_mode(int mode);

@@ -392,8 +392,8 @@ TEST_F(Startup, OpenGLStartupStateAndShutdown) {
 
 TEST_F(Startup, WhatTheFirstFrameDoesNotNeedIsMadeOnceItIsOnScreen) {
     // The interior colours' programs, freeglut and the noise program come
-    // with the first frame on screen, before any input; the start-up's one
-    // console line is printed as before, once per context.
+    // with the first frame on screen, before any input; the start-up's
+    // console lines are printed as before, once per context.
     for (int context = 0; context < 2; ++context) {
         SCOPED_TRACE(context);
         window.reset();
@@ -406,7 +406,9 @@ TEST_F(Startup, WhatTheFirstFrameDoesNotNeedIsMadeOnceItIsOnScreen) {
         EXPECT_TRUE(noise_program_linked());
         const std::string out = console.out();
         EXPECT_EQ(out.rfind("GL_MAX_TEXTURE_SIZE: ", 0), 0u) << out;
-        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        // Then the one line that says which evaluator computes the interior colours.
+        EXPECT_NE(out.find("\nInterior colours: "), std::string::npos) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
     }
 }
 

@@ -22,12 +22,16 @@ PmvcWorkersRun run_pmvc_with_and_without_workers(int count) {
     input.build(scene);
     const std::vector<Vec3d> points = Tamb::testing::ball_points(count, 0.6);
     Pmvc& pmvc = core.cut.pmvc;
+    // The card's workers, whichever evaluator the renderer gave the program.
+    const PmvcEvaluator chosen = pmvc.evaluator;
+    pmvc.evaluator = PmvcEvaluator::Card;
     pmvc.set_worker_factory(nullptr);
     const std::vector<Vec3d> alone = pmvc.compute(input, points);
     pmvc.set_worker_factory(core.pmvcWorkers);
     const std::vector<Vec3d> shared = pmvc.compute(input, points);
     PmvcWorkersRun run;
     run.workers = pmvc.running_workers();
+    pmvc.evaluator = chosen;
     run.points = static_cast<int>(std::min(alone.size(), shared.size()));
     for (int i = 0; i < run.points; ++i) {
         for (int c = 0; c < 3; ++c) {

@@ -15,9 +15,10 @@ TEST_F(PmvcWorkersWindowTest, WorkerContextsShareTheViewsAndGiveItsColours) {
     const PmvcWorkersRun run = run_pmvc_with_and_without_workers(700);
     EXPECT_EQ(run.points, 700);
     EXPECT_GT(run.workers, 1);
-    EXPECT_LE(run.largestDifference, 1e-5);
+    // Other window coordinates move the depths read back by float rounding.
+    EXPECT_LE(run.largestDifference, 5e-5);
     // Red (the front colour) never leaks in: the workers cull as the view does.
-    EXPECT_LE(run.largestError, 5e-3);
+    EXPECT_LE(run.largestError, 1e-4);
 }
 
 } // namespace

@@ -23,12 +23,18 @@
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
 #include <QtGui/QDropEvent>
+#include <QtGui/QCursor>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QStatusBar>
 
 #include "app/app.h"
 #include "app/main_window.h"
+#include "app/busy_indicator.h"
+#include "app/core_bridge.h"
 #include "app/message_overlay.h"
 #include "app/view.h"
 #include "browse_model_access.h"
@@ -399,6 +405,113 @@ TEST_F(BrowseWindow, ZSliceShowsTheColouredCutFaceFacingTheCamera) {
         key(Qt::Key_Y);
     }
     EXPECT_NE(middle(), cut);
+}
+
+// What the X server shows of a widget of the shared window.
+QImage on_screen(const QWidget& widget) {
+    const QPoint at = widget.mapTo(widget.window(), QPoint(0, 0));
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(widget.window()->winId(), at.x(), at.y(), widget.width(), widget.height())
+        .toImage();
+}
+
+TEST_F(BrowseWindow, OnASoftwareRendererTheCutIsColouredByRayCastingAndShown) {
+    if (std::getenv("LUMIVO_INTERIOR_COLOURS") != nullptr || !renderer_is_software())
+        GTEST_SKIP() << "the evaluator is forced or the renderer is a graphics card";
+    EXPECT_TRUE(interior_colours_on_cpu());
+    for (int k = 0; k < 3; ++k)
+        key(Qt::Key_U);
+    ConsoleCapture console;
+    key(Qt::Key_Return);
+    ASSERT_TRUE(browse_snapshot().cutDone);
+    const std::vector<Tamb::Vec3d> colours = cut_face_sample_colours();
+    ASSERT_GT(colours.size(), 10u);
+    const std::string out = console.out();
+    EXPECT_NE(out.find("computing colors with PMVC (" + std::to_string(colours.size()) +
+                       " samples)\n."),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("white"), std::string::npos) << out;
+    // Spheres coloured by position: the inside varies, and is never the
+    // white of a point that saw nothing.
+    double low = 1.0;
+    double high = 0.0;
+    for (const Tamb::Vec3d& c : colours) {
+        EXPECT_NE(c, Tamb::Vec3d(1.0, 1.0, 1.0));
+        low = std::min(low, c[0]);
+        high = std::max(high, c[0]);
+    }
+    EXPECT_GT(high - low, 0.1);
+    // On screen: hues across the middle of the face.
+    QApplication::processEvents();
+    const QImage picture = on_screen(view());
+    ASSERT_FALSE(picture.isNull());
+    int spread = 0;
+    for (int x = picture.width() / 3; x < picture.width() * 2 / 3; ++x) {
+        const QColor c = picture.pixelColor(x, picture.height() / 2);
+        spread = std::max(spread, std::max({c.red(), c.green(), c.blue()}) -
+                                      std::min({c.red(), c.green(), c.blue()}));
+    }
+    EXPECT_GT(spread, 40);
+}
+
+// Stands between Core and the window's indicator while it lives, forwarding
+// to it and recording what the window showed when a cut began and ended.
+class BusyRecorder final : public BusyIndicator {
+  public:
+    explicit BusyRecorder(MainWindow& window)
+        : window_(window), forward_(registered_busy_indicator()) {
+        register_busy_indicator(this);
+    }
+    ~BusyRecorder() override { register_busy_indicator(forward_); }
+    BusyRecorder(const BusyRecorder&) = delete;
+    BusyRecorder& operator=(const BusyRecorder&) = delete;
+
+    void begin(const std::string& status) override {
+        forward_->begin(status);
+        ++begins;
+        cutDoneAtBegin = browse_snapshot().cutDone;
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        waitCursor = cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+        message = window_.statusBar()->currentMessage();
+        statusOnScreen = on_screen(*window_.statusBar());
+    }
+    void end() override {
+        ++ends;
+        cutDoneAtEnd = browse_snapshot().cutDone;
+        forward_->end();
+    }
+
+    int begins = 0, ends = 0;
+    bool cutDoneAtBegin = true, cutDoneAtEnd = false, waitCursor = false;
+    QString message;
+    QImage statusOnScreen;
+
+  private:
+    MainWindow& window_;
+    BusyIndicator* forward_;
+};
+
+TEST_F(BrowseWindow, WhileACutComputesTheViewShowsAWaitCursorAndTheStatusSaysSo) {
+    ASSERT_NE(registered_busy_indicator(), nullptr);
+    QApplication::processEvents();
+    const QString ready = shared->statusBar()->currentMessage();
+    const QImage before = on_screen(*shared->statusBar());
+    {
+        BusyRecorder recorder(*shared);
+        set_cut_mode(2);
+        key(Qt::Key_Return);
+        EXPECT_EQ(recorder.begins, 1);
+        EXPECT_EQ(recorder.ends, 1);
+        EXPECT_FALSE(recorder.cutDoneAtBegin) << "shown before the cut computes";
+        EXPECT_TRUE(recorder.cutDoneAtEnd) << "taken down after it";
+        EXPECT_TRUE(recorder.waitCursor);
+        EXPECT_EQ(recorder.message, QString("Cutting..."));
+        // Already on screen, although no event ran since.
+        EXPECT_NE(recorder.statusOnScreen, before);
+    }
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(shared->statusBar()->currentMessage(), ready);
 }
 
 TEST_F(BrowseWindow, SavedCutDroppedBackGivesTheSameCut) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <cmath>
 #include <map>
@@ -11,16 +12,19 @@
 #include <vector>
 
 #include "browsing/pmvc.h"
+#include "browsing/pmvc_cpu_scene.h"
 #include "browsing/scene.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/glx_pmvc_workers.h"
+#include "tests/browsing/pmvc_scenes.h"
 
 namespace {
 
 using Tamb::Vec3d;
 using Tamb::testing::ConsoleCapture;
 using Tamb::testing::GLTestContext;
+using namespace pmvc_scenes;
 
 // ---- solid angles and batch geometry (no OpenGL) ----
 
@@ -94,111 +98,6 @@ TEST(PmvcRefusal, WithoutAWorkingSetUpEveryColourIsWhite) {
               "Pmvc::compute(): the graphics set-up failed at start-up; 2 points coloured white\n");
 }
 
-// ---- scenes ----
-
-// An icosphere of radius 1 around the origin, outward winding: 20 x 4^level
-// triangles. Back colour 0.5 + 0.5 x position (a linear field), front red.
-Mesh0 sphere(int level, bool linearBack = true, Vec3d backColour = Vec3d(0.2, 0.4, 0.6)) {
-    const double t = (1.0 + std::sqrt(5.0)) / 2.0;
-    std::vector<Vec3d> p = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0},
-                            {0, -1, t}, {0, 1, t}, {0, -1, -t}, {0, 1, -t},
-                            {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
-    std::vector<std::array<int, 3>> f = {
-        {0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
-        {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
-        {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
-    for (Vec3d& v : p)
-        v /= Tamb::length(v);
-    for (int l = 0; l < level; ++l) {
-        std::map<std::pair<int, int>, int> middle;
-        auto mid = [&](int a, int b) {
-            const auto key = std::minmax(a, b);
-            const auto found = middle.find(key);
-            if (found != middle.end())
-                return found->second;
-            Vec3d m = 0.5 * (p[a] + p[b]);
-            m /= Tamb::length(m);
-            p.push_back(m);
-            middle[key] = static_cast<int>(p.size()) - 1;
-            return static_cast<int>(p.size()) - 1;
-        };
-        std::vector<std::array<int, 3>> finer;
-        for (const auto& tri : f) {
-            const int a = mid(tri[0], tri[1]);
-            const int b = mid(tri[1], tri[2]);
-            const int c = mid(tri[2], tri[0]);
-            finer.push_back({tri[0], a, c});
-            finer.push_back({tri[1], b, a});
-            finer.push_back({tri[2], c, b});
-            finer.push_back({a, b, c});
-        }
-        f = std::move(finer);
-    }
-    Mesh0 mesh;
-    std::vector<Mesh0::VertexHandle> v;
-    for (const Vec3d& q : p) {
-        v.push_back(mesh.add_vertex(MeshPoint(q[0], q[1], q[2])));
-        mesh.data(v.back()).frontColor = Vec3d(1.0, 0.0, 0.0);
-        mesh.data(v.back()).backColor = linearBack ? 0.5 * q + Vec3d(0.5, 0.5, 0.5) : backColour;
-    }
-    for (const auto& tri : f)
-        mesh.add_face(v[tri[0]], v[tri[1]], v[tri[2]]);
-    return mesh;
-}
-
-Scene sceneOf(const std::vector<Mesh0>& meshes) {
-    Scene scene;
-    for (const Mesh0& mesh : meshes) {
-        Surface surface;
-        surface.mesh = mesh;
-        scene.surfaces.push_back(surface);
-        for (const auto vh : mesh.vertices()) {
-            const MeshPoint& q = mesh.point(vh);
-            scene.box.grow(Vec3d(q[0], q[1], q[2]));
-        }
-    }
-    return scene;
-}
-
-Scene sceneOf(const Mesh0& mesh) {
-    return sceneOf(std::vector<Mesh0>{mesh});
-}
-
-// The sphere's points moved radially: r = scale (1 + bump sin 3x sin 3y sin 3z),
-// a closed surface with dents (not convex for bump > 0).
-Mesh0 bumpy(Mesh0 mesh, double bump, double scale = 1.0) {
-    for (const auto v : mesh.vertices()) {
-        const MeshPoint q = mesh.point(v);
-        const double r =
-            scale * (1.0 + bump * std::sin(3 * q[0]) * std::sin(3 * q[1]) * std::sin(3 * q[2]));
-        mesh.set_point(v, MeshPoint(r * q[0], r * q[1], r * q[2]));
-    }
-    return mesh;
-}
-
-// Points spread through the ball of the given radius (spherical Fibonacci
-// directions, radii by the cube root).
-std::vector<Vec3d> ballPoints(int n, double radius) {
-    std::vector<Vec3d> points;
-    const double golden = std::numbers::pi * (3.0 - std::sqrt(5.0));
-    for (int i = 0; i < n; ++i) {
-        const double t = (i + 0.5) / n;
-        const double z = 1.0 - 2.0 * t;
-        const double s = std::sqrt(1.0 - z * z);
-        const double r = radius * std::cbrt(t);
-        points.push_back(Vec3d(r * s * std::cos(golden * i), r * s * std::sin(golden * i), r * z));
-    }
-    return points;
-}
-
-double largestDifference(const std::vector<Vec3d>& a, const std::vector<Vec3d>& b) {
-    double worst = a.size() == b.size() ? 0.0 : 1e9;
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
-        for (int c = 0; c < 3; ++c)
-            worst = std::max(worst, std::abs(a[i][c] - b[i][c]));
-    return worst;
-}
-
 // ---- on the graphics card ----
 
 // One Pmvc for the whole suite: its render targets take a while to allocate.
@@ -214,6 +113,8 @@ class PmvcTest : public Tamb::testing::GLContextTest {
         pmvc->gl_init();
         initOutput = console.out();
         initErrors = console.err();
+        // The card's own tests, whichever evaluator the renderer would get.
+        pmvc->evaluator = PmvcEvaluator::Card;
     }
     static void TearDownTestSuite() {
         if (pmvc != nullptr && GLTestContext::instance() != nullptr) {
@@ -241,7 +142,11 @@ std::string PmvcTest::initErrors;
 TEST_F(PmvcTest, InitReportsTheQueriedSizeAndDerivesTheBatch) {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    EXPECT_EQ(initOutput, "GL_MAX_TEXTURE_SIZE: " + std::to_string(maxSize) + "\n");
+    const PmvcEvaluatorChoice choice =
+        choose_pmvc_evaluator(reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                              std::getenv(PmvcEvaluatorVariable));
+    EXPECT_EQ(initOutput,
+              "GL_MAX_TEXTURE_SIZE: " + std::to_string(maxSize) + "\n" + choice.line + "\n");
     // Every uniform of the prepare program is active, or the lookups complain.
     EXPECT_EQ(initErrors, "");
     EXPECT_EQ(pmvc->texSize, std::min(maxSize / 2, Pmvc::MaxTargetSide));
@@ -274,7 +179,7 @@ TEST_F(PmvcTest, InsideAClosedSphereTheLinearFieldComesBack) {
     for (std::size_t i = 0; i < points.size(); ++i) {
         const Vec3d expected = 0.5 * points[i] + Vec3d(0.5, 0.5, 0.5);
         for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR(colours[i][c], expected[c], 2e-3) << "point " << i << " channel " << c;
+            EXPECT_NEAR(colours[i][c], expected[c], 1e-4) << "point " << i << " channel " << c;
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
@@ -309,10 +214,11 @@ TEST_F(PmvcTest, OnePointMoreThanABatchHoldsGoesAloneIntoASecondBatch) {
     ASSERT_EQ(alone.size(), 1u);
     EXPECT_EQ(colours.back(), alone[0]);
     // The same point in the batch's last block differs only by rasterization
-    // at window coordinates near the target's far corner (about 1e-6); a
+    // at window coordinates near the target's far corner (up to about 2e-5
+    // with the near plane that keeps points close to a surface right); a
     // misplaced block would differ by far more.
     for (int c = 0; c < 3; ++c)
-        EXPECT_NEAR(colours.front()[c], colours[capacity - 1][c], 1e-5);
+        EXPECT_NEAR(colours.front()[c], colours[capacity - 1][c], 5e-5);
     EXPECT_GT(std::abs(colours.front()[0] - alone[0][0]), 0.1);
 }
 
@@ -465,8 +371,9 @@ TEST_F(PmvcPathsTest, WorkerContextsGiveTheColoursOfOneContext) {
     EXPECT_EQ(pmvc->running_workers(), Pmvc::DefaultWorkers);
     ASSERT_EQ(shared.size(), points.size());
     // Each worker's target is smaller: the same point lands at other window
-    // coordinates, which moves rasterization by float rounding only.
-    EXPECT_LE(largestDifference(shared, alone), 1e-5);
+    // coordinates, which moves rasterization by float rounding only (up to
+    // about 2e-5 in the depths read back).
+    EXPECT_LE(largestDifference(shared, alone), 5e-5);
     // The view's context is current again, its framebuffer bound.
     GLint framebuffer = -1;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
@@ -530,6 +437,7 @@ TEST_F(PmvcTargetsTest, GlInitAllocatesNoneAndTheFirstComputeMakesThemOnce) {
         SCOPED_TRACE(init == 0 ? "first gl_init" : "gl_init again, after a compute");
         ConsoleCapture start;
         pmvc.gl_init();
+        pmvc.evaluator = PmvcEvaluator::Card;
         ASSERT_TRUE(pmvc.usable()) << start.out();
         EXPECT_FALSE(targetsAllocated(pmvc));
         // A refused scene does not make them either.
@@ -556,7 +464,7 @@ TEST_F(PmvcTargetsTest, GlInitAllocatesNoneAndTheFirstComputeMakesThemOnce) {
         for (std::size_t i = 0; i < points.size(); ++i) {
             const Vec3d expected = 0.5 * points[i] + Vec3d(0.5, 0.5, 0.5);
             for (int c = 0; c < 3; ++c)
-                EXPECT_NEAR(made[i][c], expected[c], 5e-3) << "point " << i << " channel " << c;
+                EXPECT_NEAR(made[i][c], expected[c], 1e-4) << "point " << i << " channel " << c;
         }
         if (init == 0)
             first = made;
@@ -576,6 +484,7 @@ TEST_F(PmvcTargetsTest, TargetsTheDriverRefusesAreReportedByEachCompute) {
     Pmvc pmvc;
     ConsoleCapture start;
     pmvc.gl_init();
+    pmvc.evaluator = PmvcEvaluator::Card;
     ASSERT_TRUE(pmvc.usable()) << start.out();
     // A side no rectangle texture may have stands for an allocation the
     // driver cannot satisfy.
@@ -614,28 +523,28 @@ TEST_F(PmvcSceneTest, BuildKeepsTheListAndSetsThePlanes) {
     const unsigned list = input.displayList;
     EXPECT_NE(list, 0u);
     EXPECT_FALSE(input.dirty);
-    double shortest = 1e300;
-    for (const auto e : mesh.edges())
-        shortest = std::min(shortest, mesh.calc_edge_length(e));
     EXPECT_DOUBLE_EQ(input.zFar, scene.box.diagonal());
-    EXPECT_DOUBLE_EQ(input.zNear, 0.01 * shortest);
+    EXPECT_DOUBLE_EQ(input.zNear, PmvcScene::CardZNearRatio * input.zFar);
+    EXPECT_DOUBLE_EQ(input.rayZNear, PmvcScene::RayZNearRatio * input.zFar);
+    ASSERT_TRUE(input.cpuScene);
+    EXPECT_EQ(input.cpuScene->triangles(), mesh.n_faces());
     input.build(scene);
     EXPECT_EQ(input.displayList, list);
 
-    // A tiny edge and a duplicate point: the zero-length edge is ignored and
-    // the near plane stops at its floor.
-    const auto far = mesh.add_vertex(MeshPoint(0.2, 0.1, 1e-9));
-    const auto near = mesh.add_vertex(MeshPoint(0.2, 0.1, 0.0));
-    const auto twin = mesh.add_vertex(MeshPoint(0.2, 0.1, 0.0));
-    mesh.add_face(near, far, twin);
-    scene = sceneOf(mesh);
+    // Far from the world origin: everything is held relative to the box
+    // centre, the near plane does not depend on where the model lies.
+    const double zNear = input.zNear;
+    scene = sceneOf(moved(mesh, Vec3d(3e4, -1e4, 2e4)));
     input.build(scene);
-    EXPECT_DOUBLE_EQ(input.zNear, PmvcScene::ZNearFloor * input.zFar);
+    EXPECT_EQ(input.origin, scene.box.center());
+    EXPECT_NEAR(input.zNear, zNear, 1e-12);
 
     Scene empty;
     input.build(empty);
     EXPECT_TRUE(std::isfinite(input.zNear) && std::isfinite(input.zFar));
     EXPECT_LT(input.zNear, input.zFar);
+    EXPECT_LT(input.rayZNear, input.zFar);
+    EXPECT_EQ(input.origin, Vec3d());
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -1,0 +1,13 @@
+#include "app/busy_indicator.h"
+
+#include "app/core.h"
+
+BusyScope::BusyScope(const std::string& status) : indicator_(Core::instance().busy) {
+    if (indicator_ != nullptr)
+        indicator_->begin(status);
+}
+
+BusyScope::~BusyScope() {
+    if (indicator_ != nullptr)
+        indicator_->end();
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Interior colours by ray casting on the CPU: the card's formula without the
+// card. For every point, one ray per texel of the six N x N cube faces,
+// through the texel's centre, as the card's pixel centres sample them; the
+// nearest hit whose eye depth (distance along the face's axis) lies between
+// the near and far planes counts, with the weight solid-angle table entry /
+// distance, and the colour of the side it hit, interpolated at the hit by
+// barycentrics. The points are shared among threads. No OpenGL.
+
+#include <cstddef>
+#include <vector>
+
+#include "util/vector.h"
+
+class PmvcCpuScene;
+
+class PmvcCpu {
+  public:
+    // n: side of one cube face in texels (a power of two, as the card's).
+    explicit PmvcCpu(int n);
+
+    // The colour of each of count points (given in the scene's frame, less
+    // its origin) into out; NaN where a point sees nothing. threads 0: one
+    // per hardware thread.
+    void evaluate(const PmvcCpuScene& scene, double zNear, double zFar, const Tamb::Vec3d* points,
+                  std::size_t count, Tamb::Vec3d* out, unsigned threads = 0) const;
+
+    // The colour at one point (NaN when it sees nothing).
+    Tamb::Vec3d colour(const PmvcCpuScene& scene, double zNear, double zFar,
+                       const Tamb::Vec3d& point) const;
+
+  private:
+    int n_;
+    // Per face m and texel (column c, row r), at index (m N + r) N + c: the
+    // ray direction (its component along the face's axis is 1, so that the
+    // ray parameter is the eye depth) and the weight's numerator.
+    std::vector<Tamb::Vec3f> directions_;
+    std::vector<double> lengths_;
+    std::vector<double> solidAngles_;
+};
