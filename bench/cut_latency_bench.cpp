@@ -118,6 +118,8 @@ void BM_CutLatency(benchmark::State& state) {
         scene.cutMesh.clear();
         make_cut_vertices(scene, param);
         collect_cut_segments(cut, scene, param);
+        if (scene.cutMesh.n_vertices() > 0)
+            merge_outline_points(cut, scene);
         const bool triangulated = scene.cutMesh.n_vertices() > 0 && triangulate_cut(cut);
         if (triangulated)
             add_cut_faces(scene.cutMesh, cut, param);
