@@ -16,18 +16,7 @@ namespace {
 
 using cut_face_cases::FacePoints;
 
-Mesh0 turned(Mesh0 mesh) {
-    // A fixed turn, so that no ring lies in an axis plane.
-    const double a = 0.3, b = 0.7;
-    for (const auto v : mesh.vertices()) {
-        const Tamb::Vec3d p = toVec3d(mesh.point(v));
-        const Tamb::Vec3d q(p[0] * std::cos(a) - p[1] * std::sin(a), p[0] * std::sin(a) + p[1] * std::cos(a), p[2]);
-        mesh.point(v) = MeshPoint(q[0], q[1] * std::cos(b) - q[2] * std::sin(b), q[1] * std::sin(b) + q[2] * std::cos(b));
-    }
-    mesh.update_face_normals();
-    mesh.update_boundary();
-    return mesh;
-}
+using cut_face_cases::turned;
 
 void report(benchmark::State& state, const FacePoints& counts) {
     state.counters["outline"] = counts.outline;

@@ -1,7 +1,6 @@
 #include "browsing/outline_merging.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

@@ -69,7 +69,8 @@ constexpr double CoordinateLimit = 1e150;
 // several crossing edges at t ~ 1e-17) would make the mesher construct
 // points that round onto existing ones, which corrupts its triangulation.
 // The points are therefore placed on a grid of about 2^-44 of the input's
-// extent: two points then coincide exactly or lie at least a step apart.
+// extent, and at least 2^-40 of the largest coordinate (2^12 units in the
+// last place): two points then coincide exactly or lie at least a step apart.
 // The step is a power of two and the grid holds 0, so coordinates with few
 // significant bits (1.0, 0.5) stay exactly where they are.
 struct Snap {
@@ -78,11 +79,18 @@ struct Snap {
     static Snap of(const std::vector<double>& points) {
         Snap snap;
         double extent = 0.0;
+        double largest = 0.0;
         for (std::size_t i = 0; 2 * i + 1 < points.size(); ++i)
-            for (int k = 0; k < 2; ++k)
+            for (int k = 0; k < 2; ++k) {
                 extent = std::max(extent, std::abs(points[2 * i + k] - points[k]));
+                largest = std::max(largest, std::abs(points[2 * i + k]));
+            }
         if (extent > 0.0)
             snap.step = std::ldexp(1.0, std::ilogb(extent) + 1 - 44);
+        // Far from the origin a step must still span many units in the last
+        // place, or points a few of them apart stay apart.
+        if (largest > 0.0)
+            snap.step = std::max(snap.step, std::ldexp(1.0, std::ilogb(largest) + 1 - 40));
         return snap;
     }
 

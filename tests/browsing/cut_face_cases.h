@@ -38,6 +38,20 @@ inline Mesh0 moved(Mesh0 mesh, const Tamb::Vec3d& by) {
     return mesh;
 }
 
+// Turned by fixed angles about z and x, so that no ring of a UV sphere lies
+// in an axis plane: axis-aligned cuts through it are generic.
+inline Mesh0 turned(Mesh0 mesh) {
+    const double a = 0.3, b = 0.7;
+    for (const auto v : mesh.vertices()) {
+        const Tamb::Vec3d p = toVec3d(mesh.point(v));
+        const Tamb::Vec3d q(p[0] * std::cos(a) - p[1] * std::sin(a), p[0] * std::sin(a) + p[1] * std::cos(a), p[2]);
+        mesh.point(v) = MeshPoint(q[0], q[1] * std::cos(b) - q[2] * std::sin(b), q[1] * std::sin(b) + q[2] * std::cos(b));
+    }
+    mesh.update_face_normals();
+    mesh.update_boundary();
+    return mesh;
+}
+
 inline Scene scene_of(const std::vector<Mesh0>& meshes) {
     Scene scene;
     for (const Mesh0& mesh : meshes) {

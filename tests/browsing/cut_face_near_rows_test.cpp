@@ -66,6 +66,24 @@ TEST(CutFaceNearVertexRows, TheRingIsRegionZeroAndDrawnInEveryCase) {
     }
 }
 
+// Unmerged, the outline far from the origin holds points a few units in the
+// last place apart (the cut points round one vertex); the refinement must
+// still finish on them (it used to corrupt its triangulation and crash).
+TEST(CutFaceNearVertexRows, UnmergedOutlinesFarFromTheOriginTriangulate) {
+    for (const auto& c : cut_face_cases::skin_and_hole_cases()) {
+        if (c.centre == Vec3d(0.0, 0.0, 0.0))
+            continue;
+        SCOPED_TRACE(c.name);
+        Scene scene = cut_face_cases::skin_and_hole(c.centre);
+        CutContext cut;
+        cut.param = c.param;
+        const cut_face_cases::FacePoints counts = cut_face_cases::triangulate_case(scene, cut, 0.0);
+        EXPECT_EQ(counts.merged, 0);
+        EXPECT_GT(counts.face, 0);
+        EXPECT_GE(counts.angle, 0.0);
+    }
+}
+
 TEST(CutFaceNearVertexRows, PointsStayWithinEightPerOutlinePoint) {
     for (const auto& c : cut_face_cases::near_row_sphere_cases()) {
         SCOPED_TRACE(c.name);
