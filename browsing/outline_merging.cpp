@@ -15,8 +15,13 @@
 
 namespace {
 
-// Relative to the scene diagonal. Chosen by measurement (bench/
-// cut_face_points_bench.cpp): see the README.
+// Relative to the scene diagonal, chosen by measurement (bench/
+// cut_face_points_bench.cpp). At 1e-4 every near-row slab there, up to 1e-4
+// off its row, reaches 32 degrees with 0.7 to 2 points per outline point,
+// and the face's border stays within 1e-4 of the clipped surfaces' (under a
+// pixel at a tenfold zoom of an 800-pixel view). 1e-6 leaves the cuts 1e-4
+// off a row below the last angle; 1e-3 gains 32 degrees on some generic cuts
+// for a border shift of a pixel.
 constexpr double MergeTolerance = 1e-4;
 // Cells beyond this many tolerances from the first point are not hashed (a
 // point that far off merges with nothing).
