@@ -197,9 +197,9 @@ bool in_domain(const Cdt& cdt, Cdt::Face_handle f) {
     return !cdt.is_infinite(f) && f->is_in_domain();
 }
 
-// The longest edge that spreads about a quarter of the budget's points over
-// the enclosed area in near-equilateral triangles (two per point); 0 when
-// nothing is enclosed.
+// The longest edge that spreads about half the budget's points over the
+// enclosed region: its area in near-equilateral triangles (two per point)
+// and its border split to that length. 0 when nothing is enclosed.
 double edge_for_budget(Graph& graph, long budget) {
     Cdt& cdt = graph.cdt;
     if (cdt.dimension() < 2 || budget < 4)
@@ -207,11 +207,23 @@ double edge_for_budget(Graph& graph, long budget) {
     std::vector<Point> noSeeds;
     Mesher::mark_facets(cdt, noSeeds.begin(), noSeeds.end());
     double area = 0.0;
-    for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f)
-        if (f->is_in_domain())
-            area += std::abs(CGAL::to_double(cdt.triangle(f).area()));
-    const double triangles = 2.0 * static_cast<double>(budget / 4);
-    return area > 0.0 ? std::sqrt(4.0 * area / (std::sqrt(3.0) * triangles)) : 0.0;
+    double border = 0.0;
+    for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
+        if (!f->is_in_domain())
+            continue;
+        area += std::abs(CGAL::to_double(cdt.triangle(f).area()));
+        for (int i = 0; i < 3; ++i)
+            if (f->is_constrained(i))
+                border += std::sqrt(CGAL::to_double(cdt.segment(f, i).squared_length()));
+    }
+    if (!(area > 0.0))
+        return 0.0;
+    // Points: perArea x area / edge^2 inside and border / edge on the border.
+    const double perArea = 2.0 / std::sqrt(3.0);
+    const double points = 0.5 * static_cast<double>(budget);
+    const double inverse =
+        (-border + std::sqrt(border * border + 4.0 * perArea * area * points)) / (2.0 * perArea * area);
+    return inverse > 0.0 ? 1.0 / inverse : 0.0;
 }
 
 void collect(const std::vector<double>& points, Graph& graph, PslgTriangulation& out) {

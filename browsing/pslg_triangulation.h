@@ -22,7 +22,7 @@
 // Quality: minimum angles of 32, then 30, then 20.7 degrees are tried, each
 // from scratch with a budget of inserted points (7 per distinct input point,
 // so a phase never more than octuples the points). Below them, points are
-// spread by size alone (a longest edge that needs about a quarter of the
+// spread by size alone (a longest edge that needs about half of the
 // budget), so that the face is still sampled inside; the last resort is the
 // constrained triangulation without new points. Angles smaller than the target remain where the input forces them.
 // Points are inserted in a spatial order.
