@@ -1,4 +1,4 @@
-// The cut face: the triangulation alone on rings of 1k, 10k and 100k outline
+// The cut face: the triangulation alone on rings of 200, 1k, 10k and 100k outline
 // points (goal: 10k under 0.5 s), and a slab cut through a closed sphere of
 // about 10^5 vertices split into its stages: distances, cut points and
 // segments, triangulation, faces; and the freeform distances of that sphere.
@@ -41,7 +41,7 @@ void BM_TriangulateRing(benchmark::State& state) {
     }
     state.counters["points_out"] = static_cast<double>(outPoints);
 }
-BENCHMARK(BM_TriangulateRing)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TriangulateRing)->Arg(200)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // 299 rings of 334 vertices and two poles: 99 868 vertices.
 struct SlabCut {

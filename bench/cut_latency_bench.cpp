@@ -29,6 +29,7 @@
 #include "browsing/surface_clipping.h"
 #include "browsing/wedge_crease.h"
 #include "bench/gl_error_watch.h"
+#include "tests/browsing/cut_face_cases.h"
 #include "tests/browsing/cut_fixtures.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/glx_pmvc_workers.h"
@@ -67,21 +68,25 @@ struct LatencySetUp {
     const Tamb::ViewProjection view = cut_fixtures::default_view();
     bool usable = false;
 
-    LatencySetUp(long vertices, int mode) {
+    LatencySetUp(long vertices, int mode) : LatencySetUp([vertices](Scene& s) { nested_spheres(s, vertices); }) {
+        cut.param.mode = mode;
+        cut.param.slice_bottom = -2.0;
+        cut.param.slice_top = 0.1;
+    }
+    // A prepared scene of build's making, with the cut left to the caller.
+    template <typename Build>
+    explicit LatencySetUp(Build build) {
         Tamb::testing::GLTestContext* context = Tamb::testing::GLTestContext::instance();
         if (!context)
             return;
         context->makeCurrent();
-        nested_spheres(scene, vertices);
+        build(scene);
         cut.pmvc.gl_init();
         scene.pmvcScene.build(scene);
         cut.pmvc.set_worker_factory(&factory);
         usable = cut.pmvc.usable();
         if (usable)
             cut.pmvc.compute(scene.pmvcScene, {Tamb::Vec3d(0.0, 0.0, 0.8)});
-        cut.param.mode = mode;
-        cut.param.slice_bottom = -2.0;
-        cut.param.slice_top = 0.1;
     }
     ~LatencySetUp() {
         cut.pmvc.set_worker_factory(nullptr);
@@ -119,6 +124,8 @@ void BM_CutLatency(benchmark::State& state) {
         scene.cutMesh.clear();
         make_cut_vertices(scene, param);
         collect_cut_segments(cut, scene, param);
+        if (scene.cutMesh.n_vertices() > 0)
+            merge_outline_points(cut, scene);
         const bool triangulated = scene.cutMesh.n_vertices() > 0 && triangulate_cut(cut);
         if (triangulated)
             add_cut_faces(scene.cutMesh, cut, param);
@@ -217,6 +224,68 @@ void BM_ClipAndOutlines(benchmark::State& state) {
     state.counters["lines"] = static_cast<double>(count);
 }
 
+// update_cut on the cuts the cut face used to swell on, split into the
+// interior colours and the rest: range(0) 0 two nested two-sided spheres of
+// 10^5 triangles together (60 000 and 40 000, turned) and a generic slab;
+// 1 a 40 x 48 sphere and a slab 1e-6 above one of its rings; 2 the nested
+// spheres unturned, the slab 1e-6 above a ring of the outer one.
+void BM_UpdateCutNearRows(benchmark::State& state) {
+    GLErrorWatch watch(state, GLErrorWatch::Console::Hide);
+    const int which = static_cast<int>(state.range(0));
+    LatencySetUp setUp([which](Scene& scene) {
+        if (which == 1) {
+            scene.surfaces.resize(1);
+            scene.surfaces[0].mesh = cut_fixtures::uv_sphere(40, 48);
+        } else {
+            scene.surfaces.resize(2);
+            Mesh0 outer = cut_fixtures::uv_sphere(122, 244);
+            Mesh0 inner = cut_fixtures::uv_sphere(100, 200, 0.6);
+            scene.surfaces[0].mesh = which == 0 ? cut_face_cases::turned(outer) : outer;
+            scene.surfaces[1].mesh = which == 0 ? cut_face_cases::turned(inner) : inner;
+            scene.surfaces[0].mesh.isTwoSided = scene.surfaces[1].mesh.isTwoSided = true;
+        }
+        scene.prepare();
+    });
+    if (!setUp.usable) {
+        state.SkipWithError("no OpenGL context or Pmvc set-up failed");
+        return;
+    }
+    Scene& scene = setUp.scene;
+    CutContext& cut = setUp.cut;
+    cut.param.mode = 2;
+    cut.param.slice_bottom = -2.0;
+    cut.param.slice_top = which == 0   ? 0.137
+                          : which == 1 ? cut_face_cases::ring_height(12, 40) + 1e-6
+                                       : cut_face_cases::ring_height(37, 122) + 1e-6;
+    // The same cut through a context whose evaluator has no graphics set-up
+    // (every sample white at once): update_cut without the colours.
+    CutContext plain;
+    plain.param = cut.param;
+    double whole = 0.0, withoutColours = 0.0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        update_cut(plain, scene, setUp.view);
+        withoutColours += ms_since(start);
+        update_cut(cut, scene, setUp.view);
+        whole += ms_since(start);
+    }
+    const double runs = static_cast<double>(state.iterations());
+    std::size_t triangles = 0, interior = 0;
+    for (const Surface& surface : scene.surfaces)
+        triangles += surface.mesh.n_faces();
+    for (const auto v : scene.cutFace.vertices())
+        interior += scene.cutFace.data(v).onBoundary == 0 && !scene.cutFace.is_isolated(v) ? 1 : 0;
+    std::size_t used = 0;
+    for (const auto v : scene.cutMesh.vertices())
+        used += scene.cutMesh.is_isolated(v) ? 0 : 1;
+    state.counters["triangles"] = static_cast<double>(triangles);
+    state.counters["outline_points"] = cut.tri.cutVertexCount;
+    state.counters["face_points"] = static_cast<double>(used);
+    state.counters["samples"] = static_cast<double>(interior);
+    state.counters["update_cut_ms"] = whole / runs;
+    state.counters["without_colours_ms"] = withoutColours / runs;
+}
+
 } // namespace
 
 // range(1): 0 clipping, 1 outlines.
@@ -231,3 +300,4 @@ BENCHMARK(BM_CutLatency)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 BENCHMARK(BM_UpdateCut)->Args({10000, 2})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_UpdateCutNearRows)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -108,6 +108,32 @@ Tamb::Vec3d from_cut_uv(const Tamb::Vec2d& uv, const CutParam& param) {
     }
 }
 
+Tamb::Vec2d cut_direction(const Tamb::Vec3d& p, const Tamb::Vec2d& uv, const Tamb::Vec3d& d,
+                          double step, const CutParam& param) {
+    switch (param.mode) {
+    case 0: {
+        const double length = Tamb::length(d);
+        if (!(length > 0.0))
+            return {0.0, 0.0};
+        const Tamb::Vec3d h = (step / length) * d;
+        return to_cut_uv(p + h, param) - to_cut_uv(p - h, param);
+    }
+    case 1:
+        return {d[2], d[1]};
+    case 2:
+        return {d[0], d[2]};
+    case 3:
+        return {d[1], d[0]};
+    default: {
+        // u = -rho on the half-plane at wedge_begin, +rho on the other; rho
+        // grows along the half-plane's outward direction.
+        const double alpha = uv[0] < 0.0 ? param.wedge_begin : param.wedge_end;
+        const double outward = d[0] * std::sin(alpha) + d[2] * std::cos(alpha);
+        return {uv[0] < 0.0 ? -outward : outward, d[1]};
+    }
+    }
+}
+
 Tamb::Vec3d fan_barycentric(const Tamb::Vec3d& a, const Tamb::Vec3d& b, const Tamb::Vec3d& c,
                             const Tamb::Vec3d& p, double s) {
     const Tamb::Vec3d* corners[3] = {&a, &b, &c};
@@ -129,15 +155,12 @@ Tamb::Vec3d fan_barycentric(const Tamb::Vec3d& a, const Tamb::Vec3d& b, const Ta
 
 Tamb::Vec2d segment_barycentric(const Tamb::Vec2d& a, const Tamb::Vec2d& b, const Tamb::Vec2d& q,
                                 double s) {
-    Tamb::Matrix3 m;
-    m(0, 0) = Tamb::dot(a, a);
-    m(0, 1) = Tamb::dot(a, b);
-    m(1, 0) = Tamb::dot(b, a);
-    m(1, 1) = Tamb::dot(b, b);
-    m(0, 2) = m(1, 2) = m(2, 0) = m(2, 1) = 1.0;
-    const Tamb::Vec3d r(Tamb::dot(a, q), Tamb::dot(b, q), s);
-    if (!m.invert())
+    // Measured from a, so that a short segment far from the origin keeps its
+    // precision (the normal equations in a . a, a . b lose it all).
+    const Tamb::Vec2d along = b - a;
+    const double squared = Tamb::dot(along, along);
+    if (!(squared > 0.0) || !std::isfinite(squared))
         return {0.0, 0.0};
-    const Tamb::Vec3d w = m * r;
-    return {w[0], w[1]};
+    const double w1 = Tamb::dot(q - s * a, along) / squared;
+    return {s - w1, w1};
 }

@@ -18,6 +18,14 @@
 Tamb::Vec2d to_cut_uv(const Tamb::Vec3d& p, const CutParam& param);
 Tamb::Vec3d from_cut_uv(const Tamb::Vec2d& uv, const CutParam& param);
 
+// Where a direction d at the point p of the cut surface (cut coordinates uv)
+// points in cut coordinates: the derivative of to_cut_uv along d. Exact for
+// the slabs and the wedge (the half-plane of uv's sign, u = 0 taking the one
+// at wedge_end), whatever the length of d; for the freeform cut a central
+// difference over step (a length, > 0) along the unit direction of d.
+Tamb::Vec2d cut_direction(const Tamb::Vec3d& p, const Tamb::Vec2d& uv, const Tamb::Vec3d& d,
+                          double step, const CutParam& param);
+
 // Weights w (w0 + w1 + w2 = s) minimising |w0 a + w1 b + w2 c - p|: for s = 1
 // the affine coordinates of p's projection onto the plane of a, b, c.
 // (0, 0, 0) when a, b, c do not span a plane through the 4 x 4 system.

@@ -1,10 +1,14 @@
 #include "browsing/cut_face.h"
 
+#include <algorithm>
 #include <iostream>
+#include <set>
+#include <utility>
 #include <string>
 
 #include "browsing/cut_coordinates.h"
 #include "browsing/cut_face_sides.h"
+#include "browsing/outline_merging.h"
 #include "browsing/pslg_triangulation.h"
 #include "browsing/scene.h"
 #include "util/random.h"
@@ -13,10 +17,26 @@ namespace {
 
 // Sideways jitter of the wedge axis points, relative to the scene diagonal.
 constexpr double AxisJitter = 0.005;
+// Bound of the triangulation's output: every point costs an interior colour.
+constexpr long FacePointsPerOutlinePoint = 8;
 
 Tamb::Vec2d point_at(const std::vector<double>& xy, int i) {
     const auto k = static_cast<std::size_t>(i);
     return {xy[2 * k], xy[2 * k + 1]};
+}
+
+// New points allowed, so that the face holds at most FacePointsPerOutlinePoint
+// points per distinct outline point, the wedge's axis points included.
+long face_point_budget(const CutTriangulation& tri) {
+    std::set<std::pair<double, double>> outline, all;
+    for (std::size_t i = 0; 2 * i + 1 < tri.inPoints.size(); ++i) {
+        const std::pair<double, double> p(tri.inPoints[2 * i], tri.inPoints[2 * i + 1]);
+        all.insert(p);
+        if (i < static_cast<std::size_t>(tri.cutVertexCount))
+            outline.insert(p);
+    }
+    return std::max(0L, FacePointsPerOutlinePoint * static_cast<long>(outline.size()) -
+                            static_cast<long>(all.size()));
 }
 
 } // namespace
@@ -27,6 +47,7 @@ bool build_cut_face(const CutParam& param, Scene& scene, CutContext& cut) {
     collect_cut_segments(cut, scene, param);
     if (scene.cutMesh.n_vertices() == 0)
         return false;
+    merge_outline_points(cut, scene);
     if (!triangulate_cut(cut))
         return false;
     add_cut_faces(scene.cutMesh, cut, param);
@@ -116,6 +137,15 @@ void collect_cut_segments(CutContext& cut, Scene& scene, const CutParam& param) 
         tri.inSegmentMarkers[static_cast<std::size_t>(k)] = k + 1;
 }
 
+int merge_outline_points(CutContext& cut, const Scene& scene) {
+    const double tolerance = outline_merge_tolerance(cut.tri, scene, cut.param);
+    const int merged = merge_close_outline_points(cut.tri, scene, tolerance);
+    if (merged > 0)
+        std::cout << "Cut face: " << merged << " outline points within " << tolerance
+                  << " of another merged." << std::endl;
+    return merged;
+}
+
 bool triangulate_cut(CutContext& cut) {
     CutTriangulation& tri = cut.tri;
     tri.outPoints.clear();
@@ -125,7 +155,8 @@ bool triangulate_cut(CutContext& cut) {
     tri.outSegmentMarkers.clear();
     PslgTriangulation result;
     std::string error;
-    if (!triangulate_pslg(tri.inPoints, tri.inSegments, tri.inSegmentMarkers, result, error)) {
+    if (!triangulate_pslg(tri.inPoints, tri.inSegments, tri.inSegmentMarkers, result, error,
+                          {face_point_budget(tri)})) {
         std::cout << "Couldn't triangulate the cut face: " << error << std::endl;
         return false;
     }
@@ -139,6 +170,8 @@ bool triangulate_cut(CutContext& cut) {
               << tri.outTriangles.size() / 3 << " triangles, ";
     if (result.minimumAngle > 0.0)
         std::cout << "minimum angle " << result.minimumAngle << " degrees" << std::endl;
+    else if (result.longestEdge > 0.0)
+        std::cout << "no minimum angle, longest edge " << result.longestEdge << std::endl;
     else
         std::cout << "no minimum angle" << std::endl;
     return true;

@@ -18,7 +18,8 @@ class Mesh1;
 // The points a wedge adds along its axis (u = 0), jittered sideways.
 inline constexpr int WedgeAxisPoints = 50;
 
-// Clears cutMesh, makes its vertices, collects and triangulates the outline
+// Clears cutMesh, makes its vertices, collects the outline, merges its points
+// that lie closer together than a tolerance, triangulates it
 // and adds the faces; then builds the displayed cutFace with its sides,
 // regions and colours (browsing/cut_face_sides.h). False when there is no
 // face (missed cut, failure); cutFace is then left as it was.
@@ -36,8 +37,14 @@ void make_cut_vertices(Scene& scene, const CutParam& param);
 // was cut (50 draws).
 void collect_cut_segments(CutContext& cut, Scene& scene, const CutParam& param);
 
-// Triangulates tri's input into its output half and prints one line with
-// the counts and the minimum angle. On failure prints the reason, leaves the
+// Merges the outline points closer together than the scene's merging
+// tolerance (browsing/outline_merging.h) in tri's input; prints a line with
+// the count when there were any. Returns the count.
+int merge_outline_points(CutContext& cut, const Scene& scene);
+
+// Triangulates tri's input into its output half, with at most 8 points per
+// distinct outline point (browsing/pslg_triangulation.h for what is given up
+// first), and prints one line with the counts and the minimum angle. On failure prints the reason, leaves the
 // output half empty and returns false.
 bool triangulate_cut(CutContext& cut);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <deque>
 #include <iostream>
@@ -17,9 +18,24 @@ namespace {
 using Tamb::Vec2d;
 using Tamb::Vec3d;
 
-// Length of the probe offset that orients an outline normal, relative to the
+// Length of the offset recorded with an outline normal, relative to the
 // outline segment.
 constexpr double ProbeOffset = 0.05;
+// The freeform cut's probe step (a central difference), relative to the
+// scene diagonal.
+constexpr double FreeformProbeStep = 1e-4;
+
+// The input segment's direction in cut coordinates; (0, 0) when unknown.
+Vec2d input_direction(const CutTriangulation& tri, int marker) {
+    const auto k = static_cast<std::size_t>(marker - 1);
+    if (2 * k + 1 >= tri.inSegments.size())
+        return {0.0, 0.0};
+    const auto i = static_cast<std::size_t>(tri.inSegments[2 * k]);
+    const auto j = static_cast<std::size_t>(tri.inSegments[2 * k + 1]);
+    if (2 * i + 1 >= tri.inPoints.size() || 2 * j + 1 >= tri.inPoints.size())
+        return {0.0, 0.0};
+    return {tri.inPoints[2 * j] - tri.inPoints[2 * i], tri.inPoints[2 * j + 1] - tri.inPoints[2 * i + 1]};
+}
 
 // Made unit; a zero vector stays zero (a degenerate segment orients nothing).
 Vec2d unit_or_zero(const Vec2d& v) {
@@ -32,26 +48,24 @@ Vec3d face_normal(const Mesh0& mesh, Mesh0::FaceHandle f) {
 }
 
 // The 2D normal of one output segment of a two-sided surface, pointing to
-// the side the surface's front faces: the segment's perpendicular, turned
-// towards where a small step along the face normal lands in cut coordinates.
+// the side the surface's front faces: the perpendicular of the input segment
+// it is part of, turned towards the source face's normal as seen in cut
+// coordinates. Neither depends on the output segment's length, which can
+// fall below the triangulation's rounding of its end points.
 void orient_outline_edge(Mesh1& cutMesh, Mesh1::EdgeHandle e, Mesh1::VertexHandle a, Mesh1::VertexHandle b,
-                         const Vec3d& faceNormal, const CutParam& param) {
-    const Vec2d uvA = cutMesh.data(a).uv;
-    const Vec2d uvB = cutMesh.data(b).uv;
+                         const Vec2d& along, const Vec3d& faceNormal, double step, const CutParam& param) {
     const Vec3d pA = toVec3d(cutMesh.point(a));
     const Vec3d pB = toVec3d(cutMesh.point(b));
     const Vec3d middle = 0.5 * (pA + pB);
-    const Vec2d middleUv = 0.5 * (uvA + uvB);
-    const Vec3d offset = ProbeOffset * Tamb::length(pB - pA) * faceNormal;
-    const Vec2d probe = to_cut_uv(middle + offset, param) - middleUv;
-    const Vec2d along = uvB - uvA;
+    const Vec2d middleUv = 0.5 * (cutMesh.data(a).uv + cutMesh.data(b).uv);
+    const Vec2d front = cut_direction(middle, middleUv, faceNormal, step, param);
     Vec2d normal = unit_or_zero(Vec2d(-along[1], along[0]));
-    if (Tamb::dot(normal, probe) < 0.0)
+    if (Tamb::dot(normal, front) < 0.0)
         normal = -normal;
     auto& edge = cutMesh.data(e);
     edge.kind = 2;
     edge.normal = normal;
-    edge.offset = offset;
+    edge.offset = ProbeOffset * Tamb::length(pB - pA) * faceNormal;
 }
 
 // The side of the outline at a kind 2 corner that a face with centroid c
@@ -81,6 +95,9 @@ void compute_segment_normals(CutContext& cut, Scene& scene, const CutParam& para
         cutMesh.data(e).kind = 0;
 
     const int vertexCount = static_cast<int>(cutMesh.n_vertices());
+    const Vec3d extent = scene.box.max - scene.box.min;
+    const double diagonal = Tamb::length(extent);
+    const double probeStep = diagonal > 0.0 && std::isfinite(diagonal) ? FreeformProbeStep * diagonal : 1e-6;
     const std::size_t segments = std::min(tri.outSegments.size() / 2, tri.outSegmentMarkers.size());
     for (std::size_t k = 0; k < segments; ++k) {
         const int ia = tri.outSegments[2 * k];
@@ -106,7 +123,8 @@ void compute_segment_normals(CutContext& cut, Scene& scene, const CutParam& para
         }
         if (source.face < 0 || source.face >= static_cast<int>(mesh.n_faces()))
             continue;
-        orient_outline_edge(cutMesh, e, a, b, face_normal(mesh, Mesh0::FaceHandle(source.face)), param);
+        orient_outline_edge(cutMesh, e, a, b, input_direction(tri, marker),
+                            face_normal(mesh, Mesh0::FaceHandle(source.face)), probeStep, param);
     }
 
     for (const auto f : cutMesh.faces()) {

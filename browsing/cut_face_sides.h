@@ -23,8 +23,11 @@ class Scene;
 // Edge kinds, surfaces and 2D normals of the outline edges (from tri's output
 // segments; a segment that is not a cutMesh edge is skipped), face centroids,
 // and for every kind 2 vertex the normals, directions, offsets and surface of
-// the kind 2 edges ending there, with wideFront. A kind 2 vertex that ends
-// fewer than two outline edges gets wideFront 0.
+// the kind 2 edges ending there, with wideFront. A normal is perpendicular to
+// the input segment its edge is part of and turned towards the source face's
+// normal as mapped into cut coordinates (cut_direction), so neither the
+// edge's length nor the rounding of its ends can turn it round. A kind 2
+// vertex that ends fewer than two outline edges gets wideFront 0.
 void compute_segment_normals(CutContext& cut, Scene& scene, const CutParam& param);
 
 // Builds cutFace (empty on entry) from cutMesh: a front copy of every vertex,

@@ -16,6 +16,7 @@
 #include <exception>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <numbers>
 #include <utility>
 
@@ -57,8 +58,10 @@ using ConstraintId = Cdt::Constraint_id;
 
 // The quality ladder, degrees; 0 is the plain constrained triangulation.
 constexpr double Angles[] = {32.0, 30.0, 20.7, 0.0};
-constexpr long BaseBudget = 100000;
-constexpr long BudgetPerItem = 60;
+// Inserted points allowed per quality phase, per distinct input point: the
+// output then holds at most 8 points per input point. A phase that needs
+// more is refining round features far smaller than the outline's spacing.
+constexpr long BudgetPerPoint = 7;
 // Coordinates beyond this could overflow when squared in a circumcentre.
 constexpr double CoordinateLimit = 1e150;
 
@@ -66,7 +69,8 @@ constexpr double CoordinateLimit = 1e150;
 // several crossing edges at t ~ 1e-17) would make the mesher construct
 // points that round onto existing ones, which corrupts its triangulation.
 // The points are therefore placed on a grid of about 2^-44 of the input's
-// extent: two points then coincide exactly or lie at least a step apart.
+// extent, and at least 2^-40 of the largest coordinate (2^12 units in the
+// last place): two points then coincide exactly or lie at least a step apart.
 // The step is a power of two and the grid holds 0, so coordinates with few
 // significant bits (1.0, 0.5) stay exactly where they are.
 struct Snap {
@@ -75,11 +79,18 @@ struct Snap {
     static Snap of(const std::vector<double>& points) {
         Snap snap;
         double extent = 0.0;
+        double largest = 0.0;
         for (std::size_t i = 0; 2 * i + 1 < points.size(); ++i)
-            for (int k = 0; k < 2; ++k)
+            for (int k = 0; k < 2; ++k) {
                 extent = std::max(extent, std::abs(points[2 * i + k] - points[k]));
+                largest = std::max(largest, std::abs(points[2 * i + k]));
+            }
         if (extent > 0.0)
             snap.step = std::ldexp(1.0, std::ilogb(extent) + 1 - 44);
+        // Far from the origin a step must still span many units in the last
+        // place, or points a few of them apart stay apart.
+        if (largest > 0.0)
+            snap.step = std::max(snap.step, std::ldexp(1.0, std::ilogb(largest) + 1 - 40));
         return snap;
     }
 
@@ -169,10 +180,11 @@ void mark_vertices(Graph& graph) {
                 (*v)->info().marker = marker;
 }
 
-// Refines to the minimum angle; false when the point budget runs out.
-bool refine(Graph& graph, double angle, long budget) {
+// Refines to the minimum angle (0: none) and the longest edge (0: any);
+// false when the point budget runs out.
+bool refine(Graph& graph, double angle, double longestEdge, long budget) {
     const double s = std::sin(angle * std::numbers::pi / 180.0);
-    Mesher mesher(graph.cdt, Criteria(s * s, 0.0));
+    Mesher mesher(graph.cdt, Criteria(s * s, longestEdge));
     mesher.init();
     long inserted = 0;
     while (mesher.step_by_step_refine_mesh())
@@ -183,6 +195,35 @@ bool refine(Graph& graph, double angle, long budget) {
 
 bool in_domain(const Cdt& cdt, Cdt::Face_handle f) {
     return !cdt.is_infinite(f) && f->is_in_domain();
+}
+
+// The longest edge that spreads about half the budget's points over the
+// enclosed region: its area in near-equilateral triangles (two per point)
+// and its border split to that length. 0 when nothing is enclosed.
+double edge_for_budget(Graph& graph, long budget) {
+    Cdt& cdt = graph.cdt;
+    if (cdt.dimension() < 2 || budget < 4)
+        return 0.0;
+    std::vector<Point> noSeeds;
+    Mesher::mark_facets(cdt, noSeeds.begin(), noSeeds.end());
+    double area = 0.0;
+    double border = 0.0;
+    for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
+        if (!f->is_in_domain())
+            continue;
+        area += std::abs(CGAL::to_double(cdt.triangle(f).area()));
+        for (int i = 0; i < 3; ++i)
+            if (f->is_constrained(i))
+                border += std::sqrt(CGAL::to_double(cdt.segment(f, i).squared_length()));
+    }
+    if (!(area > 0.0))
+        return 0.0;
+    // Points: perArea x area / edge^2 inside and border / edge on the border.
+    const double perArea = 2.0 / std::sqrt(3.0);
+    const double points = 0.5 * static_cast<double>(budget);
+    const double inverse =
+        (-border + std::sqrt(border * border + 4.0 * perArea * area * points)) / (2.0 * perArea * area);
+    return inverse > 0.0 ? 1.0 / inverse : 0.0;
 }
 
 void collect(const std::vector<double>& points, Graph& graph, PslgTriangulation& out) {
@@ -273,22 +314,40 @@ bool triangulate_pslg(const std::vector<double>& points, const std::vector<int>&
                       std::string& error, const PslgLimits& limits) {
     if (!check_input(points, segments, segmentMarkers, error))
         return false;
-    const long budget =
-        limits.pointBudget >= 0
-            ? limits.pointBudget
-            : BaseBudget + BudgetPerItem * static_cast<long>(points.size() / 2 + segments.size() / 2);
     try {
         for (const double angle : Angles) {
-            Graph graph;
-            build_graph(points, segments, segmentMarkers, graph);
-            if (angle > 0.0 && !refine(graph, angle, budget)) {
+            auto graph = std::make_unique<Graph>();
+            build_graph(points, segments, segmentMarkers, *graph);
+            const long budget = limits.pointBudget >= 0
+                                    ? limits.pointBudget
+                                    : BudgetPerPoint * static_cast<long>(graph->cdt.number_of_vertices());
+            if (angle > 0.0 && !refine(*graph, angle, 0.0, budget)) {
                 std::cout << "Cut face: " << angle << " degrees need more than " << budget
                           << " new points; trying a smaller angle." << std::endl;
                 continue;
             }
+            double longestEdge = 0.0;
+            if (angle == 0.0) {
+                // Below the last angle, points spread by size alone still
+                // sample the inside of the face; failing that, none are added.
+                const double edge = edge_for_budget(*graph, budget);
+                if (edge > 0.0) {
+                    graph = std::make_unique<Graph>();
+                    build_graph(points, segments, segmentMarkers, *graph);
+                    if (refine(*graph, 0.0, edge, budget)) {
+                        longestEdge = edge;
+                    } else {
+                        std::cout << "Cut face: edges of " << edge << " need more than " << budget
+                                  << " new points; no new points." << std::endl;
+                        graph = std::make_unique<Graph>();
+                        build_graph(points, segments, segmentMarkers, *graph);
+                    }
+                }
+            }
             PslgTriangulation out;
-            collect(points, graph, out);
+            collect(points, *graph, out);
             out.minimumAngle = angle;
+            out.longestEdge = longestEdge;
             result = std::move(out);
             return true;
         }

@@ -20,9 +20,11 @@
 // Zero-length and repeated segments are skipped.
 //
 // Quality: minimum angles of 32, then 30, then 20.7 degrees are tried, each
-// from scratch with a budget of inserted points (100000 + 60 x (points +
-// segments)); the last resort is the constrained triangulation without new
-// points. Angles smaller than the target remain where the input forces them.
+// from scratch with a budget of inserted points (7 per distinct input point,
+// so a phase never more than octuples the points). Below them, points are
+// spread by size alone (a longest edge that needs about half of the
+// budget), so that the face is still sampled inside; the last resort is the
+// constrained triangulation without new points. Angles smaller than the target remain where the input forces them.
 // Points are inserted in a spatial order.
 
 #include <string>
@@ -35,13 +37,16 @@ struct PslgTriangulation {
     std::vector<int> triangles;
     std::vector<int> segments;
     std::vector<int> segmentMarkers;
-    // Degrees; 0 for the constrained triangulation without refinement.
+    // Degrees; 0 below the last angle.
     double minimumAngle = 0.0;
+    // Below the last angle: the longest edge the points were spread to, 0
+    // for the constrained triangulation without new points.
+    double longestEdge = 0.0;
 };
 
 struct PslgLimits {
     // Inserted points allowed per quality phase; negative: the default
-    // 100000 + 60 x (points + segments).
+    // 7 x the distinct input points.
     long pointBudget = -1;
 };
 

@@ -58,6 +58,55 @@ TEST(CutCoordinates, PointsOnTheCutSurfaceComeBack) {
     }
 }
 
+// The image of a direction in cut coordinates is the derivative of
+// to_cut_uv along it (a small central difference here), for any length of
+// the direction: a direction of 1e-15 still points the same way.
+TEST(CutCoordinates, DirectionsMapLikeTheCoordinatesAndKeepTheirSenseWhenTiny) {
+    struct Case {
+        const char* name;
+        CutParam param;
+        Vec3d point;
+    };
+    auto param = [](int mode, double begin = 0.01, double end = 1.01) {
+        CutParam p;
+        p.mode = mode;
+        p.wedge_begin = begin;
+        p.wedge_end = end;
+        return p;
+    };
+    auto onPlane = [](double alpha, double rho, double y) {
+        return Vec3d(rho * std::sin(alpha), y, rho * std::cos(alpha));
+    };
+    const std::vector<Case> cases = {
+        {"x-slice", param(1), {0.0, 0.3, -0.7}},
+        {"y-slice", param(2), {0.4, 0.0, 0.9}},
+        {"z-slice far out", param(3), {-2e6, 1.5e6, 0.0}},
+        {"wedge, begin half-plane", param(4), onPlane(0.01, 0.8, 0.2)},
+        {"wedge, end half-plane", param(4), onPlane(1.01, 0.6, -1.0)},
+        {"wedge far up", param(4, 1.5, 2.5), onPlane(2.5, 0.7, 4e6)},
+        {"freeform", cut_fixtures::freeform(cut_fixtures::arc_stroke()), {0.1, 0.2, 1.0}},
+    };
+    const Vec3d directions[] = {{0.3, -0.8, 0.52}, {-0.6, 0.1, 0.79}, {0.0, 0.0, 1.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Onto the cut surface first.
+        const Vec3d p = from_cut_uv(to_cut_uv(c.point, c.param), c.param);
+        const Vec2d uv = to_cut_uv(p, c.param);
+        for (const Vec3d& direction : directions) {
+            const Vec3d d = direction / Tamb::length(direction);
+            const double h = 1e-4 * std::max(1.0, 1e-6 * Tamb::length(p));
+            const Vec2d expected = (to_cut_uv(p + h * d, c.param) - to_cut_uv(p - h * d, c.param)) / (2.0 * h);
+            const Vec2d unit = cut_direction(p, uv, d, 1e-3, c.param) / (c.param.mode == 0 ? 2e-3 : 1.0);
+            EXPECT_NEAR(unit[0], expected[0], 1e-3 * Tamb::length(expected) + 1e-9);
+            EXPECT_NEAR(unit[1], expected[1], 1e-3 * Tamb::length(expected) + 1e-9);
+            if (c.param.mode == 0 || Tamb::length(expected) < 0.1)
+                continue;
+            const Vec2d tiny = cut_direction(p, uv, 1e-15 * d, 1e-3, c.param);
+            EXPECT_GT(Tamb::dot(tiny, expected), 0.0);
+        }
+    }
+}
+
 TEST(CutCoordinates, WedgeSidesAndTheSlabPlane) {
     CutParam p;
     p.mode = 4;

@@ -204,15 +204,20 @@ TEST_F(SphereCut, AVertexExactlyOnTheCutKeepsSegmentsParallelToTheirSources) {
     const CutTriangulation& tri = cut.tri;
     EXPECT_EQ(tri.inSegments.size(), 2 * static_cast<std::size_t>(tri.segmentCount));
     EXPECT_EQ(tri.segmentSources.size(), static_cast<std::size_t>(tri.segmentCount));
+    // Each end is a cut point of the source face or the point it was merged
+    // into (the same place in the triangulation's input).
     for (int k = 0; k < tri.segmentCount; ++k) {
         const SegmentSource& s = tri.segmentSources[static_cast<std::size_t>(k)];
-        std::set<int> ends;
+        std::set<std::pair<double, double>> ends;
         for (const auto e : m.fe_range(Mesh0::FaceHandle(s.face)))
-            if (m.data(e).crossesCut)
-                ends.insert(m.data(e).cutVertex);
-        EXPECT_TRUE(ends.count(tri.inSegments[2 * static_cast<std::size_t>(k)]) &&
-                    ends.count(tri.inSegments[2 * static_cast<std::size_t>(k) + 1]))
-            << "segment " << k;
+            if (m.data(e).crossesCut) {
+                const auto i = static_cast<std::size_t>(m.data(e).cutVertex);
+                ends.insert({tri.inPoints[2 * i], tri.inPoints[2 * i + 1]});
+            }
+        for (int end = 0; end < 2; ++end) {
+            const auto i = static_cast<std::size_t>(tri.inSegments[2 * static_cast<std::size_t>(k) + end]);
+            EXPECT_EQ(ends.count({tri.inPoints[2 * i], tri.inPoints[2 * i + 1]}), 1u) << "segment " << k;
+        }
     }
     // Cut points that fall on the moved vertex repeat its uv; the face still
     // covers the outline.

@@ -234,6 +234,28 @@ TEST(SegmentBarycentric, WeightsOfTheNearestPointOnTheLine) {
     const Vec2d beyond = segment_barycentric(a, b, b + (b - a), 1.0);
     EXPECT_NEAR(beyond[1], 2.0, 1e-12);
     EXPECT_EQ(segment_barycentric(a, a, b, 1.0), Vec2d(0.0, 0.0));
+    const Vec2d twice = segment_barycentric(a, b, 2.0 * (0.25 * a + 0.75 * b), 2.0);
+    EXPECT_NEAR(twice[0], 0.5, 1e-12);
+    EXPECT_NEAR(twice[1], 1.5, 1e-12);
+}
+
+// Short segments far from the origin keep their precision: the weights do
+// not depend on where the segment lies or how long it is.
+TEST(SegmentBarycentric, ShortSegmentsFarFromTheOriginKeepTheirMiddle) {
+    struct Case {
+        Vec2d a;
+        double length;
+    };
+    const Case cases[] = {{{1000.0, 1000.0}, 1e-6}, {{0.5, 0.0}, 1e-8}, {{3e6, -7e6}, 1e-4},
+                          {{0.3, 0.7}, 1e-13}, {{-2e7, 1e6}, 1e-3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        const Vec2d b = c.a + Vec2d(0.6 * c.length, 0.8 * c.length);
+        const Vec2d middle = 0.5 * (c.a + b);
+        const Vec2d w = segment_barycentric(c.a, b, middle, 1.0);
+        EXPECT_NEAR(w[1], 0.5, 1e-3);
+        EXPECT_DOUBLE_EQ(w[0] + w[1], 1.0);
+    }
 }
 
 } // namespace

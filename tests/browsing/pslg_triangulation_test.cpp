@@ -380,6 +380,29 @@ TEST(PslgTriangulation, SpikyOutlineFallsDownTheLadder) {
     expect_contract(g, out, {polygon_area(g), false, false});
 }
 
+TEST(PslgTriangulation, BelowTheLastAngleThePointsAreSpreadBySize) {
+    // A budget too small for any angle on a ring: the disc is still sampled
+    // inside, within the budget, by edges of a length tied to its area and
+    // border; a budget too small for that gives no new point.
+    const Graph g = ring(200);
+    Tamb::testing::ConsoleCapture console;
+    const PslgTriangulation sized = triangulate(g, {100});
+    EXPECT_EQ(sized.minimumAngle, 0.0);
+    EXPECT_GT(sized.longestEdge, 0.0) << console.out();
+    const std::size_t added = sized.points.size() / 2 - g.pointCount();
+    EXPECT_LE(added, 100u);
+    std::size_t inside = 0;
+    for (std::size_t i = g.pointCount(); i < sized.points.size() / 2; ++i)
+        inside += sized.pointMarkers[i] == 0 ? 1 : 0;
+    EXPECT_GT(inside, 20u);
+    expect_contract(g, sized, {polygon_area(g), false, false});
+
+    const PslgTriangulation plain = triangulate(g, {3});
+    EXPECT_EQ(plain.longestEdge, 0.0);
+    EXPECT_EQ(plain.points, g.points);
+    expect_contract(g, plain, {polygon_area(g)});
+}
+
 TEST(PslgTriangulation, RefusesBadInputAndLeavesTheResult) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
