@@ -137,6 +137,7 @@ public:
     // bumps it: these, assignment, update_boundary and the solves. Records
     // are read through data(); drawn fields are written through edit(), and
     // points only through set_point() (point() gives no writable point).
+    // edit() bumps when called: take the record where it is written.
     VertexData& edit(VertexHandle v) {
         displayRevision.bump();
         return data(v);

@@ -294,7 +294,8 @@ TEST_F(GrainBlurWindow, StepFiveShowsTheTemplateAsStepFourLeftIt) {
     const QImage shown = view().grabFramebuffer();
     drop_kept_pictures();
     const QImage fresh = view().grabFramebuffer();
-    EXPECT_GT(differing_pixels(stepThree, fresh), 1000) << "Step 5 shows the template elsewhere than Step 3";
+    EXPECT_GT(differing_pixels(stepThree, fresh), 1000)
+        << "Step 5 shows the template elsewhere than Step 3";
     EXPECT_EQ(differing_pixels(shown, fresh), 0);
 }
 

@@ -36,7 +36,8 @@ Polyline2d ring(Vec2d centre, double r, int n = 24) {
     Polyline2d c;
     c.closed = true;
     for (int k = 0; k < n; ++k)
-        c.points.push_back(centre + Vec2d{r * std::cos(TwoPi * k / n), r * std::sin(TwoPi * k / n)});
+        c.points.push_back(centre +
+                           Vec2d{r * std::cos(TwoPi * k / n), r * std::sin(TwoPi * k / n)});
     return c;
 }
 

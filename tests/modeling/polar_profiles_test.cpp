@@ -109,7 +109,8 @@ TEST(PolarProfiles, FourPointCurveOfTwoSectors) {
 
 // Two sectors, and one sector of a whole turn (a single wedge closed onto itself).
 TEST(PolarProfiles, CircleOfTwoSectorsAndOfOne) {
-    for (const std::vector<double>& foldAngles : {std::vector<double>{M_PI, M_PI}, std::vector<double>{TwoPi}}) {
+    for (const std::vector<double>& foldAngles :
+         {std::vector<double>{M_PI, M_PI}, std::vector<double>{TwoPi}}) {
         SCOPED_TRACE(std::to_string(foldAngles.size()) + " sectors");
         Modeler model;
         model.foldMode = 1;
