@@ -16,7 +16,7 @@ Mesh0 bench_sphere(bool bumpy) {
     if (bumpy) {
         Tamb::srand(7);
         for (const auto vh : mesh.vertices())
-            mesh.point(vh) *= 1.0 + 0.01 * Tamb::rand() / Tamb::RandMax;
+            mesh.set_point(vh, mesh.point(vh) * (1.0 + 0.01 * Tamb::rand() / Tamb::RandMax));
     }
     mesh.request_vertex_normals();
     mesh.update_face_normals();

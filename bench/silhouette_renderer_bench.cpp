@@ -26,7 +26,8 @@ Mesh0 bench_sphere(bool bumpy) {
     Mesh0 mesh = cut_fixtures::uv_sphere(224, 448);
     if (bumpy) {
         Tamb::srand(7);
-        for (const auto vh : mesh.vertices()) mesh.point(vh) *= 1.0 + 0.01 * Tamb::rand() / Tamb::RandMax;
+        for (const auto vh : mesh.vertices())
+            mesh.set_point(vh, mesh.point(vh) * (1.0 + 0.01 * Tamb::rand() / Tamb::RandMax));
     }
     mesh.request_vertex_normals();
     mesh.update_face_normals();

@@ -39,12 +39,12 @@ void update_normals(Mesh0& mesh) {
 // One shell of a blurred surface: the points moved by sign * blur along the
 // normals of old, both sides coloured with the front (or back) colour.
 void make_shell(Mesh0& shell, const Mesh0& old, double sign, bool front) {
-    shell.isTwoSided = false;
+    shell.set_two_sided(false);
     shell.hasBlur = false;
     for (const auto vh : old.vertices()) {
         const auto& record = old.data(vh);
-        shell.point(vh) = old.point(vh) + offset_normal(old, vh) * (sign * record.blur);
-        auto& out = shell.data(vh);
+        shell.set_point(vh, old.point(vh) + offset_normal(old, vh) * (sign * record.blur));
+        auto& out = shell.edit(vh);
         const Tamb::Vec3d color = front ? record.frontColor : record.backColor;
         out.frontColor = color;
         out.backColor = color;

@@ -81,8 +81,8 @@ Mesh0 place_grain(const Mesh0& grainTemplate, const GrainFrame& frame, const Vec
     Mesh0 copy;
     // The mesh part only: the template's operator is not copied.
     static_cast<Mesh0::Base&>(copy) = grainTemplate;
-    copy.isTwoSided = grainTemplate.isTwoSided;
-    copy.isHole = grainTemplate.isHole;
+    copy.set_two_sided(grainTemplate.isTwoSided);
+    copy.set_hole(grainTemplate.isHole);
     copy.closed = grainTemplate.closed;
     copy.isOutermost = grainTemplate.isOutermost;
     copy.hasBlur = grainTemplate.hasBlur;

@@ -45,6 +45,8 @@ Mesh0& Mesh0::operator=(Mesh0&& other) noexcept {
 }
 
 void Mesh0::update_boundary() {
+    // The boundary flags decide how constraint markers are drawn.
+    displayRevision.bump();
     bbox = BoundingBox();
     for (const auto vh : vertices()) {
         bbox.grow(toVec3d(point(vh)));

@@ -131,9 +131,74 @@ public:
     Tamb::SparseMatrix averageOperator;
     // Kept analysis of the diffusion system; copies start without one.
     DiffusionSolver diffusionSolver;
-    // Names the drawn state (points, normals, connectivity, colours, flags,
-    // isTwoSided) for the display's kept GL buffers. Assignment and the solves
-    // bump it; every other in-place change of drawn data must call bump().
+    // Writers of drawn data. The display keeps GL buffers of a mesh for as
+    // long as displayRevision stands, so every change of what it draws from
+    // (points, normals, connectivity, colours, constraint flags, blur, grain
+    // marks, boundary flags, isTwoSided, isHole) goes through a member that
+    // bumps it: these, assignment, update_boundary and the solves. Records
+    // are read through data(); drawn fields are written through edit(), and
+    // points only through set_point() (point() gives no writable point).
+    // edit() bumps when called: take the record where it is written.
+    VertexData& edit(VertexHandle v) {
+        displayRevision.bump();
+        return data(v);
+    }
+    FaceData& edit(FaceHandle f) {
+        displayRevision.bump();
+        return data(f);
+    }
+    const Point& point(VertexHandle v) const { return Base::point(v); }
+    void set_point(VertexHandle v, const Point& p) {
+        displayRevision.bump();
+        Base::set_point(v, p);
+    }
+    void set_two_sided(bool twoSided) {
+        displayRevision.bump();
+        isTwoSided = twoSided;
+    }
+    void set_hole(bool hole) {
+        displayRevision.bump();
+        isHole = hole;
+    }
+    void update_normals() {
+        displayRevision.bump();
+        Base::update_normals();
+    }
+    void update_face_normals() {
+        displayRevision.bump();
+        Base::update_face_normals();
+    }
+    void update_vertex_normals() {
+        displayRevision.bump();
+        Base::update_vertex_normals();
+    }
+    auto add_vertex(const Point& p) {
+        displayRevision.bump();
+        return Base::add_vertex(p);
+    }
+    template <typename... Args> auto add_face(const Args&... args) {
+        displayRevision.bump();
+        return Base::add_face(args...);
+    }
+    template <typename... Args> void delete_vertex(const Args&... args) {
+        displayRevision.bump();
+        Base::delete_vertex(args...);
+    }
+    template <typename... Args> void delete_face(const Args&... args) {
+        displayRevision.bump();
+        Base::delete_face(args...);
+    }
+    template <typename... Args> void garbage_collection(const Args&... args) {
+        displayRevision.bump();
+        Base::garbage_collection(args...);
+    }
+    void clear() {
+        displayRevision.bump();
+        Base::clear();
+    }
+
+    // Names the drawn state for the display's kept GL buffers (see the
+    // writers above).
     Tamb::DisplayRevision displayRevision;
 
   private:

@@ -84,8 +84,9 @@ std::string problemOf(const Layer& layer, Branch branch, const std::vector<doubl
     if (branch == Branch::Plain)
         return {};
     const std::size_t K = foldAngles.size();
-    if (K < 2)
-        return "fewer than two sectors";
+    // One sector is a whole turn: a single wedge closed onto itself.
+    if (K == 0)
+        return "no sectors";
     if (branch == Branch::Walk) {
         if (!usable(curves[0]))
             return "a horizontal curve of zero length";
@@ -139,8 +140,14 @@ void storeSectorLists(const std::vector<std::vector<Vec2d>>& lists, Layer& layer
         // A sector list of zero length (all at the origin) keeps one count too.
         if (open.points.size() != m)
             open.points.assign(m, open.points.front());
+        // The angles grow along the wedge; a wedge of a whole turn (one
+        // sector) ends where it began, so its end is unwrapped to 2 pi.
+        double previous = 0.0;
         for (Vec2d& p : open.points) {
-            const Vec2d rt = toPolar(p);
+            Vec2d rt = toPolar(p);
+            while (rt[1] < previous - M_PI)
+                rt[1] += TwoPi;
+            previous = rt[1];
             p = {rt[0], rt[1] / wedge};
         }
         layer.polarProfiles[s].points = std::move(open.points);

@@ -201,11 +201,11 @@ bool load_mesh_colors(ByteReader& r, const Mesh0& mesh, ColorBlock& block) {
 }
 
 void apply_mesh_colors(Mesh0& mesh, const ColorBlock& block) {
-    mesh.isTwoSided = block.isTwoSided;
-    mesh.isHole = block.isHole;
+    mesh.set_two_sided(block.isTwoSided);
+    mesh.set_hole(block.isHole);
     for (const auto v : mesh.vertices()) {
         const ColorRecord& c = block.vertices[static_cast<std::size_t>(v.idx())];
-        auto& d = mesh.data(v);
+        auto& d = mesh.edit(v);
         d.frontColor = c.front;
         d.backColor = c.back;
         d.frontFixed = c.frontFixed;
@@ -255,8 +255,9 @@ void apply_mesh_blur(Mesh0& mesh, const BlurBlock& block) {
         return;
     for (const auto v : mesh.vertices()) {
         const BlurRecord& b = block.vertices[static_cast<std::size_t>(v.idx())];
-        mesh.data(v).blur = b.blur;
-        mesh.data(v).frontFixed = b.fixed;
+        auto& d = mesh.edit(v);
+        d.blur = b.blur;
+        d.frontFixed = b.fixed;
     }
 }
 
@@ -545,7 +546,7 @@ bool Modeler::load_Grain(std::istream& in) {
             continue;
         layer.grain.spacing = staged[i].spacing;
         for (const auto f : layer.surface.faces())
-            layer.surface.data(f).grainMark = staged[i].marks[static_cast<std::size_t>(f.idx())];
+            layer.surface.edit(f).grainMark = staged[i].marks[static_cast<std::size_t>(f.idx())];
         Mesh0& grain = layer.grain.surface;
         for (const auto v : grain.vertices())
             grain.set_point(v, toMeshPoint(staged[i].points[static_cast<std::size_t>(v.idx())]));

@@ -2,7 +2,8 @@
 // A token naming one state of the data a mesh is drawn from (points, normals,
 // connectivity, colours, constraint flags, mesh flags). Drawing code keeps GL
 // buffers keyed by (mesh address, revision) and rebuilds them when the
-// revision differs, so every in-place change of drawn data must call bump().
+// revision differs, so every in-place change of drawn data must bump it: the
+// mesh's writers of drawn data do (Mesh0 in modeling/mesh0.h).
 //
 // Every value, including the one a new or copied mesh starts with, is unique
 // in the process: a mesh built later at the address of a destroyed one can

@@ -6,8 +6,8 @@
 //
 // A Mesh0 is drawn from GL buffer objects kept between frames
 // (mesh_buffer_cache.h in Core): they are rebuilt only when the mesh's
-// displayRevision changes, so code that changes a drawn surface in place
-// (points, normals, colours, flags, isTwoSided) calls displayRevision.bump().
+// displayRevision changes, which every writer of drawn data in Mesh0 does
+// (modeling/mesh0.h): a surface is changed in place only through those.
 // Other mesh types and the blur shells are gathered again on every call and
 // drawn from client arrays.
 //

@@ -87,7 +87,7 @@ bool StateBlur::has_next() {
 void StateBlur::enter() {
     for_each_edited_mesh([](Mesh0& mesh) {
         for (const auto v : mesh.vertices())
-            mesh.data(v).frontFixed = false;
+            mesh.edit(v).frontFixed = false;
         mesh.hasBlur = false;
     });
     currentMesh = 0;
@@ -106,7 +106,7 @@ void StateBlur::leave() {
         // Written so that a NaN blur is raised too.
         for (const auto v : mesh.vertices())
             if (!(mesh.data(v).blur >= least))
-                mesh.data(v).blur = least;
+                mesh.edit(v).blur = least;
     });
 }
 
@@ -117,7 +117,7 @@ void StateBlur::OnLButtonDblClk(unsigned /*flags*/, Point point) {
     const int v = pick_vertex(*mesh, point.x, point.y);
     if (v < 0)
         return;
-    auto& d = mesh->data(Mesh0::VertexHandle(v));
+    auto& d = mesh->edit(Mesh0::VertexHandle(v));
     d.frontFixed = !d.frontFixed;
     if (d.frontFixed)
         d.blur = NewConstraintBlur * mesh_size(*mesh);
@@ -143,7 +143,7 @@ void StateBlur::OnMouseMove(unsigned /*flags*/, const Point& point) {
     if (picked >= 0 && mesh && picked < static_cast<int>(mesh->n_vertices())) {
         const double d = mesh_size(*mesh);
         const int width = core.viewer.wnd ? core.viewer.wnd->clientWidth() : 0;
-        auto& data = mesh->data(Mesh0::VertexHandle(picked));
+        auto& data = mesh->edit(Mesh0::VertexHandle(picked));
         if (width > 0)
             data.blur += (point.x - lastX) * DragBlurPerWidth * d / width;
         if (!(data.blur >= LeastBlur * d))

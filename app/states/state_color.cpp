@@ -180,13 +180,12 @@ void StateColor::OnMouseMove(unsigned /*flags*/, const Point& point) {
             painted = true;
             const Mesh0::VertexHandle vh(v);
             const Sides sides = sides_under(*mesh, vh, direction);
-            change_sides(mesh->data(vh), sides, mode, paintColor);
+            const std::uint64_t before = mesh->displayRevision.value();
+            change_sides(mesh->edit(vh), sides, mode, paintColor);
             const int twin = mesh->data(vh).twin;
             const bool hasTwin = twin >= 0 && twin < static_cast<int>(mesh->n_vertices());
             if (hasTwin)
-                change_sides(mesh->data(Mesh0::VertexHandle(twin)), sides, mode, paintColor);
-            const std::uint64_t before = mesh->displayRevision.value();
-            mesh->displayRevision.bump();
+                change_sides(mesh->edit(Mesh0::VertexHandle(twin)), sides, mode, paintColor);
             note_damage(*mesh, before, v, hasTwin ? twin : -1);
             core.viewer.redraw();
         } else {
@@ -272,18 +271,17 @@ void StateColor::OnKeyDown(unsigned nChar, unsigned /*nRepCnt*/, unsigned /*nFla
     case 'H':
         if (!mesh)
             break;
-        mesh->isHole = !mesh->isHole;
+        mesh->set_hole(!mesh->isHole);
         std::cout << "isHole: " << (mesh->isHole ? "yes" : "no") << std::endl;
         break;
     case 'F':
         if (!mesh || !mesh->isTwoSided)
             break;
         for (const auto v : mesh->vertices()) {
-            auto& d = mesh->data(v);
+            auto& d = mesh->edit(v);
             std::swap(d.frontColor, d.backColor);
             std::swap(d.frontFixed, d.backFixed);
         }
-        mesh->displayRevision.bump();
         core.viewer.redraw();
         break;
     default:
@@ -301,16 +299,15 @@ void StateColor::toggle_two_sided() {
         if (!core.dialogs || !core.dialogs->ok_cancel("Discard all two-sided colors?"))
             return;
         for (const auto v : mesh->vertices()) {
-            auto& d = mesh->data(v);
+            auto& d = mesh->edit(v);
             d.backColor = d.frontColor;
             d.backFixed = d.frontFixed;
         }
-        mesh->isTwoSided = false;
+        mesh->set_two_sided(false);
     } else {
-        mesh->isTwoSided = true;
+        mesh->set_two_sided(true);
     }
     // The markers follow isTwoSided; the picture changes at the next redraw.
-    mesh->displayRevision.bump();
     std::cout << "isTwoSided: " << (mesh->isTwoSided ? "yes" : "no") << std::endl;
 }
 

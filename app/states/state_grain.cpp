@@ -305,7 +305,7 @@ void StateGrain::mark_along_stroke() {
         if (!(spline.eval({window[0], window[1]}) <= 0.0))
             continue;
         for (const auto f : surface.vf_range(v))
-            surface.data(f).grainMark = value;
+            surface.edit(f).grainMark = value;
     }
 }
 

@@ -99,14 +99,6 @@ bool load_step_file(int step, const std::string& path) {
     } catch (const std::exception&) {
         loaded = false;
     }
-    // The readers change surfaces in place, a failing one half-way too: the
-    // display's kept buffers of every surface are out of date.
-    for (Layer& layer : Core::instance().modeler.layers) {
-        layer.surface.displayRevision.bump();
-        layer.grain.surface.displayRevision.bump();
-        for (Mesh0& instance : layer.grainInstances)
-            instance.displayRevision.bump();
-    }
     if (!loaded) {
         std::cout << "Error occurred in Modeler::" << file->readerName << "()" << std::endl;
         return false;

@@ -20,6 +20,7 @@
 #include "app/app.h"
 #include "app/message_overlay.h"
 #include "app/states/state_blur.h"
+#include "app/states/state_delete_face.h"
 #include "app/states/state_grain.h"
 #include "app/view.h"
 #include "file_drop.h"
@@ -246,6 +247,56 @@ TEST_F(GrainBlurWindow, SSavesAStepFileThatADropLoadsBack) {
         EXPECT_TRUE(fs::is_empty(dir));
     }
     fs::remove_all(dir);
+}
+
+// Channels more than one level apart.
+long differing_pixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return -1;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    long count = 0;
+    for (int j = 0; j < x.height(); ++j)
+        for (int i = 0; i < x.width(); ++i) {
+            const QRgb p = x.pixel(i, j);
+            const QRgb q = y.pixel(i, j);
+            if (std::abs(qRed(p) - qRed(q)) > 1 || std::abs(qGreen(p) - qGreen(q)) > 1 ||
+                std::abs(qBlue(p) - qBlue(q)) > 1)
+                ++count;
+        }
+    return count;
+}
+
+// The template Step 3 showed, moved and scaled in Step 4, is what Step 5
+// shows and paints: its first frame of the template is the frame drawn with
+// nothing kept from earlier frames.
+TEST_F(GrainBlurWindow, StepFiveShowsTheTemplateAsStepFourLeftIt) {
+    install_swept_grain_model();
+    App& app = App::instance();
+    app.switch_state([] { return &StateDeleteFace::instance(); });
+    QTest::keyClick(&view(), Qt::Key_Space);
+    ASSERT_EQ(StateDeleteFace::instance().currentMesh, 1) << "the grain template";
+    const QImage stepThree = view().grabFramebuffer();
+
+    app.OnStepNext();
+    ASSERT_TRUE(overlayText().startsWith("Step 4"));
+    const double before = grain_template_sum();
+    const QPoint middle(view().width() / 2, view().height() / 2);
+    QTest::keyClick(&view(), Qt::Key_R);
+    drag(middle, 150);
+    QTest::keyClick(&view(), Qt::Key_T);
+    drag(middle, 120);
+    ASSERT_NE(grain_template_sum(), before) << "Offset and Scale moved the template";
+
+    app.OnStepNext();
+    ASSERT_TRUE(overlayText().startsWith("Step 5"));
+    QTest::keyClick(&view(), Qt::Key_Space);
+    const QImage shown = view().grabFramebuffer();
+    drop_kept_pictures();
+    const QImage fresh = view().grabFramebuffer();
+    EXPECT_GT(differing_pixels(stepThree, fresh), 1000)
+        << "Step 5 shows the template elsewhere than Step 3";
+    EXPECT_EQ(differing_pixels(shown, fresh), 0);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "app/core.h"
 #include "mesh_fixtures_app.h"
@@ -32,6 +33,37 @@ void install_grain_blur_model() {
     layer.grain.surface.update_boundary();
     layer.grain.surface.build_average_operator();
     core.viewer.camera = Tamb::Camera{};
+}
+
+void install_swept_grain_model() {
+    Core& core = Core::instance();
+    Modeler& modeler = core.modeler;
+    modeler.layers.clear();
+    modeler.foldMode = 0;
+    modeler.foldAngles.clear();
+    Layer& layer = modeler.layers.emplace_back();
+    layer.verticalProfile.points = {{1.0, 0.0}, {1.2, 1.0}, {1.0, 2.0}};
+    layer.polarProfiles.resize(1);
+    for (int j = 0; j < 8; ++j)
+        layer.polarProfiles[0].points.push_back({1.0, 2.0 * std::numbers::pi * j / 8});
+    layer.polarProfiles[0].closed = true;
+    layer.hasGrain = true;
+    LayerGrain& grain = layer.grain;
+    grain.curveA.points = {{0, -0.5}, {0, -0.25}, {0, 0}, {0, 0.25}, {0, 0.5}};
+    grain.curveB.points = {{0, -0.5}, {0.4, -0.25}, {0.5, 0}, {0.4, 0.25}, {0, 0.5}};
+    for (int k = 0; k < 12; ++k) {
+        const double angle = std::numbers::pi + 2.0 * std::numbers::pi * k / 12;
+        grain.horizontalCurve.points.push_back({std::cos(angle), std::sin(angle)});
+    }
+    grain.horizontalCurve.closed = true;
+    core.viewer.camera = Tamb::Camera{};
+}
+
+void drop_kept_pictures() {
+    Core& core = Core::instance();
+    core.viewer.makeCurrent();
+    core.meshBuffers.release();
+    core.modelImage.release();
 }
 
 void clear_grain_blur_model() {

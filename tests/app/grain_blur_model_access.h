@@ -9,6 +9,13 @@
 // is 0.4, as Core's model; the camera at its default (eye on +z).
 void install_grain_blur_model();
 void clear_grain_blur_model();
+// A plain model of one revolution layer with a grain, as Step 2 leaves it
+// (profiles and grain curves, no meshes yet): Step 3's entry builds the
+// layer surface and the grain template from it.
+void install_swept_grain_model();
+// Deletes every kept GL buffer and model picture, so the next frame is drawn
+// afresh from the model (the view's context is made current).
+void drop_kept_pictures();
 
 struct ViewPixel {
     int x;

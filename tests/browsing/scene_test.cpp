@@ -143,7 +143,7 @@ TEST(SceneTest, CopiedSurfaceOwnsItsMeshes) {
     original.visible = true;
     original.clipped.add_vertex(MeshPoint(1, 2, 3));
     Surface copy = original;
-    original.mesh.point(Mesh0::VertexHandle(0)) = MeshPoint(9, 9, 9);
+    original.mesh.set_point(Mesh0::VertexHandle(0), MeshPoint(9, 9, 9));
     EXPECT_EQ(copy.mesh.point(Mesh0::VertexHandle(0)), MeshPoint(1, 1, 1));
     EXPECT_EQ(copy.clipped.n_vertices(), 1u);
     EXPECT_EQ(copy.show, ShowFlag::MESH0_OPPOSITE);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstdint>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -375,6 +376,64 @@ TEST(AssignKeepGeometry, CountMismatchLeavesMeshUnchanged) {
         ASSERT_TRUE(mesh.averageOperator.hasMatrix());
         EXPECT_EQ(apply(mesh.averageOperator)[2], 9.0);
     }
+}
+
+// The display keeps a mesh's GL buffers while its revision stands: every
+// writer of drawn data must move it, and reading must not (or nothing would
+// ever be kept).
+TEST(Mesh0Revision, EveryWriterOfDrawnDataBumpsAndReadingDoesNot) {
+    using V = Mesh0::VertexHandle;
+    using F = Mesh0::FaceHandle;
+    struct Case {
+        const char* name;
+        void (*change)(Mesh0&);
+    };
+    const Case cases[] = {
+        {"set_point", [](Mesh0& m) { m.set_point(V(1), MeshPoint(0.5, 0.5, 0.5)); }},
+        {"edit vertex colour", [](Mesh0& m) { m.edit(V(2)).frontColor = {1.0, 0.0, 0.0}; }},
+        {"edit vertex constraint", [](Mesh0& m) { m.edit(V(2)).backFixed = true; }},
+        {"edit vertex blur", [](Mesh0& m) { m.edit(V(0)).blur = 0.25; }},
+        {"edit face grain mark", [](Mesh0& m) { m.edit(F(0)).grainMark = true; }},
+        {"set_two_sided", [](Mesh0& m) { m.set_two_sided(true); }},
+        {"set_hole", [](Mesh0& m) { m.set_hole(true); }},
+        {"update_normals", [](Mesh0& m) { m.update_normals(); }},
+        {"update_face_normals", [](Mesh0& m) { m.update_face_normals(); }},
+        {"update_vertex_normals", [](Mesh0& m) { m.update_vertex_normals(); }},
+        {"update_boundary", [](Mesh0& m) { m.update_boundary(); }},
+        {"add_vertex", [](Mesh0& m) { m.add_vertex(MeshPoint(2.0, 0.0, 0.0)); }},
+        {"add_face", [](Mesh0& m) { m.add_face(m.add_vertex(MeshPoint(2, 0, 0)), V(1), V(2)); }},
+        {"delete_face", [](Mesh0& m) { m.delete_face(F(0), false); }},
+        {"delete_vertex", [](Mesh0& m) { m.delete_vertex(V(3)); }},
+        {"garbage_collection", [](Mesh0& m) { m.garbage_collection(); }},
+        {"clear", [](Mesh0& m) { m.clear(); }},
+        {"assignment", [](Mesh0& m) { m = fixtures::tetrahedron(); }},
+        {"assign_keep_geometry", [](Mesh0& m) { m.assign_keep_geometry(fixtures::tetrahedron()); }},
+        {"diffuse_colors", [](Mesh0& m) { m.diffuse_colors(); }},
+        {"diffuse_blur", [](Mesh0& m) { m.diffuse_blur(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh0 mesh = fixtures::tetrahedron();
+        mesh.request_face_normals();
+        mesh.request_vertex_normals();
+        mesh.request_vertex_status();
+        mesh.request_edge_status();
+        mesh.request_face_status();
+        const std::uint64_t before = mesh.displayRevision.value();
+        c.change(mesh);
+        EXPECT_NE(mesh.displayRevision.value(), before);
+    }
+
+    Mesh0 mesh = fixtures::tetrahedron();
+    const std::uint64_t before = mesh.displayRevision.value();
+    double sum = 0.0;
+    for (const auto v : mesh.vertices())
+        sum += mesh.point(v)[0] + mesh.data(v).frontColor[0] + mesh.data(v).blur;
+    for (const auto f : mesh.faces())
+        sum += mesh.data(f).grainMark ? 1.0 : 0.0;
+    EXPECT_EQ(mesh.displayRevision.value(), before) << sum;
+    // Points are written only through set_point: point() gives none to write.
+    static_assert(std::is_const_v<std::remove_reference_t<decltype(mesh.point(Mesh0::VertexHandle(0)))>>);
 }
 
 } // namespace

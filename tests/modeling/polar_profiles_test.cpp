@@ -14,6 +14,7 @@
 #include "modeling/polar_profiles.h"
 #include "tests/support/console_capture.h"
 #include "tests/util/expect_points.h"
+#include "util/geometry_queries.h"
 #include "util/polyline.h"
 
 namespace {
@@ -106,26 +107,47 @@ TEST(PolarProfiles, FourPointCurveOfTwoSectors) {
     }
 }
 
-TEST(PolarProfiles, CircleOfTwoSectors) {
-    Modeler model;
-    model.foldMode = 1;
-    model.foldAngles = {M_PI, M_PI};
-    model.layers.push_back(layerWith(FOLDED_REVOLUTION, {circle(1.0, 40)}));
-    model.build_polar_profiles();
-    const auto& profiles = model.layers[0].polarProfiles;
-    ASSERT_EQ(profiles.size(), 2u);
-    EXPECT_EQ(profiles[0].points.size(), profiles[1].points.size());
-    for (const Polyline2d& p : profiles) {
-        EXPECT_NEAR(p.points.front()[0], 1.0, 1e-12);
-        EXPECT_NEAR(p.points.front()[1], 0.0, 1e-12);
-        EXPECT_NEAR(p.points.back()[0], 1.0, 1e-12);
-        EXPECT_NEAR(p.points.back()[1], 1.0, 1e-12);
-        for (std::size_t k = 0; k < p.points.size(); ++k) {
-            EXPECT_LE(p.points[k][0], 1.0 + 1e-12);
-            if (k > 0) {
-                EXPECT_GT(p.points[k][1], p.points[k - 1][1]);
+// Two sectors, and one sector of a whole turn (a single wedge closed onto itself).
+TEST(PolarProfiles, CircleOfTwoSectorsAndOfOne) {
+    for (const std::vector<double>& foldAngles :
+         {std::vector<double>{M_PI, M_PI}, std::vector<double>{TwoPi}}) {
+        SCOPED_TRACE(std::to_string(foldAngles.size()) + " sectors");
+        Modeler model;
+        model.foldMode = 1;
+        model.foldAngles = foldAngles;
+        model.layers.push_back(layerWith(FOLDED_REVOLUTION, {circle(1.0, 40)}));
+        model.build_polar_profiles();
+        const auto& profiles = model.layers[0].polarProfiles;
+        ASSERT_EQ(profiles.size(), foldAngles.size());
+        for (const Polyline2d& p : profiles) {
+            EXPECT_EQ(p.points.size(), profiles[0].points.size());
+            EXPECT_NEAR(p.points.front()[0], 1.0, 1e-12);
+            EXPECT_NEAR(p.points.front()[1], 0.0, 1e-12);
+            EXPECT_NEAR(p.points.back()[0], 1.0, 1e-12);
+            EXPECT_NEAR(p.points.back()[1], 1.0, 1e-12);
+            for (std::size_t k = 0; k < p.points.size(); ++k) {
+                EXPECT_LE(p.points[k][0], 1.0 + 1e-12);
+                if (k > 0) {
+                    EXPECT_GT(p.points[k][1], p.points[k - 1][1]);
+                }
             }
         }
+    }
+    // A section in the one sector keeps its curve: t is the angle over a turn.
+    const Polyline2d loop = circle(0.3, 10, 0.0, {-1.0, 0.1});
+    Modeler model;
+    model.foldMode = 1;
+    model.foldAngles = {TwoPi};
+    model.layers.push_back(layerWith(CLOSED_SECTION, {loop}));
+    EXPECT_EQ(polar_profile_problem(model.layers[0], true, model.foldAngles), "");
+    model.build_polar_profiles();
+    ASSERT_EQ(model.layers[0].polarProfiles.size(), 1u);
+    const Polyline2d& profile = model.layers[0].polarProfiles[0];
+    ASSERT_EQ(profile.points.size(), loop.points.size());
+    for (std::size_t k = 0; k < loop.points.size(); ++k) {
+        const Vec2d& q = loop.points[k];
+        EXPECT_NEAR(profile.points[k][0], Tamb::length(q), 1e-12);
+        EXPECT_NEAR(profile.points[k][1], Tamb::positiveAtan2(q[1], q[0]) / TwoPi, 1e-12);
     }
 }
 

@@ -25,8 +25,8 @@ std::vector<Mesh0> wedgesOf(const Layer& layer, int W) {
     for (int w = 0; w < W; ++w) {
         Mesh0 wedge = layer.surface;
         for (const auto v : wedge.vertices()) {
-            wedge.point(v) += MeshPoint(0.0, 0.01 * w, 0.0);
-            wedge.data(v).blur = 10.0 * w + 0.001 * v.idx();
+            wedge.set_point(v, wedge.point(v) + MeshPoint(0.0, 0.01 * w, 0.0));
+            wedge.edit(v).blur = 10.0 * w + 0.001 * v.idx();
         }
         wedges.push_back(wedge);
     }
