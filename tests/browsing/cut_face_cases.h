@@ -32,7 +32,7 @@ namespace cut_face_cases {
 
 inline Mesh0 moved(Mesh0 mesh, const Tamb::Vec3d& by) {
     for (const auto v : mesh.vertices())
-        mesh.point(v) = toMeshPoint(toVec3d(mesh.point(v)) + by);
+        mesh.set_point(v, toMeshPoint(toVec3d(mesh.point(v)) + by));
     mesh.update_face_normals();
     mesh.update_boundary();
     return mesh;
@@ -45,7 +45,7 @@ inline Mesh0 turned(Mesh0 mesh) {
     for (const auto v : mesh.vertices()) {
         const Tamb::Vec3d p = toVec3d(mesh.point(v));
         const Tamb::Vec3d q(p[0] * std::cos(a) - p[1] * std::sin(a), p[0] * std::sin(a) + p[1] * std::cos(a), p[2]);
-        mesh.point(v) = MeshPoint(q[0], q[1] * std::cos(b) - q[2] * std::sin(b), q[1] * std::sin(b) + q[2] * std::cos(b));
+        mesh.set_point(v, MeshPoint(q[0], q[1] * std::cos(b) - q[2] * std::sin(b), q[1] * std::sin(b) + q[2] * std::cos(b)));
     }
     mesh.update_face_normals();
     mesh.update_boundary();

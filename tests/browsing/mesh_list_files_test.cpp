@@ -444,7 +444,7 @@ TEST_F(MeshListFilesTest, NumbersReadAndWriteTheSameInEveryLocale) {
     Mesh0 mesh = tetrahedron(1.0);
     mesh.isTwoSided = true;
     mesh.hasBlur = true;
-    mesh.point(Mesh0::VertexHandle(0)) = MeshPoint(0.25, 1.5, -2.125);
+    mesh.set_point(Mesh0::VertexHandle(0), MeshPoint(0.25, 1.5, -2.125));
     mesh.data(Mesh0::VertexHandle(0)).frontColor = {0.5, 0.25, 0.75};
     mesh.data(Mesh0::VertexHandle(0)).backColor = {0.125, 0.375, 0.625};
     mesh.data(Mesh0::VertexHandle(0)).blur = 0.0625;
