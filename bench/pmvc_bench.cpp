@@ -270,7 +270,7 @@ void BM_PmvcCpuAgainstCard(benchmark::State& state) {
 
 } // namespace
 
-// The cases side by side: 50k triangles x 5,000 points and 200k x
+// Both evaluators side by side: 50k triangles x 5,000 points and 200k x
 // 1,000 (the card on 1,000 and 500 of them).
 BENCHMARK(BM_PmvcCpuAgainstCard)
     ->Args({50000, 5000, 1000})
