@@ -227,30 +227,25 @@ FileBytes read_file_bytes(const std::string& path, std::string& bytes) {
         if (info.st_size > 0 && static_cast<std::uintmax_t>(info.st_size) < read.max_size())
             read.resize(static_cast<std::size_t>(info.st_size));
         std::size_t filled = 0;
-        while (filled < read.size()) {
-            const ssize_t got = ::read(fd, read.data() + filled, read.size() - filled);
+        std::vector<char> chunk;
+        for (;;) {
+            const bool grown = filled == read.size();
+            if (grown && chunk.empty())
+                chunk.resize(ReadChunk);
+            char* to = grown ? chunk.data() : read.data() + filled;
+            const std::size_t room = grown ? chunk.size() : read.size() - filled;
+            const ssize_t got = ::read(fd, to, room);
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
                 return FileBytes::NotRead;
             if (got == 0)
                 break;
+            if (grown)
+                read.append(chunk.data(), static_cast<std::size_t>(got));
             filled += static_cast<std::size_t>(got);
         }
         read.resize(filled);
-        if (filled == static_cast<std::size_t>(info.st_size)) {
-            std::vector<char> chunk(ReadChunk);
-            for (;;) {
-                const ssize_t got = ::read(fd, chunk.data(), chunk.size());
-                if (got < 0 && errno == EINTR)
-                    continue;
-                if (got < 0)
-                    return FileBytes::NotRead;
-                if (got == 0)
-                    break;
-                read.append(chunk.data(), static_cast<std::size_t>(got));
-            }
-        }
     } catch (const std::exception&) {
         return FileBytes::NotRead;
     }
