@@ -21,20 +21,29 @@ constexpr double SurfaceAlpha = 0.75;
 
 bool folded(const Modeler& modeler) { return modeler.foldMode != 0; }
 
-// The Scene's surfaces := the variation's meshes, each a new Surface.
+// The Scene's surfaces := the variation's meshes, each a new Surface. A Mesh0
+// move copies the OpenMesh part, so each mesh is freed as soon as it is over:
+// the variation exists twice only one mesh at a time.
 void show_variation(Scene& scene, std::vector<Mesh0>& meshes) {
     scene.surfaces.clear();
     scene.surfaces.resize(meshes.size());
-    for (std::size_t i = 0; i < meshes.size(); ++i) scene.surfaces[i].mesh = std::move(meshes[i]);
+    while (!meshes.empty()) {
+        scene.surfaces[meshes.size() - 1].mesh = std::move(meshes.back());
+        meshes.pop_back();
+    }
 }
 
+// The previous variation goes first: it is replaced anyway, and both would
+// otherwise be held at once.
 void synthesize_plain(Core& core) {
+    core.scene.surfaces.clear();
     std::vector<Mesh0> meshes;
     core.modeler.synthesize(meshes);
     show_variation(core.scene, meshes);
 }
 
 void synthesize_folded(Core& core, int wedgeCount) {
+    core.scene.surfaces.clear();
     std::vector<Mesh0> meshes;
     core.modeler.synthesize_folded(meshes, wedgeCount);
     show_variation(core.scene, meshes);
