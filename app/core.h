@@ -14,6 +14,7 @@
 #include "util/program_object.h"
 
 class App;
+class BusyIndicator;
 class Dialogs;
 class MainWindow;
 class PmvcWorkerFactory;
@@ -59,6 +60,9 @@ class Core {
     PmvcWorkerFactory* pmvcWorkers = nullptr;
     // The shell's modal dialogs (null without a shell: every dialog is cancelled).
     Dialogs* dialogs = nullptr;
+    // The shell's wait cursor and status text for long operations (null
+    // without a shell).
+    BusyIndicator* busy = nullptr;
     // Raised while a State's modal dialog is open.
     int modalDepth = 0;
 

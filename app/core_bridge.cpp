@@ -35,6 +35,14 @@ Dialogs* registered_dialogs() {
     return Core::instance().dialogs;
 }
 
+void register_busy_indicator(BusyIndicator* indicator) {
+    Core::instance().busy = indicator;
+}
+
+BusyIndicator* registered_busy_indicator() {
+    return Core::instance().busy;
+}
+
 State& current_state() {
     return *Core::instance().state;
 }

@@ -4,6 +4,7 @@
 // Qt files never see a GL header at all. The view calls the GL operations
 // with its context current.
 
+class BusyIndicator;
 class Dialogs;
 class MainWindow;
 class PmvcWorkerFactory;
@@ -19,6 +20,8 @@ void register_view(View* view);
 void register_frame(MainWindow* frame);
 void register_dialogs(Dialogs* dialogs);
 Dialogs* registered_dialogs();
+void register_busy_indicator(BusyIndicator* indicator);
+BusyIndicator* registered_busy_indicator();
 // The window system's worker contexts of the interior colours (null to
 // forget them; that also ends running workers). The OpenGL start-up hands
 // them to Core's Pmvc.

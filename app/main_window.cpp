@@ -19,6 +19,7 @@
 #include "app/app.h"
 #include "app/core_bridge.h"
 #include "app/first_frame.h"
+#include "app/qt_busy_indicator.h"
 #include "app/qt_dialogs.h"
 #include "app/startup_probe.h"
 #include "app/view.h"
@@ -64,9 +65,12 @@ void applyUi(QAction* action, const CommandUi& ui) {
 
 } // namespace
 
-MainWindow::MainWindow() : view_(new View(this)), dialogs_(std::make_unique<QtDialogs>(this)) {
+MainWindow::MainWindow()
+    : view_(new View(this)), dialogs_(std::make_unique<QtDialogs>(this)),
+      busy_(std::make_unique<QtBusyIndicator>(this)) {
     register_frame(this);
     register_dialogs(dialogs_.get());
+    register_busy_indicator(busy_.get());
     setWindowTitle(QStringLiteral("Lumivo"));
     setCentralWidget(view_);
     createMenus();
@@ -85,6 +89,8 @@ MainWindow::MainWindow() : view_(new View(this)), dialogs_(std::make_unique<QtDi
 MainWindow::~MainWindow() {
     if (registered_dialogs() == dialogs_.get())
         register_dialogs(nullptr);
+    if (registered_busy_indicator() == busy_.get())
+        register_busy_indicator(nullptr);
     register_frame(nullptr);
 }
 

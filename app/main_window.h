@@ -13,6 +13,7 @@
 class QAction;
 class QLabel;
 class QToolBar;
+class QtBusyIndicator;
 class QtDialogs;
 class View;
 
@@ -43,6 +44,7 @@ class MainWindow : public QMainWindow {
 
     View* view_;
     std::unique_ptr<QtDialogs> dialogs_;
+    std::unique_ptr<QtBusyIndicator> busy_;
     QToolBar* toolbar_ = nullptr;
     QAction* next_ = nullptr;
     QAction* home_ = nullptr;

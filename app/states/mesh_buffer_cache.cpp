@@ -161,8 +161,53 @@ const MeshBuffers& MeshBufferCache::markers(const Mesh0& mesh) {
     return entry;
 }
 
+const MeshBuffers& MeshBufferCache::group(const std::vector<Mesh0>& meshes) {
+    std::vector<std::pair<const void*, std::uint64_t>> key;
+    key.reserve(meshes.size());
+    for (const Mesh0& mesh : meshes)
+        key.emplace_back(&mesh, mesh.displayRevision.value());
+    const void* list = &meshes;
+    auto found = std::find_if(groups.begin(), groups.end(),
+                              [list](const GroupEntry& g) { return g.buffers.mesh == list; });
+    if (found == groups.end()) {
+        if (groups.size() >= MaxGroups) {
+            delete_entry(groups.back().buffers);
+            groups.pop_back();
+        }
+        groups.emplace_front().buffers.mesh = list;
+    } else {
+        groups.splice(groups.begin(), groups, found);
+    }
+    GroupEntry& entry = groups.front();
+    if (entry.buffers.vertexBuffer != 0 && entry.key == key)
+        return entry.buffers;
+
+    MeshArrays all;
+    for (const Mesh0& mesh : meshes) {
+        const MeshArrays one = gather_mesh_arrays(
+            mesh, 1.0, [&mesh](Mesh0::VertexHandle v) { return front_colour(mesh, v); },
+            [&mesh](Mesh0::VertexHandle v) { return back_colour(mesh, v); });
+        const auto offset = static_cast<std::uint32_t>(all.recordCount());
+        all.vertices.insert(all.vertices.end(), one.vertices.begin(), one.vertices.end());
+        const auto append = [offset](std::vector<std::uint32_t>& to, const std::vector<std::uint32_t>& from) {
+            for (const std::uint32_t i : from)
+                to.push_back(offset + i);
+        };
+        append(all.twoSided, one.twoSided);
+        append(all.loop, one.loop);
+        append(all.edges, one.edges);
+    }
+    upload(entry.buffers, all);
+    entry.buffers.alpha = 1.0f;
+    entry.key = std::move(key);
+    return entry.buffers;
+}
+
 void MeshBufferCache::release() {
     for (MeshBuffers& entry : entries)
         delete_entry(entry);
     entries.clear();
+    for (GroupEntry& group : groups)
+        delete_entry(group.buffers);
+    groups.clear();
 }

@@ -4,16 +4,20 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <string>
 #include <iostream>
 #include <optional>
 #include <vector>
 
+#include "app/busy_notice.h"
 #include "app/core.h"
 #include "app/dialogs.h"
 #include "app/states/mesh_display.h"
 #include "app/states/state_browse.h"
 #include "browsing/mesh_list_files.h"
 #include "browsing/scene.h"
+#include "modeling/grain_placement.h"
 
 namespace {
 
@@ -33,9 +37,34 @@ void show_variation(Scene& scene, std::vector<Mesh0>& meshes) {
     }
 }
 
+// Shown while a variation with many grains is made: their placement takes
+// the time. Each layer's grains are predicted on its own surface, which in a
+// folded model is one of the sectors.
+BusyNotice variation_notice(const Modeler& modeler) {
+    double grains = 0.0;
+    double vertices = 0.0;
+    const double sectors = folded(modeler) ? static_cast<double>(std::max<std::size_t>(modeler.foldAngles.size(), 1)) : 1.0;
+    for (const Layer& layer : modeler.layers) {
+        if (!layer.hasGrain)
+            continue;
+        const Mesh0& grainTemplate = layer.grain.surface;
+        const GrainPrediction predicted = predict_grain_placement(layer.surface, grainTemplate, layer.grain.spacing);
+        if (!(predicted.bytes <= grain_memory_budget()))
+            continue;
+        grains += sectors * predicted.grains;
+        vertices += sectors * predicted.grains * static_cast<double>(grainTemplate.n_vertices());
+    }
+    const bool shown = long_grain_placement(vertices, 1);
+    return BusyNotice(shown ? "Synthesizing a variation with up to " +
+                                  std::to_string(static_cast<long long>(grains)) + " grains..."
+                            : std::string(),
+                      shown);
+}
+
 // The previous variation goes first: it is replaced anyway, and both would
 // otherwise be held at once.
 void synthesize_plain(Core& core) {
+    const BusyNotice notice = variation_notice(core.modeler);
     core.scene.surfaces.clear();
     std::vector<Mesh0> meshes;
     core.modeler.synthesize(meshes);
@@ -43,6 +72,7 @@ void synthesize_plain(Core& core) {
 }
 
 void synthesize_folded(Core& core, int wedgeCount) {
+    const BusyNotice notice = variation_notice(core.modeler);
     core.scene.surfaces.clear();
     std::vector<Mesh0> meshes;
     core.modeler.synthesize_folded(meshes, wedgeCount);
