@@ -1,10 +1,11 @@
 // Grains at the sizes users reach, on one plain layer of about 720 vertices
 // (area about 10, every face marked) with a 42-vertex grain template:
 // - distribute_grains at spacing 0.05 (about 2.7k grains);
-// - Step 7's Enter at spacing 0.016 (about 26k grains): peak resident memory
-//   of a child process that enters Step 7 once, the program's way against the
-//   way grains went to the scene before (a copy in the layer, one in the
-//   variation's meshes, one in the scene);
+// - Step 7 at spacing 0.016 (about 26k grains): the peak resident memory
+//   that entering and one Enter add to a child process, the program's way
+//   against the way grains went to the scene before (a copy in the layer, one
+//   in the variation's meshes, one in the scene, the previous variation kept
+//   meanwhile);
 // - Step 4's frame with about 2.7k placed grains, drawn from the one kept
 //   buffer of all grains against one kept buffer per grain (the cache keeps 32).
 // Goals: frame <= 16 ms; peak <= 1/2 of the old way's; distribute_grains
@@ -15,15 +16,27 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 #include <vector>
 
+#include <GL/glew.h>
+
+#include <GL/freeglut.h>
+
+#include "app/core.h"
+#include "app/states/state_grain.h"
+#include "app/states/state_synth_hrz.h"
+#include "app/win_codes.h"
+#include "bench/grains_before.h"
 #include "modeling/grain_placement.h"
 #include "modeling/layer.h"
 #include "modeling/modeler.h"
 #include "modeling/surface_sweeps.h"
+#include "tests/app/frame_scenes.h"
+#include "tests/support/gl_test_context.h"
 #include "util/random.h"
 
 namespace {
@@ -72,16 +85,149 @@ Layer grain_layer() {
     return layer;
 }
 
+// Interleaved, so both rows see the same load.
 void BM_DistributeGrains(benchmark::State& state) {
+    const bool before = state.range(0) != 0;
     Layer layer = grain_layer();
     layer.grain.spacing = 0.05;
     Tamb::srand(1);
-    for (auto _ : state)
-        layer.distribute_grains(layer.surface);
+    for (auto _ : state) {
+        if (before)
+            grains_before::distribute(layer, layer.surface);
+        else
+            layer.distribute_grains(layer.surface);
+    }
+    state.SetLabel(before ? "before" : "now");
     state.counters["grains"] = static_cast<double>(layer.grainInstances.size());
     state.counters["template vertices"] = static_cast<double>(layer.grain.surface.n_vertices());
     state.counters["layer vertices"] = static_cast<double>(layer.surface.n_vertices());
 }
-BENCHMARK(BM_DistributeGrains)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DistributeGrains)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+long resident_kb() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Step 7's entry and one Enter of a plain model whose layer carries the grain,
+// as the program makes them (the state's Enter: the previous variation goes
+// first, the grains are moved on) or as they were made before: the previous
+// variation kept until the new one is shown, the layer's grains copied into
+// the variation's meshes and every mesh copied into the scene.
+void step7_in_child(bool before, int out) {
+    Core& core = Core::instance();
+    Modeler& modeler = core.modeler;
+    modeler.layers = {grain_layer()};
+    modeler.layers[0].grain.spacing = 0.016;
+    modeler.build_pyramids();
+    Tamb::srand(1);
+    const long base = resident_kb();
+    std::size_t grains = 0;
+    for (int enter = 0; enter < 2; ++enter) {
+        if (!before) {
+            StateSynthHrz::instance().OnKeyDown(VK_RETURN, 1, 0);
+            grains = core.scene.surfaces.size() - 1;
+            continue;
+        }
+        std::vector<Mesh0> meshes;
+        modeler.synthesize(meshes);
+        Layer& layer = modeler.layers[0];
+        layer.grainInstances.assign(meshes.begin() + 1, meshes.end());
+        core.scene.surfaces.clear();
+        core.scene.surfaces.resize(meshes.size());
+        for (std::size_t i = 0; i < meshes.size(); ++i)
+            core.scene.surfaces[i].mesh = std::move(meshes[i]);
+        grains = layer.grainInstances.size();
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double figures[2] = {static_cast<double>(usage.ru_maxrss - base) / 1024.0, static_cast<double>(grains)};
+    if (write(out, figures, sizeof figures) != static_cast<ssize_t>(sizeof figures))
+        _exit(1);
+    _exit(0);
+}
+
+// One iteration: a child process per row, so that each has its own peak.
+void BM_Step7EnterPeakMemory(benchmark::State& state) {
+    const bool before = state.range(0) != 0;
+    double figures[2] = {0.0, 0.0};
+    for (auto _ : state) {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            close(pipeEnds[0]);
+            step7_in_child(before, pipeEnds[1]);
+        }
+        close(pipeEnds[1]);
+        const bool read_all = read(pipeEnds[0], figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
+        close(pipeEnds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!read_all) {
+            state.SkipWithError("the child gave no figures");
+            return;
+        }
+    }
+    state.SetLabel(before ? "before" : "now");
+    state.counters["peak MB"] = figures[0];
+    state.counters["grains"] = figures[1];
+}
+BENCHMARK(BM_Step7EnterPeakMemory)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Step 4's marking frame off-screen (1024 x 768, glFinish) with the grains of
+// a sphere of radius 0.9 (area 10.2) at spacing 0.05, each a 42-vertex ball,
+// the camera alternating between two eyes: now from the grains' one kept
+// buffer, before with one kept buffer per grain.
+void BM_Step4Frame(benchmark::State& state) {
+    const bool before = state.range(0) != 0;
+    static bool glutReady = false;
+    if (!glutReady) {
+        int argc = 1;
+        char name[] = "bench_grains";
+        char* argv[] = {name, nullptr};
+        glutInit(&argc, argv);
+        glutReady = true;
+    }
+    Tamb::testing::GLTestContext* context = Tamb::testing::GLTestContext::instance();
+    if (!context) {
+        state.SkipWithError("no OpenGL context (run under xvfb-run)");
+        return;
+    }
+    context->makeCurrent();
+    frame_scenes::FrameSetup setup(context, 1024, 768);
+    if (!setup.ready()) {
+        state.SkipWithError("framebuffer object incomplete");
+        return;
+    }
+    const std::size_t grains = frame_scenes::step4_scene(frame_scenes::sphere_surface(36, 24, 0.9),
+                                                         frame_scenes::sphere_surface(8, 5, 0.03), 0.05);
+    Core& core = Core::instance();
+    const std::size_t rebuilds = core.meshBuffers.rebuilds();
+    int frame = 0;
+    for (auto _ : state) {
+        core.viewer.camera.eye = {frame % 2 == 0 ? 0.05 : -0.05, 0.0, 3.0};
+        core.viewer.setCamera();
+        ++frame;
+        if (before)
+            frame_scenes::reference_step4_frame(StateGrain::instance());
+        else
+            frame_scenes::draw_frame();
+    }
+    state.SetLabel(before ? "before" : "now");
+    state.counters["grains"] = static_cast<double>(grains);
+    state.counters["rebuilds per frame"] =
+        static_cast<double>(core.meshBuffers.rebuilds() - rebuilds) / std::max(frame, 1);
+    core.modeler.layers.clear();
+}
+BENCHMARK(BM_Step4Frame)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

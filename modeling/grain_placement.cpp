@@ -82,6 +82,26 @@ std::string whole_number_text(double value) {
     return std::to_string(static_cast<long long>(value));
 }
 
+MeshPoint rotated(const GrainFrame& frame, const MeshPoint& p) {
+    return toMeshPoint(p[0] * frame.x + p[1] * frame.y + p[2] * frame.z);
+}
+
+// place_grain of a template that has current face and vertex normals, the
+// normals turned with the points instead of computed again.
+// The prototype holds no operator, so a whole copy is a copy of its mesh
+// part and flags, made without building an empty mesh first.
+Mesh0 place_rotated(const Mesh0& prototype, const GrainFrame& frame, const Vec3d& origin) {
+    Mesh0 copy(prototype);
+    const MeshPoint shift = toMeshPoint(origin);
+    for (const auto v : copy.vertices()) {
+        copy.set_point(v, rotated(frame, copy.point(v)) + shift);
+        copy.set_normal(v, rotated(frame, copy.normal(v)));
+    }
+    for (const auto f : copy.faces())
+        copy.set_normal(f, rotated(frame, copy.normal(f)));
+    return copy;
+}
+
 } // namespace
 
 GrainFrame grain_frame(const Vec3d& normal) {
@@ -145,11 +165,19 @@ bool Layer::distribute_grains(const Mesh0& mesh, double byteBudget) {
     std::vector<int> faces;
     std::vector<Vec3d> bary;
     poisson_disk_sample(region, grain.spacing, faces, bary);
-    // The template with the normals every copy gets, asked for once.
+    // The template with its normals computed once: a copy's normals are
+    // those of its placed points, which for a rotation are the rotated ones.
     Mesh0 prototype;
     static_cast<Mesh0::Base&>(prototype) = grainTemplate;
+    prototype.isTwoSided = grainTemplate.isTwoSided;
+    prototype.isHole = grainTemplate.isHole;
+    prototype.closed = grainTemplate.closed;
+    prototype.isOutermost = grainTemplate.isOutermost;
+    prototype.hasBlur = grainTemplate.hasBlur;
+    prototype.bbox = grainTemplate.bbox;
     prototype.request_face_normals();
     prototype.request_vertex_normals();
+    prototype.update_normals();
     grainInstances.clear();
     grainInstances.reserve(faces.size());
     for (std::size_t i = 0; i < faces.size(); ++i) {
@@ -169,7 +197,7 @@ bool Layer::distribute_grains(const Mesh0& mesh, double byteBudget) {
         Vec3d unit;
         if (!normalized(N, unit))
             N = Tamb::cross(corner[1] - corner[0], corner[2] - corner[0]);
-        grainInstances.push_back(place_grain(prototype, grain_frame(N), P));
+        grainInstances.push_back(place_rotated(prototype, grain_frame(N), P));
     }
     return true;
 }

@@ -31,27 +31,34 @@ bool face_corners(const Mesh0& mesh, Mesh0::FaceHandle f, Corners& corners) {
     return true;
 }
 
-// A sub-triangle of a face, by the barycentrics of its corners over the
-// face's corners. The candidate matrix M of the sampling rule is this triangle:
-// M (b, 1) = sum_c b_c corner_c for weights b adding up to 1, and the children
-// M S_k are the corner triangles and the middle one of the edge midpoints.
+// A sub-triangle of a face in barycentric coordinates over the face's
+// corners: corners origin, origin + h (e1 - e0) and origin + h (e2 - e0), h
+// a power of 1/2, negative for a triangle turned by half a turn. The candidate
+// matrix M of the sampling rule is this triangle: M (b, 1) = sum_c b_c
+// corner_c for weights b adding up to 1, and the children M S_k are the three
+// corner triangles and the middle one of the edge midpoints (turned). Every
+// coordinate is a dyadic fraction, so the corners are exact, as the products
+// of the matrices would give them; 40 bytes keep the picks' cache misses few.
 struct Candidate {
+    Vec3d origin{1.0, 0.0, 0.0};
+    double h = 1.0;
     int face = 0;
-    std::array<Vec3d, 3> corner{Vec3d{1.0, 0.0, 0.0}, Vec3d{0.0, 1.0, 0.0}, Vec3d{0.0, 0.0, 1.0}};
-};
 
-Vec3d midpoint(const Vec3d& a, const Vec3d& b) {
-    return 0.5 * a + 0.5 * b;
-}
+    std::array<Vec3d, 3> corners() const {
+        return {origin, Vec3d{origin[0] - h, origin[1] + h, origin[2]},
+                Vec3d{origin[0] - h, origin[1], origin[2] + h}};
+    }
+};
 
 // The children in the order corner 0, corner 1, corner 2, middle.
 std::array<Candidate, 4> children_of(const Candidate& c) {
-    const auto& K = c.corner;
-    const Vec3d m01 = midpoint(K[0], K[1]);
-    const Vec3d m02 = midpoint(K[0], K[2]);
-    const Vec3d m12 = midpoint(K[1], K[2]);
-    return {Candidate{c.face, {K[0], m01, m02}}, Candidate{c.face, {m01, K[1], m12}},
-            Candidate{c.face, {m02, m12, K[2]}}, Candidate{c.face, {m12, m02, m01}}};
+    const double h = 0.5 * c.h;
+    const auto K = c.corners();
+    const Vec3d m01 = Vec3d{K[0][0] - h, K[0][1] + h, K[0][2]};
+    const Vec3d m02 = Vec3d{K[0][0] - h, K[0][1], K[0][2] + h};
+    const Vec3d m12 = Vec3d{K[0][0] - 2.0 * h, K[0][1] + h, K[0][2] + h};
+    return {Candidate{K[0], h, c.face}, Candidate{m01, h, c.face}, Candidate{m02, h, c.face},
+            Candidate{m12, -h, c.face}};
 }
 
 Vec3d combine(const Corners& P, const Vec3d& l) {
@@ -106,19 +113,30 @@ class PointGrid {
 
     template <class Visit> bool any_near(const Vec3d& q, Visit&& visit) const {
         const Cell c = cell_of(q);
-        for (std::int64_t dx = -1; dx <= 1; ++dx)
-            for (std::int64_t dy = -1; dy <= 1; ++dy)
-                for (std::int64_t dz = -1; dz <= 1; ++dz) {
-                    const Cell n{c[0] + dx, c[1] + dy, c[2] + dz};
-                    int head = -1;
-                    if (!dense)
-                        head = slots[slot_index(n)].head;
-                    else if (inside(n))
-                        head = heads[dense_index(n)];
-                    for (int i = head; i >= 0; i = next[static_cast<std::size_t>(i)])
-                        if (visit(i))
+        const auto visit_cell = [&](int head) {
+            for (int i = head; i >= 0; i = next[static_cast<std::size_t>(i)])
+                if (visit(i))
+                    return true;
+            return false;
+        };
+        for (std::int64_t x = c[0] - 1; x <= c[0] + 1; ++x)
+            for (std::int64_t y = c[1] - 1; y <= c[1] + 1; ++y) {
+                if (!dense) {
+                    for (std::int64_t z = c[2] - 1; z <= c[2] + 1; ++z)
+                        if (visit_cell(slots[slot_index({x, y, z})].head))
                             return true;
+                    continue;
                 }
+                if (x < 0 || x >= extent[0] || y < 0 || y >= extent[1])
+                    continue;
+                // The z neighbours lie side by side in the dense array.
+                const std::int64_t z0 = std::max<std::int64_t>(c[2] - 1, 0);
+                const std::int64_t z1 = std::min<std::int64_t>(c[2] + 1, extent[2] - 1);
+                const std::size_t row = dense_index({x, y, 0});
+                for (std::int64_t z = z0; z <= z1; ++z)
+                    if (visit_cell(heads[row + static_cast<std::size_t>(z)]))
+                        return true;
+            }
         return false;
     }
 
@@ -138,9 +156,6 @@ class PointGrid {
                          : static_cast<std::int64_t>(std::clamp(k, -Limit, Limit));
         }
         return c;
-    }
-    bool inside(const Cell& c) const {
-        return c[0] >= 0 && c[0] < extent[0] && c[1] >= 0 && c[1] < extent[1] && c[2] >= 0 && c[2] < extent[2];
     }
     std::size_t dense_index(const Cell& c) const {
         return static_cast<std::size_t>((c[0] * extent[1] + c[1]) * extent[2] + c[2]);
@@ -233,7 +248,7 @@ bool poisson_disk_sample(const Mesh0& mesh, double s, std::vector<int>& faces,
     candidates.reserve(mesh.n_faces());
     for (const auto f : mesh.faces())
         if (face_corners(mesh, f, corners[static_cast<std::size_t>(f.idx())]))
-            candidates.push_back({f.idx()});
+            candidates.push_back({Vec3d{1.0, 0.0, 0.0}, 1.0, f.idx()});
 
     std::vector<Vec3d> accepted;
     Vec3d lo{0.0, 0.0, 0.0};
@@ -261,7 +276,8 @@ bool poisson_disk_sample(const Mesh0& mesh, double s, std::vector<int>& faces,
         // Three zero draws: the middle rather than 0 / 0.
         const Vec3d b =
             sum > 0.0 ? Vec3d{u1, u2, u3} / sum : Vec3d{1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0};
-        const Vec3d lambda = combine(c.corner, b);
+        const Corners corner = c.corners();
+        const Vec3d lambda = combine(corner, b);
         const Vec3d q = combine(P, lambda);
 
         const bool tooClose = grid.any_near(
@@ -273,7 +289,7 @@ bool poisson_disk_sample(const Mesh0& mesh, double s, std::vector<int>& faces,
             bary.push_back(lambda);
         }
 
-        const Corners K{combine(P, c.corner[0]), combine(P, c.corner[1]), combine(P, c.corner[2])};
+        const Corners K{combine(P, corner[0]), combine(P, corner[1]), combine(P, corner[2])};
         // One point within s of two corners puts them at most 2 s apart; a
         // longer edge (with a margin for rounding) needs no search.
         const double reach = 2.0 * s * (1.0 + 1e-9);
