@@ -8,6 +8,8 @@
 //   meanwhile);
 // - Step 4's frame with about 2.7k placed grains, drawn from the one kept
 //   buffer of all grains against one kept buffer per grain (the cache keeps 32).
+// - Step 7's frame of that variation, from one kept buffer of all surfaces
+//   against each surface gathered and drawn on its own.
 // Goals: frame <= 16 ms; peak <= 1/2 of the old way's; distribute_grains
 // <= 1/2 of 973 ms. Run under xvfb-run from the build tree's data directory.
 #include <benchmark/benchmark.h>
@@ -31,6 +33,7 @@
 #include "app/states/state_synth_hrz.h"
 #include "app/win_codes.h"
 #include "bench/grains_before.h"
+#include "browsing/scene.h"
 #include "modeling/grain_placement.h"
 #include "modeling/layer.h"
 #include "modeling/modeler.h"
@@ -229,5 +232,49 @@ void BM_Step4Frame(benchmark::State& state) {
     core.modeler.layers.clear();
 }
 BENCHMARK(BM_Step4Frame)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Step 7's frame of the variation with about 26k grains (1024 x 768,
+// glFinish): now every surface from one kept buffer, before each surface's
+// batch gathered and drawn on its own.
+void BM_Step7Frame(benchmark::State& state) {
+    const bool before = state.range(0) != 0;
+    Tamb::testing::GLTestContext* context = Tamb::testing::GLTestContext::instance();
+    if (!context) {
+        state.SkipWithError("no OpenGL context (run under xvfb-run)");
+        return;
+    }
+    context->makeCurrent();
+    frame_scenes::FrameSetup setup(context, 1024, 768);
+    if (!setup.ready()) {
+        state.SkipWithError("framebuffer object incomplete");
+        return;
+    }
+    Core& core = Core::instance();
+    core.modeler.layers = {grain_layer()};
+    core.modeler.layers[0].grain.spacing = 0.016;
+    core.modeler.build_pyramids();
+    Tamb::srand(1);
+    StateSynthHrz::instance().OnKeyDown(VK_RETURN, 1, 0);
+    core.state = &StateSynthHrz::instance();
+    int frame = 0;
+    for (auto _ : state) {
+        core.viewer.camera.eye = {frame % 2 == 0 ? 0.05 : -0.05, 1.0, 4.0};
+        core.viewer.setCamera();
+        ++frame;
+        if (!before) {
+            frame_scenes::draw_frame();
+            continue;
+        }
+        core.viewer.beginDraw();
+        for (const Surface& surface : core.scene.surfaces)
+            draw_surface_translucent(surface, 0.75);
+        glFinish();
+    }
+    state.SetLabel(before ? "before" : "now");
+    state.counters["surfaces"] = static_cast<double>(core.scene.surfaces.size());
+    core.scene.surfaces.clear();
+    core.modeler.layers.clear();
+}
+BENCHMARK(BM_Step7Frame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -68,6 +68,13 @@ class MeshBufferCache {
     // after the other, rebuilt when any mesh of the list changes, comes or
     // goes. The colours carry alpha 1.
     const MeshBuffers& group(const std::vector<Mesh0>& meshes);
+    // For meshes held elsewhere (list names the holder, e.g. the scene's
+    // surfaces) drawn one-sided: only the front records, with colours of the
+    // given alpha, and the loop list (twoSided and edges stay empty). Written
+    // to the buffers mesh by mesh, with no copy of the whole on the CPU side,
+    // and the list's previous buffers go first: a variation's thousands of
+    // grains take memory enough.
+    const MeshBuffers& front_group(const void* list, const std::vector<const Mesh0*>& meshes, double alpha);
     // The same entry with its constraint markers current.
     const MeshBuffers& markers(const Mesh0& mesh);
     // When the kept records are those of revision `from` and since then only
@@ -84,7 +91,6 @@ class MeshBufferCache {
         groups.clear();
     }
     std::size_t size() const { return entries.size(); }
-    std::size_t group_count() const { return groups.size(); }
     // Rebuilds since start, for tests of the change rule.
     std::size_t rebuilds() const { return rebuildCount; }
     std::size_t patches() const { return patchCount; }
@@ -98,6 +104,7 @@ class MeshBufferCache {
         MeshBuffers buffers;
     };
     static constexpr std::size_t MaxGroups = 4;
+    GroupEntry& group_for(const void* list);
 
     // Most recently used first.
     std::list<MeshBuffers> entries;

@@ -181,6 +181,13 @@ void draw_meshes_edges(const std::vector<Mesh0>& meshes) {
     glPopAttrib();
 }
 
+void draw_meshes_front_colored(const void* list, const std::vector<const Mesh0*>& meshes, double alpha) {
+    if (meshes.empty())
+        return;
+    const MeshBuffers& b = buffers().front_group(list, meshes, alpha);
+    draw_record_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.loopFirst, b.loopCount, true, true, false);
+}
+
 void draw_constraint_markers(const Mesh0& mesh, const PixelRect* only) {
     const MeshBuffers& b = buffers().markers(mesh);
     draw_kept_elements(GL_TRIANGLES, b.markerVertexBuffer, b.markerIndexBuffer, 0, b.markerIndexCount, b.markerBoxes,

@@ -68,6 +68,10 @@ template <class Mesh> void draw_mesh_shaded(const Mesh& mesh) { draw_triangle_ba
 // change together, such as the placed grains.
 void draw_meshes_shaded(const std::vector<Mesh0>& meshes);
 void draw_meshes_edges(const std::vector<Mesh0>& meshes);
+// Every face of every mesh in order, loop corners with (front colour, alpha),
+// the vertex normal and the point, from one kept buffer named by list: the
+// batches of gather_one_sided drawn one after the other.
+void draw_meshes_front_colored(const void* list, const std::vector<const Mesh0*>& meshes, double alpha);
 
 // Both sides of a surface: front colours on the side the normals point to,
 // back colours on the other, each with the given alpha.

@@ -121,9 +121,19 @@ StateSynthHrz& StateSynthHrz::instance() {
     return state;
 }
 
+// All surfaces (a variation's grains are thousands of them) from one kept
+// buffer, in order: the picture of draw_surface_translucent of each in turn.
 void StateSynthHrz::draw() {
-    for (const Surface& surface : Core::instance().scene.surfaces)
-        draw_surface_translucent(surface, SurfaceAlpha);
+    const std::vector<Surface>& surfaces = Core::instance().scene.surfaces;
+    std::vector<const Mesh0*> meshes;
+    meshes.reserve(surfaces.size());
+    for (const Surface& surface : surfaces)
+        meshes.push_back(&surface.mesh);
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    draw_meshes_front_colored(&surfaces, meshes, SurfaceAlpha);
+    glPopAttrib();
 }
 
 void StateSynthHrz::OnRButtonDown(unsigned flags, const Point& point) {
