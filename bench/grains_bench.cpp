@@ -2,7 +2,7 @@
 // (area about 10, every face marked) with a 42-vertex grain template:
 // - distribute_grains at spacing 0.05 (about 2.7k grains);
 // - Step 7 at spacing 0.016 (about 26k grains): the peak resident memory
-//   that entering and one Enter add to a child process, the program's way
+//   that two Enters, each with its frame, add to a child process, the program's way
 //   against the way grains went to the scene before (a copy in the layer, one
 //   in the variation's meshes, one in the scene, the previous variation kept
 //   meanwhile);
@@ -104,6 +104,9 @@ void BM_DistributeGrains(benchmark::State& state) {
     state.counters["grains"] = static_cast<double>(layer.grainInstances.size());
     state.counters["template vertices"] = static_cast<double>(layer.grain.surface.n_vertices());
     state.counters["layer vertices"] = static_cast<double>(layer.surface.n_vertices());
+    state.counters["predicted KB per grain"] = placed_grain_bytes(layer.grain.surface) / 1000.0;
+    state.counters["predicted grains"] =
+        predict_grain_placement(layer.surface, layer.grain.surface, layer.grain.spacing).grains;
 }
 BENCHMARK(BM_DistributeGrains)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -128,6 +131,13 @@ void step7_in_child(bool before, int out) {
     modeler.layers = {grain_layer()};
     modeler.layers[0].grain.spacing = 0.016;
     modeler.build_pyramids();
+    // The frame after each Enter counts too: its kept buffer holds every grain.
+    Tamb::testing::GLTestContext* context = Tamb::testing::GLTestContext::instance();
+    if (!context)
+        _exit(1);
+    context->makeCurrent();
+    frame_scenes::FrameSetup setup(context, 1024, 768);
+    core.state = &StateSynthHrz::instance();
     Tamb::srand(1);
     const long base = resident_kb();
     std::size_t grains = 0;
@@ -135,6 +145,7 @@ void step7_in_child(bool before, int out) {
         if (!before) {
             StateSynthHrz::instance().OnKeyDown(VK_RETURN, 1, 0);
             grains = core.scene.surfaces.size() - 1;
+            frame_scenes::draw_frame();
             continue;
         }
         std::vector<Mesh0> meshes;
@@ -146,6 +157,11 @@ void step7_in_child(bool before, int out) {
         for (std::size_t i = 0; i < meshes.size(); ++i)
             core.scene.surfaces[i].mesh = std::move(meshes[i]);
         grains = layer.grainInstances.size();
+        meshes.clear();
+        core.viewer.beginDraw();
+        for (const Surface& surface : core.scene.surfaces)
+            draw_surface_translucent(surface, 0.75);
+        glFinish();
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
