@@ -2,7 +2,8 @@
 
 #include "app/core.h"
 
-BusyScope::BusyScope(const std::string& status) : indicator_(Core::instance().busy) {
+BusyScope::BusyScope(const std::string& status, bool shown)
+    : indicator_(shown ? Core::instance().busy : nullptr) {
     if (indicator_ != nullptr)
         indicator_->begin(status);
 }

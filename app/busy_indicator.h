@@ -15,10 +15,11 @@ class BusyIndicator {
     virtual void end() = 0;
 };
 
-// Shows the registered indicator (if any) for its lifetime.
+// Shows the registered indicator (if any) for its lifetime; nothing when
+// shown is false (work that may or may not be long).
 class BusyScope {
   public:
-    explicit BusyScope(const std::string& status);
+    explicit BusyScope(const std::string& status, bool shown = true);
     ~BusyScope();
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;

@@ -2,11 +2,15 @@
 
 #include "modeling/grain_placement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <iostream>
+#include <limits>
+#include <string>
 #include <vector>
 
+#include "modeling/grain_budget.h"
 #include "modeling/layer.h"
 #include "modeling/poisson_disk_sample.h"
 
@@ -61,6 +65,43 @@ Mesh0 marked_region(const Mesh0& mesh) {
     return region;
 }
 
+GrainPrediction predict(const Mesh0& region, const Mesh0& grainTemplate, double spacing) {
+    GrainPrediction p;
+    if (!std::isfinite(spacing) || !(spacing > 0.0)) {
+        p.grains = p.bytes = std::numeric_limits<double>::infinity();
+        return p;
+    }
+    p.grains = std::ceil(predicted_sample_count(region, spacing));
+    p.bytes = p.grains * placed_grain_bytes(grainTemplate);
+    return p;
+}
+
+std::string whole_number_text(double value) {
+    if (!std::isfinite(value) || value > 1e18)
+        return "unbounded";
+    return std::to_string(static_cast<long long>(value));
+}
+
+MeshPoint rotated(const GrainFrame& frame, const MeshPoint& p) {
+    return toMeshPoint(p[0] * frame.x + p[1] * frame.y + p[2] * frame.z);
+}
+
+// place_grain of a template that has current face and vertex normals, the
+// normals turned with the points instead of computed again.
+// The prototype holds no operator, so a whole copy is a copy of its mesh
+// part and flags, made without building an empty mesh first.
+Mesh0 place_rotated(const Mesh0& prototype, const GrainFrame& frame, const Vec3d& origin) {
+    Mesh0 copy(prototype);
+    const MeshPoint shift = toMeshPoint(origin);
+    for (const auto v : copy.vertices()) {
+        copy.set_point(v, rotated(frame, copy.point(v)) + shift);
+        copy.set_normal(v, rotated(frame, copy.normal(v)));
+    }
+    for (const auto f : copy.faces())
+        copy.set_normal(f, rotated(frame, copy.normal(f)));
+    return copy;
+}
+
 } // namespace
 
 GrainFrame grain_frame(const Vec3d& normal) {
@@ -97,23 +138,47 @@ Mesh0 place_grain(const Mesh0& grainTemplate, const GrainFrame& frame, const Vec
     return copy;
 }
 
-void Layer::distribute_grains(const Mesh0& mesh) {
-    grainInstances.clear();
+GrainPrediction predict_grain_placement(const Mesh0& mesh, const Mesh0& grainTemplate, double spacing) {
+    return predict(marked_region(mesh), grainTemplate, spacing);
+}
+
+bool Layer::distribute_grains(const Mesh0& mesh, double byteBudget) {
     const Mesh0& grainTemplate = grain.surface;
     if (grainTemplate.n_vertices() == 0) {
         std::cout << "Layer::distribute_grains(): the grain template is empty; no grain placed"
                   << std::endl;
-        return;
+        return false;
     }
     const Mesh0 region = marked_region(mesh);
-    std::vector<int> faces;
-    std::vector<Vec3d> bary;
-    if (!poisson_disk_sample(region, grain.spacing, faces, bary)) {
+    const GrainPrediction predicted = predict(region, grainTemplate, grain.spacing);
+    const bool fits = std::isfinite(grain.spacing) && grain.spacing > 0.0 &&
+                      predicted.grains <= MaxGrainCount && predicted.bytes <= byteBudget;
+    if (!fits) {
         std::cout << "Layer::distribute_grains(): spacing " << grain.spacing
                   << " refused (it must be positive and finite and ask for at most "
-                  << MaxGrainCount << " grains); no grain placed" << std::endl;
-        return;
+                  << MaxGrainCount << " grains and " << byte_size_text(byteBudget)
+                  << "); it asks for up to " << whole_number_text(predicted.grains) << " grains of "
+                  << grainTemplate.n_vertices() << " vertices, " << byte_size_text(predicted.bytes)
+                  << "; no grain placed" << std::endl;
+        return false;
     }
+    std::vector<int> faces;
+    std::vector<Vec3d> bary;
+    poisson_disk_sample(region, grain.spacing, faces, bary);
+    // The template with its normals computed once: a copy's normals are
+    // those of its placed points, which for a rotation are the rotated ones.
+    Mesh0 prototype;
+    static_cast<Mesh0::Base&>(prototype) = grainTemplate;
+    prototype.isTwoSided = grainTemplate.isTwoSided;
+    prototype.isHole = grainTemplate.isHole;
+    prototype.closed = grainTemplate.closed;
+    prototype.isOutermost = grainTemplate.isOutermost;
+    prototype.hasBlur = grainTemplate.hasBlur;
+    prototype.bbox = grainTemplate.bbox;
+    prototype.request_face_normals();
+    prototype.request_vertex_normals();
+    prototype.update_normals();
+    grainInstances.clear();
     grainInstances.reserve(faces.size());
     for (std::size_t i = 0; i < faces.size(); ++i) {
         const Mesh0::FaceHandle f(faces[i]);
@@ -132,13 +197,27 @@ void Layer::distribute_grains(const Mesh0& mesh) {
         Vec3d unit;
         if (!normalized(N, unit))
             N = Tamb::cross(corner[1] - corner[0], corner[2] - corner[0]);
-        grainInstances.push_back(place_grain(grainTemplate, grain_frame(N), P));
+        grainInstances.push_back(place_rotated(prototype, grain_frame(N), P));
     }
+    return true;
 }
 
 void place_variation_grains(Layer& layer, std::vector<Mesh0>& meshes) {
     if (!layer.hasGrain || meshes.empty())
         return;
-    layer.distribute_grains(meshes.back());
-    meshes.insert(meshes.end(), layer.grainInstances.begin(), layer.grainInstances.end());
+    // The variation's meshes so far share the budget with its grains.
+    double used = 0.0;
+    for (const Mesh0& mesh : meshes)
+        used += mesh_bytes(mesh);
+    if (!layer.distribute_grains(meshes.back(), std::max(grain_memory_budget() - used, 0.0)))
+        return;
+    // The copies go over one by one, each freed as soon as it is over (a Mesh0
+    // move copies the OpenMesh part), so they exist twice only one at a time.
+    std::vector<Mesh0>& grains = layer.grainInstances;
+    const std::size_t first = meshes.size();
+    meshes.resize(first + grains.size());
+    while (!grains.empty()) {
+        meshes[first + grains.size() - 1] = std::move(grains.back());
+        grains.pop_back();
+    }
 }

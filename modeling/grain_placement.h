@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "modeling/grain_budget.h"
 #include "modeling/mesh0.h"
 #include "util/vector.h"
 
@@ -27,10 +28,16 @@ GrainFrame grain_frame(const Tamb::Vec3d& normal);
 // normals are then recomputed.
 Mesh0 place_grain(const Mesh0& grainTemplate, const GrainFrame& frame, const Tamb::Vec3d& origin);
 
+// What Layer::distribute_grains would place on the marked faces of mesh at
+// the spacing: an upper estimate of the grain count and of the copies'
+// memory, infinite for a spacing that is not positive and finite.
+GrainPrediction predict_grain_placement(const Mesh0& mesh, const Mesh0& grainTemplate, double spacing);
+
 struct Layer;
 
 // A variation's grains (Step 7): when the layer has a grain,
-// layer.distribute_grains on meshes.back() and a copy of every placed grain
-// appended to meshes, in order. Nothing when meshes is empty or the layer has
-// no grain.
+// layer.distribute_grains on meshes.back(), with the budget less what meshes
+// already hold, and the placed grains moved to the end of meshes in order,
+// which leaves layer.grainInstances empty. Nothing when meshes is empty, the
+// layer has no grain or the placement is refused (grainInstances then stays).
 void place_variation_grains(Layer& layer, std::vector<Mesh0>& meshes);

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "modeling/grain_budget.h"
 #include "modeling/layer_grain.h"
 #include "modeling/mesh0.h"
 #include "modeling/mesh4.h"
@@ -57,10 +58,12 @@ struct Layer {
     // Replaces grainInstances with copies of grain.surface on the faces of mesh
     // whose grainMark is set, at least grain.spacing apart (poisson_disk_sample),
     // each standing at its point with its x axis along the interpolated vertex
-    // normal (grain_placement.h). mesh needs current vertex normals. An empty
-    // template, or a spacing that poisson_disk_sample refuses, prints one line
-    // and leaves no grains. Defined in grain_placement.cpp.
-    void distribute_grains(const Mesh0& mesh);
+    // normal (grain_placement.h). mesh needs current vertex normals. Refused
+    // before any sampling, with one line and grainInstances left as they were
+    // (false): an empty template, or a spacing that is not positive and finite
+    // or predicts more than MaxGrainCount grains or more than byteBudget bytes
+    // of copies (grain_budget.h). Defined in grain_placement.cpp.
+    bool distribute_grains(const Mesh0& mesh, double byteBudget = grain_memory_budget());
 
     // Random variation synthesis of a plain model (variation_synthesis.cpp).
     // The pyramid of polarProfiles[0] as (r, angle step) pairs, a step below

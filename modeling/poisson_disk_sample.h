@@ -29,9 +29,11 @@
 // The most grains a spacing may ask for on one region.
 inline constexpr double MaxGrainCount = 1e6;
 
-// Upper estimate of the sample count of spacing s on the faces: the packing
-// bound sum(area) / s^2 plus half the perimeters over s (long thin faces need
-// samples along their length). Faces with a non-finite corner count nothing.
+// Upper estimate of the sample count of spacing s on the faces, from the
+// densest packing of points s apart (Oler's bound for a plane region:
+// 2 / sqrt(3) area / s^2 + perimeter / (2 s) + 1), with the area and the
+// border length of the sampled faces; a long thin region counts by its
+// length. Faces with a non-finite corner count nothing.
 double predicted_sample_count(const Mesh0& mesh, double s);
 
 // True when s can be sampled: finite, positive and predicting at most

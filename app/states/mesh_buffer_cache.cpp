@@ -161,8 +161,133 @@ const MeshBuffers& MeshBufferCache::markers(const Mesh0& mesh) {
     return entry;
 }
 
+MeshBufferCache::GroupEntry& MeshBufferCache::group_for(const void* list) {
+    auto found = std::find_if(groups.begin(), groups.end(),
+                              [list](const GroupEntry& g) { return g.buffers.mesh == list; });
+    if (found != groups.end()) {
+        groups.splice(groups.begin(), groups, found);
+        return groups.front();
+    }
+    if (groups.size() >= MaxGroups) {
+        delete_entry(groups.back().buffers);
+        groups.pop_back();
+    }
+    GroupEntry& entry = groups.emplace_front();
+    entry.buffers.mesh = list;
+    return entry;
+}
+
+namespace {
+
+std::vector<std::pair<const void*, std::uint64_t>> group_key(const std::vector<const Mesh0*>& meshes) {
+    std::vector<std::pair<const void*, std::uint64_t>> key;
+    key.reserve(meshes.size());
+    for (const Mesh0* mesh : meshes)
+        key.emplace_back(mesh, mesh->displayRevision.value());
+    return key;
+}
+
+} // namespace
+
+const MeshBuffers& MeshBufferCache::group(const std::vector<Mesh0>& meshes) {
+    std::vector<const Mesh0*> pointers;
+    pointers.reserve(meshes.size());
+    for (const Mesh0& mesh : meshes)
+        pointers.push_back(&mesh);
+    auto key = group_key(pointers);
+    GroupEntry& entry = group_for(&meshes);
+    if (entry.buffers.vertexBuffer != 0 && entry.key == key)
+        return entry.buffers;
+
+    MeshArrays all;
+    for (const Mesh0& mesh : meshes) {
+        const MeshArrays one = gather_mesh_arrays(
+            mesh, 1.0, [&mesh](Mesh0::VertexHandle v) { return front_colour(mesh, v); },
+            [&mesh](Mesh0::VertexHandle v) { return back_colour(mesh, v); });
+        const auto offset = static_cast<std::uint32_t>(all.recordCount());
+        all.vertices.insert(all.vertices.end(), one.vertices.begin(), one.vertices.end());
+        const auto append = [offset](std::vector<std::uint32_t>& to, const std::vector<std::uint32_t>& from) {
+            for (const std::uint32_t i : from)
+                to.push_back(offset + i);
+        };
+        append(all.twoSided, one.twoSided);
+        append(all.loop, one.loop);
+        append(all.edges, one.edges);
+    }
+    upload(entry.buffers, all);
+    entry.buffers.alpha = 1.0f;
+    entry.key = std::move(key);
+    return entry.buffers;
+}
+
+const MeshBuffers& MeshBufferCache::front_group(const void* list, const std::vector<const Mesh0*>& meshes,
+                                                double alpha) {
+    auto key = group_key(meshes);
+    const auto a = static_cast<float>(alpha);
+    GroupEntry& entry = group_for(list);
+    MeshBuffers& b = entry.buffers;
+    if (b.vertexBuffer != 0 && entry.key == key && b.alpha == a)
+        return b;
+
+    delete_entry(b);
+    b = MeshBuffers{};
+    b.mesh = list;
+    std::size_t records = 0;
+    std::size_t corners = 0;
+    for (const Mesh0* mesh : meshes) {
+        records += mesh->n_vertices();
+        corners += 3 * mesh->n_faces();
+    }
+    constexpr std::size_t floats = MeshArrays::FloatsPerVertex;
+    ensure_buffer(b.vertexBuffer);
+    ensure_buffer(b.indexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, b.vertexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(records * floats * sizeof(float)), nullptr, GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners * sizeof(std::uint32_t)), nullptr,
+                 GL_STATIC_DRAW);
+    std::size_t recordAt = 0;
+    std::size_t cornerAt = 0;
+    std::vector<float> vertexRecords;
+    std::vector<std::uint32_t> loop;
+    float back[floats];
+    for (const Mesh0* each : meshes) {
+        const Mesh0& mesh = *each;
+        const std::size_t n = mesh.n_vertices();
+        vertexRecords.assign(n * floats, 0.0f);
+        for (const auto v : mesh.vertices())
+            put_vertex_records(
+                mesh, v, a, [&mesh](Mesh0::VertexHandle w) { return front_colour(mesh, w); },
+                [&mesh](Mesh0::VertexHandle w) { return back_colour(mesh, w); },
+                vertexRecords.data() + static_cast<std::size_t>(v.idx()) * floats, back);
+        loop.clear();
+        for (const auto f : mesh.faces())
+            for (const auto v : face_loop_corners(mesh, f))
+                loop.push_back(static_cast<std::uint32_t>(recordAt + static_cast<std::size_t>(v.idx())));
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(recordAt * floats * sizeof(float)),
+                        static_cast<GLsizeiptr>(vertexRecords.size() * sizeof(float)), vertexRecords.data());
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(cornerAt * sizeof(std::uint32_t)),
+                        static_cast<GLsizeiptr>(loop.size() * sizeof(std::uint32_t)), loop.data());
+        recordAt += n;
+        cornerAt += loop.size();
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    b.loopFirst = 0;
+    b.loopCount = cornerAt;
+    b.recordCount = recordAt;
+    b.revision = 0;
+    b.alpha = a;
+    entry.key = std::move(key);
+    ++rebuildCount;
+    return b;
+}
+
 void MeshBufferCache::release() {
     for (MeshBuffers& entry : entries)
         delete_entry(entry);
     entries.clear();
+    for (GroupEntry& group : groups)
+        delete_entry(group.buffers);
+    groups.clear();
 }

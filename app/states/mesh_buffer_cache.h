@@ -6,6 +6,10 @@
 // the requested alpha of the colours) differs from the one it was built for.
 //
 // At most MaxEntries meshes are kept; the one used longest ago makes room.
+// A list of many meshes drawn alike (the placed grains) is kept apart, as one
+// entry for the whole list (group), keyed by the list's address and the
+// (address, revision) of every mesh in it: thousands of meshes would
+// otherwise push each other out every frame.
 // Buffer names belong to the context that was current when they were made:
 // release() runs before that context goes (OpenGL shut-down); the destructor
 // makes no GL call and only forgets the names.
@@ -15,6 +19,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <utility>
+#include <vector>
 
 #include "app/states/marker_spheres.h"
 #include "app/states/mesh_arrays.h"
@@ -58,6 +64,17 @@ class MeshBufferCache {
     // The buffers of the mesh as it is now; the colours carry the given alpha
     // (any alpha serves when only points, normals or edges are drawn).
     const MeshBuffers& surface(const Mesh0& mesh, double alpha, bool alphaMatters);
+    // One entry for all meshes of the list: their records and index lists one
+    // after the other, rebuilt when any mesh of the list changes, comes or
+    // goes. The colours carry alpha 1.
+    const MeshBuffers& group(const std::vector<Mesh0>& meshes);
+    // For meshes held elsewhere (list names the holder, e.g. the scene's
+    // surfaces) drawn one-sided: only the front records, with colours of the
+    // given alpha, and the loop list (twoSided and edges stay empty). Written
+    // to the buffers mesh by mesh, with no copy of the whole on the CPU side,
+    // and the list's previous buffers go first: a variation's thousands of
+    // grains take memory enough.
+    const MeshBuffers& front_group(const void* list, const std::vector<const Mesh0*>& meshes, double alpha);
     // The same entry with its constraint markers current.
     const MeshBuffers& markers(const Mesh0& mesh);
     // When the kept records are those of revision `from` and since then only
@@ -69,7 +86,10 @@ class MeshBufferCache {
     // Deletes every buffer object; the context they were made in is current.
     void release();
     // Forgets every name without GL calls (the context is gone).
-    void forget() { entries.clear(); }
+    void forget() {
+        entries.clear();
+        groups.clear();
+    }
     std::size_t size() const { return entries.size(); }
     // Rebuilds since start, for tests of the change rule.
     std::size_t rebuilds() const { return rebuildCount; }
@@ -79,8 +99,16 @@ class MeshBufferCache {
     MeshBuffers& entry_for(const void* mesh);
     void upload(MeshBuffers& entry, const MeshArrays& arrays);
 
+    struct GroupEntry {
+        std::vector<std::pair<const void*, std::uint64_t>> key;
+        MeshBuffers buffers;
+    };
+    static constexpr std::size_t MaxGroups = 4;
+    GroupEntry& group_for(const void* list);
+
     // Most recently used first.
     std::list<MeshBuffers> entries;
+    std::list<GroupEntry> groups;
     std::size_t rebuildCount = 0;
     std::size_t patchCount = 0;
 };

@@ -163,6 +163,31 @@ void draw_mesh_shaded(const Mesh0& mesh) {
     draw_record_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.loopFirst, b.loopCount, true, false, false);
 }
 
+void draw_meshes_shaded(const std::vector<Mesh0>& meshes) {
+    if (meshes.empty())
+        return;
+    const MeshBuffers& b = buffers().group(meshes);
+    draw_record_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.loopFirst, b.loopCount, true, false, false);
+}
+
+void draw_meshes_edges(const std::vector<Mesh0>& meshes) {
+    if (meshes.empty())
+        return;
+    const MeshBuffers& b = buffers().group(meshes);
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    draw_kept_elements(GL_LINES, b.vertexBuffer, b.indexBuffer, b.edgesFirst, b.edgesCount, b.edgesBoxes, nullptr,
+                       false, false);
+    glPopAttrib();
+}
+
+void draw_meshes_front_colored(const void* list, const std::vector<const Mesh0*>& meshes, double alpha) {
+    if (meshes.empty())
+        return;
+    const MeshBuffers& b = buffers().front_group(list, meshes, alpha);
+    draw_record_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.loopFirst, b.loopCount, true, true, false);
+}
+
 void draw_constraint_markers(const Mesh0& mesh, const PixelRect* only) {
     const MeshBuffers& b = buffers().markers(mesh);
     draw_kept_elements(GL_TRIANGLES, b.markerVertexBuffer, b.markerIndexBuffer, 0, b.markerIndexCount, b.markerBoxes,

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "app/states/mesh_batch.h"
 #include "app/states/screen_ranges.h"
@@ -61,6 +62,16 @@ template <class Mesh> void draw_mesh_faces(const Mesh& mesh) { draw_triangle_bat
 // Every face with its vertex normals, in the current colour.
 void draw_mesh_shaded(const Mesh0& mesh);
 template <class Mesh> void draw_mesh_shaded(const Mesh& mesh) { draw_triangle_batch(gather_shaded(mesh)); }
+
+// All meshes of the list from one kept buffer (MeshBufferCache::group), as
+// draw_mesh_shaded and draw_mesh_edges of each: for many small meshes that
+// change together, such as the placed grains.
+void draw_meshes_shaded(const std::vector<Mesh0>& meshes);
+void draw_meshes_edges(const std::vector<Mesh0>& meshes);
+// Every face of every mesh in order, loop corners with (front colour, alpha),
+// the vertex normal and the point, from one kept buffer named by list: the
+// batches of gather_one_sided drawn one after the other.
+void draw_meshes_front_colored(const void* list, const std::vector<const Mesh0*>& meshes, double alpha);
 
 // Both sides of a surface: front colours on the side the normals point to,
 // back colours on the other, each with the given alpha.

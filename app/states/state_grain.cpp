@@ -10,7 +10,10 @@
 #include <cstddef>
 #include <iostream>
 #include <limits>
+#include <string>
 
+#include "app/busy_indicator.h"
+#include "modeling/grain_budget.h"
 #include "app/core.h"
 #include "app/gl_startup.h"
 #include "app/states/mesh_batch.h"
@@ -79,6 +82,23 @@ void draw_shaded_with_edges(const Mesh0& mesh) {
     glDisable(GL_LIGHTING);
     glColor3d(0.0, 0.0, 0.0);
     draw_mesh_edges(mesh);
+}
+
+// distribute_grains, with the wait cursor and a status line when it is long.
+void place_grains(Layer& layer) {
+    const Mesh0& grainTemplate = layer.grain.surface;
+    const GrainPrediction predicted =
+        predict_grain_placement(layer.surface, grainTemplate, layer.grain.spacing);
+    // A refused placement ends at once.
+    const bool shown = long_grain_placement(predicted.grains, grainTemplate.n_vertices()) &&
+                       predicted.bytes <= grain_memory_budget();
+    const BusyScope notice(shown ? "Placing grains: up to " +
+                                        std::to_string(static_cast<long long>(predicted.grains)) +
+                                        " copies of " + std::to_string(grainTemplate.n_vertices()) +
+                                        " vertices..."
+                                  : std::string(),
+                            shown);
+    layer.distribute_grains(layer.surface);
 }
 
 int client_width() {
@@ -335,7 +355,7 @@ void StateGrain::OnKeyDown(unsigned nChar, unsigned /*nRepCnt*/, unsigned /*nFla
     }
     case VK_RETURN:
         if (Layer* layer = grain_layer(currentLayer)) {
-            layer->distribute_grains(layer->surface);
+            place_grains(*layer);
             core.viewer.redraw();
         }
         break;
@@ -393,8 +413,12 @@ void StateGrain::draw() {
         glPopMatrix();
         draw_shaded_with_edges(preview);
     } else {
-        for (const Mesh0& grain : layer->grainInstances)
-            draw_shaded_with_edges(grain);
+        // All grains from one kept buffer: one per grain would thrash the cache.
+        glColor3d(1.0, 1.0, 1.0);
+        draw_meshes_shaded(layer->grainInstances);
+        glDisable(GL_LIGHTING);
+        glColor3d(0.0, 0.0, 0.0);
+        draw_meshes_edges(layer->grainInstances);
     }
 
     glLineWidth(5.0f);

@@ -4,16 +4,21 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <string>
 #include <iostream>
 #include <optional>
 #include <vector>
 
+#include "app/busy_indicator.h"
+#include "modeling/grain_budget.h"
 #include "app/core.h"
 #include "app/dialogs.h"
 #include "app/states/mesh_display.h"
 #include "app/states/state_browse.h"
 #include "browsing/mesh_list_files.h"
 #include "browsing/scene.h"
+#include "modeling/grain_placement.h"
 
 namespace {
 
@@ -21,20 +26,55 @@ constexpr double SurfaceAlpha = 0.75;
 
 bool folded(const Modeler& modeler) { return modeler.foldMode != 0; }
 
-// The Scene's surfaces := the variation's meshes, each a new Surface.
+// The Scene's surfaces := the variation's meshes, each a new Surface. A Mesh0
+// move copies the OpenMesh part, so each mesh is freed as soon as it is over:
+// the variation exists twice only one mesh at a time.
 void show_variation(Scene& scene, std::vector<Mesh0>& meshes) {
     scene.surfaces.clear();
     scene.surfaces.resize(meshes.size());
-    for (std::size_t i = 0; i < meshes.size(); ++i) scene.surfaces[i].mesh = std::move(meshes[i]);
+    while (!meshes.empty()) {
+        scene.surfaces[meshes.size() - 1].mesh = std::move(meshes.back());
+        meshes.pop_back();
+    }
 }
 
+// Shown while a variation with many grains is made: their placement takes
+// the time. Each layer's grains are predicted on its own surface, which in a
+// folded model is one of the sectors.
+BusyScope variation_notice(const Modeler& modeler) {
+    double grains = 0.0;
+    double vertices = 0.0;
+    const double sectors = folded(modeler) ? static_cast<double>(std::max<std::size_t>(modeler.foldAngles.size(), 1)) : 1.0;
+    for (const Layer& layer : modeler.layers) {
+        if (!layer.hasGrain)
+            continue;
+        const Mesh0& grainTemplate = layer.grain.surface;
+        const GrainPrediction predicted = predict_grain_placement(layer.surface, grainTemplate, layer.grain.spacing);
+        if (!(predicted.bytes <= grain_memory_budget()))
+            continue;
+        grains += sectors * predicted.grains;
+        vertices += sectors * predicted.grains * static_cast<double>(grainTemplate.n_vertices());
+    }
+    const bool shown = long_grain_placement(vertices, 1);
+    return BusyScope(shown ? "Synthesizing a variation with up to " +
+                                  std::to_string(static_cast<long long>(grains)) + " grains..."
+                            : std::string(),
+                      shown);
+}
+
+// The previous variation goes first: it is replaced anyway, and both would
+// otherwise be held at once.
 void synthesize_plain(Core& core) {
+    const BusyScope notice = variation_notice(core.modeler);
+    core.scene.surfaces.clear();
     std::vector<Mesh0> meshes;
     core.modeler.synthesize(meshes);
     show_variation(core.scene, meshes);
 }
 
 void synthesize_folded(Core& core, int wedgeCount) {
+    const BusyScope notice = variation_notice(core.modeler);
+    core.scene.surfaces.clear();
     std::vector<Mesh0> meshes;
     core.modeler.synthesize_folded(meshes, wedgeCount);
     show_variation(core.scene, meshes);
@@ -82,9 +122,19 @@ StateSynthHrz& StateSynthHrz::instance() {
     return state;
 }
 
+// All surfaces (a variation's grains are thousands of them) from one kept
+// buffer, in order: the picture of draw_surface_translucent of each in turn.
 void StateSynthHrz::draw() {
-    for (const Surface& surface : Core::instance().scene.surfaces)
-        draw_surface_translucent(surface, SurfaceAlpha);
+    const std::vector<Surface>& surfaces = Core::instance().scene.surfaces;
+    std::vector<const Mesh0*> meshes;
+    meshes.reserve(surfaces.size());
+    for (const Surface& surface : surfaces)
+        meshes.push_back(&surface.mesh);
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    draw_meshes_front_colored(&surfaces, meshes, SurfaceAlpha);
+    glPopAttrib();
 }
 
 void StateSynthHrz::OnRButtonDown(unsigned flags, const Point& point) {

@@ -21,6 +21,7 @@
 #include "app/states/mesh_display.h"
 #include "app/states/state_color.h"
 #include "app/states/state_delete_face.h"
+#include "app/states/state_grain.h"
 #include "frame_scenes.h"
 
 namespace {
@@ -334,3 +335,38 @@ TEST_F(FramePictures, CacheKeepsAtMostItsBoundAndRebuildsDroppedSurfaces) {
 }
 
 } // namespace
+
+// Step 4 with thousands of placed grains: all of them from one kept buffer
+// give the picture of each grain drawn on its own, and the buffer is built once.
+TEST_F(FramePictures, Step4GrainsFromOneBufferMatchEachGrainDrawnAlone) {
+    // A 42-vertex grain of radius 0.03 at the template origin's side.
+    const std::size_t grains =
+        frame_scenes::step4_scene(frame_scenes::sphere_surface(36, 24, 0.9), frame_scenes::sphere_surface(8, 5, 0.03), 0.05);
+    ASSERT_GE(grains, 2000u);
+    Core& core = Core::instance();
+    for (const Tamb::Vec3d eye : {Tamb::Vec3d{0.0, 0.0, 3.0}, Tamb::Vec3d{0.5, 0.3, 1.4}}) {
+        SCOPED_TRACE(eye[0]);
+        core.viewer.camera.eye = eye;
+        core.viewer.setCamera();
+        const std::size_t rebuilds = core.meshBuffers.rebuilds();
+        const std::vector<unsigned char> kept = frame();
+        const std::vector<unsigned char> again = frame();
+        // The surface and the grains' one buffer at most, then nothing.
+        EXPECT_LE(core.meshBuffers.rebuilds() - rebuilds, 2u);
+        frame_scenes::reference_step4_frame(StateGrain::instance());
+        const std::vector<unsigned char> reference = setup->target.read();
+        EXPECT_GT(drawn_pixels(reference), Width * Height / 10);
+        EXPECT_EQ(compare(kept, again).differing, 0);
+        const Difference d = compare(kept, reference);
+        EXPECT_EQ(d.differing, 0) << "largest difference " << d.largest;
+    }
+    // A new placement is drawn anew.
+    Layer& layer = core.modeler.layers.front();
+    const std::vector<unsigned char> before = frame();
+    layer.grain.spacing = 0.2;
+    ASSERT_TRUE(layer.distribute_grains(layer.surface));
+    const std::vector<unsigned char> after = frame();
+    frame_scenes::reference_step4_frame(StateGrain::instance());
+    EXPECT_EQ(compare(after, setup->target.read()).differing, 0);
+    EXPECT_GT(compare(before, after).differing, 100);
+}

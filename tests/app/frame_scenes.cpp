@@ -14,6 +14,8 @@
 #include "app/states/mesh_display.h"
 #include "app/states/state_color.h"
 #include "app/states/state_delete_face.h"
+#include "app/states/state_grain.h"
+#include "util/random.h"
 
 namespace frame_scenes {
 
@@ -272,6 +274,67 @@ void reference_step3_frame(const StateDeleteFace& state) {
     for (const Tamb::Vec3d& p : state.strokeFar)
         glVertex3d(p[0], p[1], p[2]);
     glEnd();
+    glPopAttrib();
+    glFinish();
+}
+
+std::size_t step4_scene(Mesh0 surface, Mesh0 grainTemplate, double spacing) {
+    Core& core = Core::instance();
+    core.modeler.layers.clear();
+    Layer& layer = core.modeler.layers.emplace_back();
+    for (const auto f : surface.faces())
+        surface.data(f).grainMark = true;
+    layer.surface = std::move(surface);
+    layer.hasGrain = true;
+    layer.grain.surface = std::move(grainTemplate);
+    layer.grain.spacing = spacing;
+    Tamb::srand(7);
+    layer.distribute_grains(layer.surface);
+    StateGrain& state = StateGrain::instance();
+    state.mode = StateGrain::Mark;
+    state.currentLayer = 0;
+    state.stroke.points.clear();
+    state.strokeFar.clear();
+    core.state = &state;
+    glLineWidth(1.0f);
+    return layer.grainInstances.size();
+}
+
+// Step 4's marking frame as drawn before: every placed grain on its own,
+// faces then edges, each from its own kept buffers.
+void reference_step4_frame(const StateGrain& state) {
+    Core& core = Core::instance();
+    const Layer& layer = core.modeler.layers[static_cast<std::size_t>(state.currentLayer)];
+    core.viewer.beginDraw();
+    glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT);
+    glEnable(GL_LIGHTING);
+    MeshBatch batch;
+    const Mesh0& mesh = layer.surface;
+    for (const auto f : mesh.faces()) {
+        const Tamb::Vec3d color = mesh.data(f).grainMark ? Tamb::Vec3d{1.0, 0.0, 0.0} : Tamb::Vec3d{1.0, 1.0, 1.0};
+        for (const bool reverse : {false, true})
+            for (const auto v : face_loop_corners(mesh, f, reverse)) {
+                const Tamb::Vec3d n = toVec3d(mesh.normal(v));
+                batch.addColor(color, 1.0);
+                batch.addNormal(reverse ? -1.0 * n : n);
+                batch.addPosition(toVec3d(mesh.point(v)));
+            }
+    }
+    draw_triangle_batch(batch);
+    glDisable(GL_LIGHTING);
+    glLineWidth(1.0f);
+    glColor3d(0.0, 0.0, 0.0);
+    draw_mesh_edges(mesh);
+    glEnable(GL_LIGHTING);
+    for (const Mesh0& grain : layer.grainInstances) {
+        glEnable(GL_LIGHTING);
+        glColor3d(1.0, 1.0, 1.0);
+        draw_mesh_shaded(grain);
+        glDisable(GL_LIGHTING);
+        glColor3d(0.0, 0.0, 0.0);
+        draw_mesh_edges(grain);
+    }
+    glLineWidth(5.0f);
     glPopAttrib();
     glFinish();
 }

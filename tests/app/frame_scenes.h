@@ -4,6 +4,7 @@
 // constraints, a folded model, and an off-screen target the viewer draws
 // into. A GLTestContext must be current; Core's modeler is replaced.
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,7 @@
 class State;
 class StateColor;
 class StateDeleteFace;
+class StateGrain;
 
 namespace frame_scenes {
 
@@ -79,6 +81,11 @@ void step5_scene(Mesh0 surface);
 // progress.
 void step3_folded_scene(std::vector<Mesh0> layerWedges, int wedges);
 
+// One grain layer in Step 4's Mark mode: every face of the surface marked and
+// the template's copies placed at the spacing (rand seeded with 7). Returns
+// the number of placed grains.
+std::size_t step4_scene(Mesh0 surface, Mesh0 grainTemplate, double spacing);
+
 // One frame as the view paints it: clear, the State's draw, glFinish.
 void draw_frame();
 
@@ -88,5 +95,8 @@ void draw_frame();
 // per wedge. For the picture comparison and the before/after benchmark.
 void reference_step5_frame(const Mesh0& mesh, const StateColor& state);
 void reference_step3_frame(const StateDeleteFace& state);
+// Step 4's marking frame with every placed grain drawn on its own from its
+// own kept buffers (faces, then edges), as the step drew them before.
+void reference_step4_frame(const StateGrain& state);
 
 } // namespace frame_scenes

@@ -14,6 +14,8 @@
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
 #include <QtGui/QAction>
+#include <QtGui/QCursor>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
@@ -27,6 +29,7 @@
 #include <QtWidgets/QToolBar>
 
 #include "app/app.h"
+#include "app/busy_indicator.h"
 #include "app/core_bridge.h"
 #include "app/main_window.h"
 #include "app/message_overlay.h"
@@ -341,6 +344,37 @@ TEST_F(Window, ReadyIsTheIdleTextAgainAfterEveryMenuUse) {
         EXPECT_EQ(window->stepToolbar()->isVisible(), k == 1);
         EXPECT_TRUE(messagePaneShows(bar, QStringLiteral("Ready"))) << "after Toolbar > Step";
     }
+}
+
+// A long operation runs without the event loop: the wait cursor and its
+// status line are up at once, the bar painted on screen with the message
+// before the operation's first step, and both go when it ends.
+TEST_F(Window, ALongOperationShowsTheWaitCursorAndSaysWhatRuns) {
+    QStatusBar& bar = *window->statusBar();
+    ASSERT_NE(registered_busy_indicator(), nullptr);
+    QApplication::processEvents();
+    // The bar's part of the screen, read from the X server.
+    const auto onScreen = [&] {
+        const QPoint at = bar.mapTo(window.get(), QPoint(0, 0));
+        return window->screen()->grabWindow(window->winId(), at.x(), at.y(), bar.width(), bar.height()).toImage();
+    };
+    const QImage idle = onScreen();
+    {
+        const BusyScope quiet("A short one", false);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(messagePaneShows(bar, QStringLiteral("Ready")));
+    }
+    {
+        const BusyScope notice("Placing grains: up to 26414 copies of 42 vertices...", true);
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        EXPECT_TRUE(messagePaneShows(bar, QStringLiteral("Placing grains: up to 26414 copies of 42 vertices...")));
+        // The test processed no event since: the notice itself put this on screen.
+        const QImage busy = onScreen();
+        EXPECT_NE(busy, idle);
+    }
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(messagePaneShows(bar, QStringLiteral("Ready")));
 }
 
 // The first start-up of the process (each test runs in a process of its own):

@@ -9,11 +9,16 @@
 
 #include <GL/freeglut.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/busy_indicator.h"
+#include "modeling/grain_budget.h"
 #include "app/core.h"
 #include "app/states/state_color.h"
 #include "app/states/state_grain.h"
@@ -320,6 +325,71 @@ TEST_F(DistributeGrainsStep, DrawsEveryToolWithoutError) {
         EXPECT_EQ(width, 2.0f);
     }
     release({410, 310});
+}
+
+// A ".step4" file may carry a spacing far too fine for the model: Enter then
+// refuses at once, says what the spacing would have made, and keeps the
+// placed grains.
+TEST_F(DistributeGrainsStep, EnterRefusesATinySpacingFromAStepFileAtOnce) {
+    for (const auto f : layer().surface.faces())
+        layer().surface.data(f).grainMark = true;
+    layer().grain.spacing = 1e-7;
+    const std::string path = ::testing::TempDir() + "tiny_spacing.step4";
+    {
+        std::ofstream out(path, std::ios::binary);
+        core.modeler.save_Grain(out);
+    }
+    layer().grain.spacing = 0.5;
+    for (const auto f : layer().surface.faces())
+        layer().surface.data(f).grainMark = false;
+    state.load(path, "step4");
+    ASSERT_EQ(layer().grain.spacing, 1e-7);
+    layer().grainInstances.assign(2, grain_template());
+
+    ConsoleCapture console;
+    const auto start = std::chrono::steady_clock::now();
+    key(VK_RETURN);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(layer().grainInstances.size(), 2u);
+    const std::string out = console.out();
+    EXPECT_NE(out.find("spacing 1e-07 refused"), std::string::npos) << out;
+    EXPECT_NE(out.find("grains of 4 vertices"), std::string::npos) << out;
+    EXPECT_NE(out.find("no grain placed"), std::string::npos) << out;
+    std::remove(path.c_str());
+}
+
+struct RecordingBusy : BusyIndicator {
+    void begin(const std::string& what) override { begun.push_back(what); }
+    void end() override { ++ended; }
+    std::vector<std::string> begun;
+    int ended = 0;
+};
+
+// Placements that take long show the wait cursor and say so; short ones and
+// refused ones show nothing.
+TEST_F(DistributeGrainsStep, LongPlacementsShowTheBusyScope) {
+    RecordingBusy busy;
+    core.busy = &busy;
+    for (const auto f : layer().surface.faces())
+        layer().surface.data(f).grainMark = true;
+    layer().grain.spacing = 0.5;
+    key(VK_RETURN);
+    layer().grain.spacing = 1e-7;
+    key(VK_RETURN);
+    EXPECT_TRUE(busy.begun.empty());
+
+    // A template of 2025 vertices at spacing 0.1: some hundreds of copies.
+    grain() = app_fixtures::make_grid<Mesh0>(45);
+    layer().grain.spacing = 0.1;
+    const GrainPrediction predicted = predict_grain_placement(layer().surface, grain(), 0.1);
+    ASSERT_TRUE(long_grain_placement(predicted.grains, grain().n_vertices()));
+    key(VK_RETURN);
+    core.busy = nullptr;
+    ASSERT_EQ(busy.begun.size(), 1u);
+    EXPECT_EQ(busy.begun[0], "Placing grains: up to " + std::to_string(static_cast<long long>(predicted.grains)) +
+                                 " copies of 2025 vertices...");
+    EXPECT_EQ(busy.ended, 1);
+    EXPECT_GT(layer().grainInstances.size(), 100u);
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 
 #include <array>
 #include <cstdlib>
+#include <vector>
 
+#include "app/core.h"
 #include "app/states/state_synth_hrz.h"
 #include "browsing/scene.h"
 #include "mesh_fixtures_app.h"
@@ -80,6 +82,66 @@ TEST_F(SynthDrawGL, BackFacesAreCulledNotShownInTheBackColour) {
     glFrontFace(GL_CCW);
     EXPECT_EQ(centrePixel(), (std::array<int, 3>{0, 0, 0}));
     glDisable(GL_CULL_FACE);
+}
+
+std::vector<unsigned char> whole_picture(int width, int height) {
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * height * 4);
+    glFinish();
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+}
+
+// The step's frame of thousands of surfaces (a variation's grains) from one
+// kept buffer: the picture of every surface drawn in turn, blending order
+// included; a changed surface is drawn anew.
+TEST_F(SynthDrawGL, ManySurfacesFromOneBufferGiveThePictureOfEachInTurn) {
+    ASSERT_NE(context, nullptr);
+    const int w = context->width();
+    const int h = context->height();
+    std::vector<Surface>& surfaces = Core::instance().scene.surfaces;
+    surfaces.clear();
+    for (int i = 0; i < 2500; ++i) {
+        const double x = -0.9 + 1.8 * ((i * 37) % 101) / 100.0;
+        const double y = -0.9 + 1.8 * ((i * 53) % 97) / 96.0;
+        Surface& s = surfaces.emplace_back();
+        s.mesh = app_fixtures::make_mesh<Mesh0>({{x - 0.1, y - 0.1, 0.3}, {x + 0.1, y - 0.1, -0.3}, {x, y + 0.12, 0.0}},
+                                                {{0, 1, 2}});
+        s.mesh.request_vertex_normals();
+        for (const auto v : s.mesh.vertices()) {
+            s.mesh.data(v).frontColor = {(i % 7) / 6.0, (i % 5) / 4.0, (i % 3) / 2.0};
+            s.mesh.set_normal(v, MeshPoint(0.0, 0.0, 1.0));
+        }
+    }
+    const auto reference = [&] {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (const Surface& s : surfaces)
+            draw_surface_translucent(s, 0.75);
+        return whole_picture(w, h);
+    };
+    const auto kept = [&] {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        StateSynthHrz::instance().draw();
+        return whole_picture(w, h);
+    };
+    const std::vector<unsigned char> first = reference();
+    EXPECT_EQ(kept(), first);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+
+    const std::size_t rebuilds = Core::instance().meshBuffers.rebuilds();
+    EXPECT_EQ(kept(), first);
+    EXPECT_EQ(Core::instance().meshBuffers.rebuilds(), rebuilds);
+
+    Mesh0& changed = surfaces[1234].mesh;
+    for (const auto v : changed.vertices())
+        changed.data(v).frontColor = {1.0, 1.0, 1.0};
+    changed.displayRevision.bump();
+    const std::vector<unsigned char> second = reference();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(kept(), second);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    Core::instance().meshBuffers.release();
+    surfaces.clear();
 }
 
 } // namespace

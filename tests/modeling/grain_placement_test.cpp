@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "modeling/grain_budget.h"
 #include "modeling/grain_placement.h"
 #include "modeling/layer.h"
 #include "modeling/poisson_disk_sample.h"
@@ -347,7 +349,8 @@ TEST_F(DistributeGrains, CopiesStandSpacedOnTheMarkedFacesOnly) {
     EXPECT_TRUE(anyOnLid);
 }
 
-TEST_F(DistributeGrains, EmptyTemplateAndRefusedSpacingPrintOneLineAndPlaceNothing) {
+// Every refusal comes before any draw and leaves the placed grains as they were.
+TEST_F(DistributeGrains, RefusalsPrintOneLineAndKeepThePlacedGrains) {
     Mesh0 surface = cylinder();
     for (const auto f : surface.faces())
         surface.data(f).grainMark = true;
@@ -368,14 +371,79 @@ TEST_F(DistributeGrains, EmptyTemplateAndRefusedSpacingPrintOneLineAndPlaceNothi
         if (c.emptyTemplate)
             layer.grain.surface = Mesh0();
         layer.grain.spacing = c.spacing;
-        layer.grainInstances.resize(2);
+        layer.grainInstances.assign(2, fixtures::tetrahedron());
+        const int drawBefore = Tamb::rand();
+        Tamb::srand(3);
         ConsoleCapture console;
-        layer.distribute_grains(surface);
-        EXPECT_TRUE(layer.grainInstances.empty());
+        EXPECT_FALSE(layer.distribute_grains(surface));
+        EXPECT_EQ(layer.grainInstances.size(), 2u);
+        EXPECT_EQ(layer.grainInstances[0].n_vertices(), 4u);
+        // The random stream did not move.
+        EXPECT_EQ(Tamb::rand(), drawBefore);
         const std::string out = console.out();
         EXPECT_NE(out.find(c.says), std::string::npos) << out;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     }
+}
+
+// The bound on what a placement makes: a budget one byte short of the
+// predicted copies refuses at once and names the predicted size; the
+// predicted size itself places the grains.
+TEST_F(DistributeGrains, TheMemoryBoundRefusesBeforeSamplingAndPlacesJustUnderIt) {
+    Mesh0 surface = cylinder();
+    for (const auto f : surface.faces())
+        surface.data(f).grainMark = true;
+    layer.grain.spacing = 0.05;
+    const GrainPrediction predicted =
+        predict_grain_placement(surface, layer.grain.surface, layer.grain.spacing);
+    ASSERT_GT(predicted.grains, 1000.0);
+    EXPECT_DOUBLE_EQ(predicted.bytes, predicted.grains * placed_grain_bytes(layer.grain.surface));
+
+    layer.grainInstances.assign(3, fixtures::tetrahedron());
+    {
+        ConsoleCapture console;
+        Tamb::srand(3);
+        const int drawBefore = Tamb::rand();
+        Tamb::srand(3);
+        EXPECT_FALSE(layer.distribute_grains(surface, predicted.bytes - 1.0));
+        EXPECT_EQ(layer.grainInstances.size(), 3u);
+        const std::string out = console.out();
+        const std::string grains = std::to_string(static_cast<long long>(predicted.grains));
+        EXPECT_NE(out.find("spacing 0.05 refused"), std::string::npos) << out;
+        EXPECT_NE(out.find("up to " + grains + " grains of 4 vertices, " +
+                           byte_size_text(predicted.bytes)),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        EXPECT_EQ(Tamb::rand(), drawBefore);
+    }
+    Tamb::srand(3);
+    EXPECT_TRUE(layer.distribute_grains(surface, predicted.bytes));
+    // The estimate bounds the placement from above.
+    EXPECT_GT(layer.grainInstances.size(), 100u);
+    EXPECT_LE(static_cast<double>(layer.grainInstances.size()), predicted.grains);
+    double placed = 0.0;
+    for (const Mesh0& copy : layer.grainInstances)
+        placed += mesh_bytes(copy);
+    EXPECT_LE(placed, predicted.bytes);
+}
+
+TEST(GrainBudget, SizesAndTheirText) {
+    EXPECT_GT(grain_memory_budget(), 0.0);
+    Mesh0 mesh = fixtures::tetrahedron();
+    const double bare = mesh_bytes(mesh);
+    EXPECT_GT(bare, 0.0);
+    EXPECT_GT(placed_grain_bytes(mesh), bare);
+    mesh.request_vertex_normals();
+    mesh.request_face_normals();
+    EXPECT_DOUBLE_EQ(placed_grain_bytes(mesh), mesh_bytes(mesh));
+    const struct {
+        double bytes;
+        const char* text;
+    } cases[] = {{0.0, "0 bytes"},         {999.0, "999 bytes"}, {27800.0, "27.8 KB"},
+                 {2.1e9, "2.1 GB"},         {1.84e9, "1.8 GB"},   {infinity, "unbounded"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(byte_size_text(c.bytes), c.text);
 }
 
 } // namespace
@@ -391,18 +459,37 @@ TEST_F(DistributeGrains, AVariationsGrainsFollowItsSurface) {
     place_variation_grains(layer, meshes);
     EXPECT_TRUE(meshes.empty());
 
+    // The same placement on the layer itself, for comparison.
+    Tamb::srand(11);
+    ASSERT_TRUE(layer.distribute_grains(surface));
+    const std::vector<Vec3d> expected = origins();
+    ASSERT_GT(expected.size(), 1u);
+
     meshes.push_back(surface);
+    Tamb::srand(11);
     place_variation_grains(layer, meshes);
-    ASSERT_GT(layer.grainInstances.size(), 1u);
-    ASSERT_EQ(meshes.size(), 1 + layer.grainInstances.size());
+    // Moved, not copied: the layer keeps none.
+    EXPECT_TRUE(layer.grainInstances.empty());
+    ASSERT_EQ(meshes.size(), 1 + expected.size());
     EXPECT_EQ(meshes[0].n_faces(), surface.n_faces());
-    for (std::size_t i = 0; i < layer.grainInstances.size(); ++i)
-        EXPECT_EQ(meshes[i + 1].point(Mesh0::VertexHandle(0)),
-                  layer.grainInstances[i].point(Mesh0::VertexHandle(0)));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(toVec3d(meshes[i + 1].point(Mesh0::VertexHandle(0))), expected[i]);
+        EXPECT_EQ(meshes[i + 1].n_vertices(), layer.grain.surface.n_vertices());
+        EXPECT_TRUE(meshes[i + 1].has_vertex_normals());
+    }
+
+    // A refused placement appends nothing, whatever the layer held.
+    meshes.resize(1);
+    layer.grain.spacing = 1e-5;
+    layer.grainInstances.assign(2, fixtures::tetrahedron());
+    place_variation_grains(layer, meshes);
+    EXPECT_EQ(meshes.size(), 1u);
+    EXPECT_EQ(layer.grainInstances.size(), 2u);
 
     layer.hasGrain = false;
+    layer.grain.spacing = 0.5;
     place_variation_grains(layer, meshes);
-    EXPECT_EQ(meshes.size(), 1 + layer.grainInstances.size());
+    EXPECT_EQ(meshes.size(), 1u);
 }
 
 } // namespace
