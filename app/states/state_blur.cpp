@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "app/core.h"
+#include "app/drawing/mesh_display.h"
 #include "app/gl_startup.h"
-#include "app/states/mesh_display.h"
 #include "app/states/mesh_numbering.h"
 #include "app/states/state_synth_hrz.h"
 #include "app/states/step_file_commands.h"

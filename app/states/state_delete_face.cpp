@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/core.h"
-#include "app/states/mesh_display.h"
+#include "app/drawing/mesh_display.h"
 #include "app/states/mesh_numbering.h"
 #include "app/states/state_color.h"
 #include "app/states/state_grain.h"

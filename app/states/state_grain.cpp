@@ -12,9 +12,9 @@
 #include <limits>
 
 #include "app/core.h"
+#include "app/drawing/mesh_batch.h"
+#include "app/drawing/mesh_display.h"
 #include "app/gl_startup.h"
-#include "app/states/mesh_batch.h"
-#include "app/states/mesh_display.h"
 #include "app/states/state_color.h"
 #include "app/states/step_file_commands.h"
 #include "app/states/stroke_spline.h"

@@ -10,7 +10,7 @@
 
 #include "app/core.h"
 #include "app/dialogs.h"
-#include "app/states/mesh_display.h"
+#include "app/drawing/mesh_display.h"
 #include "app/states/state_browse.h"
 #include "browsing/mesh_list_files.h"
 #include "browsing/scene.h"

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "app/core.h"
+#include "app/drawing/mesh_arrays.h"
+#include "app/drawing/mesh_display.h"
 #include "app/gl_startup.h"
-#include "app/states/mesh_arrays.h"
-#include "app/states/mesh_display.h"
 #include "app/states/state_color.h"
 #include "app/states/state_delete_face.h"
 #include "frame_scenes.h"

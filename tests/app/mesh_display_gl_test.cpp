@@ -6,7 +6,7 @@
 #include <GL/glew.h>
 #include <GL/glu.h>
 
-#include "app/states/mesh_display.h"
+#include "app/drawing/mesh_display.h"
 #include "mesh_fixtures_app.h"
 #include "tests/support/gl_test_context.h"
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "app/core.h"
+#include "app/drawing/browse_drawing.h"
 #include "app/gl_startup.h"
-#include "app/states/browse_drawing.h"
 #include "app/states/state_browse.h"
 #include "frame_scenes.h"
 #include "mesh_fixtures_app.h"

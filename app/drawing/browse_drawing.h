@@ -19,8 +19,8 @@
 #include <list>
 #include <vector>
 
-#include "app/states/mesh_arrays.h"
-#include "app/states/mesh_batch.h"
+#include "app/drawing/mesh_arrays.h"
+#include "app/drawing/mesh_batch.h"
 #include "browsing/mesh2.h"
 #include "browsing/mesh3.h"
 #include "modeling/mesh0.h"

@@ -1,4 +1,4 @@
-#include "app/states/mesh_display.h"
+#include "app/drawing/mesh_display.h"
 
 #include <GL/glew.h>
 

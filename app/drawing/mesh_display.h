@@ -17,8 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/states/mesh_batch.h"
-#include "app/states/screen_ranges.h"
+#include "app/drawing/mesh_batch.h"
+#include "app/drawing/screen_ranges.h"
 #include "browsing/mesh2.h"
 #include "browsing/mesh3.h"
 #include "modeling/mesh0.h"

@@ -16,9 +16,9 @@
 #include <cstdint>
 #include <list>
 
-#include "app/states/marker_spheres.h"
-#include "app/states/mesh_arrays.h"
-#include "app/states/screen_ranges.h"
+#include "app/drawing/marker_spheres.h"
+#include "app/drawing/mesh_arrays.h"
+#include "app/drawing/screen_ranges.h"
 #include "modeling/mesh0.h"
 
 struct MeshBuffers {

@@ -1,4 +1,4 @@
-#include "app/states/browse_drawing.h"
+#include "app/drawing/browse_drawing.h"
 
 // GLEW first: it must precede every other GL header.
 #include <GL/glew.h>
@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "app/core.h"
-#include "app/states/mesh_display.h"
+#include "app/drawing/mesh_display.h"
 #include "browsing/scene.h"
 #include "util/noise_textures.h"
 #include "util/program_object.h"
