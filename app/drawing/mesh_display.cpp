@@ -7,16 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/core.h"
-
-namespace {
-
-MeshBufferCache& buffers() {
-    return Core::instance().meshBuffers;
-}
-
-} // namespace
-
 void set_record_pointers(std::uintptr_t origin, bool normals, bool colors, bool texcoords) {
     constexpr auto stride = static_cast<GLsizei>(MeshArrays::FloatsPerVertex * sizeof(float));
     const auto at = [origin](std::size_t floats) {
@@ -144,8 +134,8 @@ void draw_batch_arrays(unsigned mode, const MeshBatch& batch, bool texcoords) {
     glPopAttrib();
 }
 
-void draw_mesh_edges(const Mesh0& mesh, const PixelRect* only) {
-    const MeshBuffers& b = buffers().surface(mesh, 1.0, false);
+void draw_mesh_edges(MeshBufferCache& buffers, const Mesh0& mesh, const PixelRect* only) {
+    const MeshBuffers& b = buffers.surface(mesh, 1.0, false);
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_POLYGON_OFFSET_FILL);
     draw_kept_elements(GL_LINES, b.vertexBuffer, b.indexBuffer, b.edgesFirst, b.edgesCount, b.edgesBoxes, only,
@@ -153,18 +143,18 @@ void draw_mesh_edges(const Mesh0& mesh, const PixelRect* only) {
     glPopAttrib();
 }
 
-void draw_mesh_faces(const Mesh0& mesh) {
-    const MeshBuffers& b = buffers().surface(mesh, 1.0, false);
+void draw_mesh_faces(MeshBufferCache& buffers, const Mesh0& mesh) {
+    const MeshBuffers& b = buffers.surface(mesh, 1.0, false);
     draw_record_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.loopFirst, b.loopCount, false, false, false);
 }
 
-void draw_mesh_shaded(const Mesh0& mesh) {
-    const MeshBuffers& b = buffers().surface(mesh, 1.0, false);
+void draw_mesh_shaded(MeshBufferCache& buffers, const Mesh0& mesh) {
+    const MeshBuffers& b = buffers.surface(mesh, 1.0, false);
     draw_record_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.loopFirst, b.loopCount, true, false, false);
 }
 
-void draw_constraint_markers(const Mesh0& mesh, const PixelRect* only) {
-    const MeshBuffers& b = buffers().markers(mesh);
+void draw_constraint_markers(MeshBufferCache& buffers, const Mesh0& mesh, const PixelRect* only) {
+    const MeshBuffers& b = buffers.markers(mesh);
     draw_kept_elements(GL_TRIANGLES, b.markerVertexBuffer, b.markerIndexBuffer, 0, b.markerIndexCount, b.markerBoxes,
                        only, true, true);
 }
@@ -190,8 +180,8 @@ MeshBatch gather_mesh_colored(const Mesh0& mesh, double alpha) {
         [&mesh](Mesh0::VertexHandle v) { return mesh.data(v).backColor; });
 }
 
-void draw_mesh_colored(const Mesh0& mesh, double alpha, const PixelRect* only) {
-    const MeshBuffers& b = buffers().surface(mesh, alpha, true);
+void draw_mesh_colored(MeshBufferCache& buffers, const Mesh0& mesh, double alpha, const PixelRect* only) {
+    const MeshBuffers& b = buffers.surface(mesh, alpha, true);
     draw_kept_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.twoSidedFirst, b.twoSidedCount,
                        b.twoSidedBoxes, only, true, true);
 }

@@ -196,9 +196,10 @@ void StateBlur::draw() {
     if (!mesh)
         return;
     if (!mesh->hasBlur) {
-        draw_mesh_colored(*mesh, 1.0);
+        MeshBufferCache& buffers = Core::instance().meshBuffers;
+        draw_mesh_colored(buffers, *mesh, 1.0);
         glColor3d(0.0, 0.0, 0.0);
-        draw_mesh_edges(*mesh);
+        draw_mesh_edges(buffers, *mesh);
         return;
     }
     for (const auto v : mesh->vertices())

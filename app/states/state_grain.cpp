@@ -73,12 +73,13 @@ MeshBatch gather_marked_surface(const Mesh0& mesh, bool showMarks) {
 }
 
 void draw_shaded_with_edges(const Mesh0& mesh) {
+    MeshBufferCache& buffers = Core::instance().meshBuffers;
     glEnable(GL_LIGHTING);
     glColor3d(1.0, 1.0, 1.0);
-    draw_mesh_shaded(mesh);
+    draw_mesh_shaded(buffers, mesh);
     glDisable(GL_LIGHTING);
     glColor3d(0.0, 0.0, 0.0);
-    draw_mesh_edges(mesh);
+    draw_mesh_edges(buffers, mesh);
 }
 
 int client_width() {
@@ -377,7 +378,7 @@ void StateGrain::draw() {
     glDisable(GL_LIGHTING);
     glLineWidth(1.0f);
     glColor3d(0.0, 0.0, 0.0);
-    draw_mesh_edges(layer->surface);
+    draw_mesh_edges(Core::instance().meshBuffers, layer->surface);
     glEnable(GL_LIGHTING);
 
     if (!marking) {
