@@ -4,8 +4,8 @@
 // knows the shell's window objects, which record themselves here. Members
 // are constructed in declaration order and destroyed in reverse.
 
-#include "app/states/mesh_buffer_cache.h"
-#include "app/states/model_image.h"
+#include "app/drawing/mesh_buffer_cache.h"
+#include "app/drawing/model_image.h"
 #include "browsing/cut_context.h"
 #include "browsing/salad_scene.h"
 #include "browsing/scene.h"

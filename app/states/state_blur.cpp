@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "app/core.h"
+#include "app/drawing/mesh_display.h"
 #include "app/gl_startup.h"
-#include "app/states/mesh_display.h"
 #include "app/states/mesh_numbering.h"
 #include "app/states/state_synth_hrz.h"
 #include "app/states/step_file_commands.h"
@@ -196,9 +196,10 @@ void StateBlur::draw() {
     if (!mesh)
         return;
     if (!mesh->hasBlur) {
-        draw_mesh_colored(*mesh, 1.0);
+        MeshBufferCache& buffers = Core::instance().meshBuffers;
+        draw_mesh_colored(buffers, *mesh, 1.0);
         glColor3d(0.0, 0.0, 0.0);
-        draw_mesh_edges(*mesh);
+        draw_mesh_edges(buffers, *mesh);
         return;
     }
     for (const auto v : mesh->vertices())

@@ -13,8 +13,8 @@
 #include "app/busy_indicator.h"
 #include "app/core.h"
 #include "app/dialogs.h"
+#include "app/drawing/mesh_display.h"
 #include "app/gl_startup.h"
-#include "app/states/mesh_display.h"
 #include "browsing/cut_driver.h"
 #include "browsing/cut_param.h"
 #include "browsing/mesh_list_files.h"
@@ -194,13 +194,13 @@ void StateBrowse::draw_uncut(bool program) {
     for (std::size_t i = 0; i < surfaces.size(); ++i) {
         const Mesh0& mesh = surfaces[i].mesh;
         set_lighting(program, 1);
-        draw_mesh0_front(mesh, alpha);
+        draw_mesh0_front(core.meshBuffers, mesh, alpha);
         if (!showEdges)
             continue;
         const bool isSelected = selected >= 0 && static_cast<std::size_t>(selected) == i;
         glColor4d(isSelected ? 1.0 : 0.0, 0.0, 0.0, alpha);
         set_lighting(program, 0);
-        draw_mesh_edges(mesh);
+        draw_mesh_edges(core.meshBuffers, mesh);
     }
 }
 
@@ -216,11 +216,11 @@ void StateBrowse::draw_cut(bool program) {
             if (opposite)
                 draw_two_sided_arrays(display.two_sided(surface.mesh, true));
             else
-                draw_mesh0_two_sided(surface.mesh, false);
+                draw_mesh0_two_sided(core.meshBuffers, surface.mesh, false);
             if (showEdges) {
                 glColor3d(0.0, 0.0, 0.0);
                 set_lighting(program, 0);
-                draw_mesh_edges(surface.mesh);
+                draw_mesh_edges(core.meshBuffers, surface.mesh);
             }
             break;
         case ShowFlag::MESH3:

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/drawing/browse_drawing.h"
 #include "app/state.h"
-#include "app/states/browse_drawing.h"
 
 // Browsing mode: the coloured solid of Step 7 or of a loaded mesh list, cut
 // and inspected. Entry prepares Core's Scene and places the camera and the

@@ -14,12 +14,12 @@
 
 #include "app/core.h"
 #include "app/dialogs.h"
-#include "app/states/marker_spheres.h"
-#include "app/states/mesh_display.h"
-#include "app/states/model_image.h"
+#include "app/drawing/marker_spheres.h"
+#include "app/drawing/mesh_display.h"
+#include "app/drawing/model_image.h"
 #include "app/states/mesh_numbering.h"
-#include "app/states/step_file_commands.h"
 #include "app/states/state_blur.h"
+#include "app/states/step_file_commands.h"
 #include "app/states/vertex_pick.h"
 #include "modeling/decoded_image.h"
 #include "util/viewer_window.h"
@@ -378,17 +378,17 @@ void StateColor::draw() {
     damage.from = damage.to;
     core.modelImage.draw(
         key,
-        [mesh](const PixelRect* only) {
+        [&buffers = core.meshBuffers, mesh](const PixelRect* only) {
             if (!mesh)
                 return;
             glPushAttrib(GL_ENABLE_BIT);
             glEnable(GL_LIGHTING);
-            draw_mesh_colored(*mesh, 1.0, only);
+            draw_mesh_colored(buffers, *mesh, 1.0, only);
             glDisable(GL_LIGHTING);
             glColor3d(0.0, 0.0, 0.0);
-            draw_mesh_edges(*mesh, only);
+            draw_mesh_edges(buffers, *mesh, only);
             glEnable(GL_LIGHTING);
-            draw_constraint_markers(*mesh, only);
+            draw_constraint_markers(buffers, *mesh, only);
             glPopAttrib();
         },
         repair ? &*repair : nullptr);

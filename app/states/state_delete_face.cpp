@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/core.h"
-#include "app/states/mesh_display.h"
+#include "app/drawing/mesh_display.h"
 #include "app/states/mesh_numbering.h"
 #include "app/states/state_color.h"
 #include "app/states/state_grain.h"
@@ -58,7 +58,7 @@ EditedMesh edited_mesh(Modeler& modeler, int k) {
 
 // The faint shadow of the whole solid, behind a layer being cut: every
 // layer's wedge once per fold.
-void draw_fold_shadow(const Modeler& modeler) {
+void draw_fold_shadow(MeshBufferCache& buffers, const Modeler& modeler) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     glEnable(GL_BLEND);
@@ -66,12 +66,12 @@ void draw_fold_shadow(const Modeler& modeler) {
     const std::size_t wedges = modeler.foldAngles.size();
     for (const Layer& layer : modeler.layers) {
         if (modeler.foldMode == 0) {
-            draw_mesh_faces(layer.surface);
+            draw_mesh_faces(buffers, layer.surface);
             continue;
         }
         glPushMatrix();
         for (std::size_t i = 0; i < wedges; ++i) {
-            draw_mesh_faces(layer.surface);
+            draw_mesh_faces(buffers, layer.surface);
             glRotated(360.0 / static_cast<double>(wedges), 0.0, 1.0, 0.0);
         }
         glPopMatrix();
@@ -288,18 +288,19 @@ void StateDeleteFace::draw() {
                                target.surface ? static_cast<double>(target.surface->displayRevision.value()) : 0.0};
     for (const Layer& layer : modeler.layers)
         key.push_back(static_cast<double>(layer.surface.displayRevision.value()));
-    core.modelImage.draw(key, [&modeler, shadow, surface = target.surface](const PixelRect* /*only*/) {
+    MeshBufferCache& buffers = core.meshBuffers;
+    core.modelImage.draw(key, [&buffers, &modeler, shadow, surface = target.surface](const PixelRect* /*only*/) {
         glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT);
         if (shadow)
-            draw_fold_shadow(modeler);
+            draw_fold_shadow(buffers, modeler);
         if (surface) {
             glEnable(GL_LIGHTING);
             glColor3d(1.0, 1.0, 1.0);
-            draw_mesh_shaded(*surface);
+            draw_mesh_shaded(buffers, *surface);
             glDisable(GL_LIGHTING);
             glColor3d(0.0, 0.0, 0.0);
             glLineWidth(1.0f);
-            draw_mesh_edges(*surface);
+            draw_mesh_edges(buffers, *surface);
         }
         glPopAttrib();
     });

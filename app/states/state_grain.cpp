@@ -15,9 +15,9 @@
 #include "app/busy_indicator.h"
 #include "modeling/grain_budget.h"
 #include "app/core.h"
+#include "app/drawing/mesh_batch.h"
+#include "app/drawing/mesh_display.h"
 #include "app/gl_startup.h"
-#include "app/states/mesh_batch.h"
-#include "app/states/mesh_display.h"
 #include "app/states/state_color.h"
 #include "app/states/step_file_commands.h"
 #include "app/states/stroke_spline.h"
@@ -76,12 +76,13 @@ MeshBatch gather_marked_surface(const Mesh0& mesh, bool showMarks) {
 }
 
 void draw_shaded_with_edges(const Mesh0& mesh) {
+    MeshBufferCache& buffers = Core::instance().meshBuffers;
     glEnable(GL_LIGHTING);
     glColor3d(1.0, 1.0, 1.0);
-    draw_mesh_shaded(mesh);
+    draw_mesh_shaded(buffers, mesh);
     glDisable(GL_LIGHTING);
     glColor3d(0.0, 0.0, 0.0);
-    draw_mesh_edges(mesh);
+    draw_mesh_edges(buffers, mesh);
 }
 
 // distribute_grains, with the wait cursor and a status line when it is long.
@@ -397,7 +398,7 @@ void StateGrain::draw() {
     glDisable(GL_LIGHTING);
     glLineWidth(1.0f);
     glColor3d(0.0, 0.0, 0.0);
-    draw_mesh_edges(layer->surface);
+    draw_mesh_edges(Core::instance().meshBuffers, layer->surface);
     glEnable(GL_LIGHTING);
 
     if (!marking) {
@@ -415,10 +416,10 @@ void StateGrain::draw() {
     } else {
         // All grains from one kept buffer: one per grain would thrash the cache.
         glColor3d(1.0, 1.0, 1.0);
-        draw_meshes_shaded(layer->grainInstances);
+        draw_meshes_shaded(Core::instance().meshBuffers, layer->grainInstances);
         glDisable(GL_LIGHTING);
         glColor3d(0.0, 0.0, 0.0);
-        draw_meshes_edges(layer->grainInstances);
+        draw_meshes_edges(Core::instance().meshBuffers, layer->grainInstances);
     }
 
     glLineWidth(5.0f);

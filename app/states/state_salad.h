@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/drawing/salad_display.h"
 #include "app/state.h"
-#include "app/states/salad_display.h"
 
 // Salad mode: a free arrangement of saved pieces in Core's salad. Dropped
 // ".piece" files, ".scene" files and ".obj" meshes add pieces (a scene

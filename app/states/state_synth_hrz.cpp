@@ -14,7 +14,7 @@
 #include "modeling/grain_budget.h"
 #include "app/core.h"
 #include "app/dialogs.h"
-#include "app/states/mesh_display.h"
+#include "app/drawing/mesh_display.h"
 #include "app/states/state_browse.h"
 #include "browsing/mesh_list_files.h"
 #include "browsing/scene.h"
@@ -133,7 +133,7 @@ void StateSynthHrz::draw() {
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
-    draw_meshes_front_colored(&surfaces, meshes, SurfaceAlpha);
+    draw_meshes_front_colored(Core::instance().meshBuffers, &surfaces, meshes, SurfaceAlpha);
     glPopAttrib();
 }
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "app/core.h"
-#include "app/states/face_loop.h"
+#include "app/drawing/face_loop.h"
 #include "util/geometry_queries.h"
 
 namespace {

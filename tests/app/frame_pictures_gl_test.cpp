@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "app/core.h"
+#include "app/drawing/mesh_arrays.h"
+#include "app/drawing/mesh_display.h"
 #include "app/gl_startup.h"
-#include "app/states/mesh_arrays.h"
-#include "app/states/mesh_display.h"
 #include "app/states/state_color.h"
 #include "app/states/state_delete_face.h"
 #include "app/states/state_grain.h"
@@ -323,7 +323,7 @@ TEST_F(FramePictures, CacheKeepsAtMostItsBoundAndRebuildsDroppedSurfaces) {
     for (std::size_t i = 0; i < MeshBufferCache::MaxEntries + 8; ++i)
         meshes.push_back(frame_scenes::sphere_surface(8, 6, 0.2 + 0.02 * static_cast<double>(i)));
     for (const Mesh0& mesh : meshes)
-        draw_mesh_faces(mesh);
+        draw_mesh_faces(core.meshBuffers, mesh);
     EXPECT_EQ(core.meshBuffers.size(), MeshBufferCache::MaxEntries);
     frame_scenes::color_by_position(meshes.front());
     frame_scenes::step5_scene(meshes.front());

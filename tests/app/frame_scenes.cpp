@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "app/core.h"
+#include "app/drawing/mesh_display.h"
 #include "app/gl_startup.h"
-#include "app/states/mesh_display.h"
 #include "app/states/state_color.h"
 #include "app/states/state_delete_face.h"
 #include "app/states/state_grain.h"
@@ -324,15 +324,16 @@ void reference_step4_frame(const StateGrain& state) {
     glDisable(GL_LIGHTING);
     glLineWidth(1.0f);
     glColor3d(0.0, 0.0, 0.0);
-    draw_mesh_edges(mesh);
+    MeshBufferCache& buffers = Core::instance().meshBuffers;
+    draw_mesh_edges(buffers, mesh);
     glEnable(GL_LIGHTING);
     for (const Mesh0& grain : layer.grainInstances) {
         glEnable(GL_LIGHTING);
         glColor3d(1.0, 1.0, 1.0);
-        draw_mesh_shaded(grain);
+        draw_mesh_shaded(buffers, grain);
         glDisable(GL_LIGHTING);
         glColor3d(0.0, 0.0, 0.0);
-        draw_mesh_edges(grain);
+        draw_mesh_edges(buffers, grain);
     }
     glLineWidth(5.0f);
     glPopAttrib();

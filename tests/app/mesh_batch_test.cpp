@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/states/marker_spheres.h"
-#include "app/states/mesh_arrays.h"
-#include "app/states/mesh_display.h"
+#include "app/drawing/marker_spheres.h"
+#include "app/drawing/mesh_arrays.h"
+#include "app/drawing/mesh_display.h"
 #include "mesh_fixtures_app.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <GL/glew.h>
 #include <GL/glu.h>
 
-#include "app/states/mesh_display.h"
+#include "app/drawing/mesh_display.h"
 #include "mesh_fixtures_app.h"
 #include "tests/support/gl_test_context.h"
 
@@ -31,6 +31,10 @@ class MeshDisplayGL : public GLContextTest {
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
     }
+    void TearDown() override {
+        if (context)
+            buffers.release();
+    }
     void lookFrom(double z) {
         glLoadIdentity();
         gluLookAt(0, 0, z, 0, 0, 0, 0, 1, 0);
@@ -43,6 +47,8 @@ class MeshDisplayGL : public GLContextTest {
         glReadPixels(context->width() / 2, context->height() / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         return rgba;
     }
+
+    MeshBufferCache buffers;
 };
 
 // A triangle facing +z, red in front and blue behind.
@@ -65,7 +71,7 @@ TEST_F(MeshDisplayGL, EachSideShowsItsColour) {
     for (const Case& c : {Case{5.0, {255, 0, 0, 255}}, Case{-5.0, {0, 0, 255, 255}}}) {
         SCOPED_TRACE(c.eyeZ);
         lookFrom(c.eyeZ);
-        draw_mesh_colored(mesh, 1.0);
+        draw_mesh_colored(buffers, mesh, 1.0);
         const auto pixel = centrePixel();
         EXPECT_EQ(pixel[0], c.expected[0]);
         EXPECT_EQ(pixel[1], c.expected[1]);
@@ -117,18 +123,18 @@ TEST_F(MeshDisplayGL, CallerStateIsKept) {
     const Mesh0 mesh = red_blue_triangle();
     lookFrom(5.0);
     glColor4d(0.0, 1.0, 0.0, 1.0);
-    draw_mesh_faces(mesh);
+    draw_mesh_faces(buffers, mesh);
     EXPECT_EQ(centrePixel()[1], 255);
     EXPECT_EQ(centrePixel()[0], 0);
 
     glEnable(GL_POLYGON_OFFSET_FILL);
-    draw_mesh_edges(mesh);
+    draw_mesh_edges(buffers, mesh);
     EXPECT_TRUE(glIsEnabled(GL_POLYGON_OFFSET_FILL));
     glDisable(GL_POLYGON_OFFSET_FILL);
 
-    draw_mesh_colored(mesh, 1.0);
+    draw_mesh_colored(buffers, mesh, 1.0);
     draw_blur_shell(mesh, 1, true);
-    draw_mesh_shaded(mesh);
+    draw_mesh_shaded(buffers, mesh);
     GLfloat current[4] = {};
     glGetFloatv(GL_CURRENT_COLOR, current);
     EXPECT_FLOAT_EQ(current[0], 0.0f);

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/states/model_image.h"
+#include "app/drawing/model_image.h"
 #include "frame_scenes.h"
 #include "tests/support/gl_test_context.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/states/salad_display.h"
+#include "app/drawing/salad_display.h"
 
 namespace {
 

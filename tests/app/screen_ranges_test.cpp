@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/states/screen_ranges.h"
+#include "app/drawing/screen_ranges.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "app/core.h"
+#include "app/drawing/browse_drawing.h"
 #include "app/gl_startup.h"
-#include "app/states/browse_drawing.h"
 #include "app/states/state_browse.h"
 #include "frame_scenes.h"
 #include "mesh_fixtures_app.h"
@@ -173,7 +173,8 @@ TEST_F(BrowseGL, EachSideShowsItsColourAndOppositeExchangesThem) {
         std::function<void(bool opposite)> draw;
     };
     const Case paths[] = {
-        {"Mesh0 (kept buffers unless opposite)", [&](bool o) { draw_mesh0_two_sided(square0, o); }},
+        {"Mesh0 (kept buffers unless opposite)",
+         [&](bool o) { draw_mesh0_two_sided(Core::instance().meshBuffers, square0, o); }},
         {"Mesh3", [&](bool o) { draw_mesh3_two_sided(square3, o); }},
         {"Mesh0 from the mode's cache", [&](bool o) { draw_two_sided_arrays(cache.two_sided(square0, o)); }},
         {"Mesh3 from the mode's cache", [&](bool o) { draw_two_sided_arrays(cache.two_sided(square3, o)); }},

@@ -1,4 +1,4 @@
-#include "app/states/browse_drawing.h"
+#include "app/drawing/browse_drawing.h"
 
 // GLEW first: it must precede every other GL header.
 #include <GL/glew.h>
@@ -6,8 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/core.h"
-#include "app/states/mesh_display.h"
+#include "app/drawing/mesh_display.h"
 #include "browsing/scene.h"
 #include "util/noise_textures.h"
 #include "util/program_object.h"
@@ -24,12 +23,12 @@ void draw_two_sided_arrays(const MeshArrays& arrays) {
     glPopAttrib();
 }
 
-void draw_mesh0_two_sided(const Mesh0& mesh, bool opposite) {
+void draw_mesh0_two_sided(MeshBufferCache& buffers, const Mesh0& mesh, bool opposite) {
     if (opposite) {
         draw_two_sided_arrays(gather_two_sided_arrays(mesh, true));
         return;
     }
-    const MeshBuffers& b = Core::instance().meshBuffers.surface(mesh, 1.0, true);
+    const MeshBuffers& b = buffers.surface(mesh, 1.0, true);
     draw_record_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.twoSidedFirst,
                          b.twoSidedCount, true, true, true);
 }
@@ -38,8 +37,8 @@ void draw_mesh3_two_sided(const Mesh3& mesh, bool opposite) {
     draw_two_sided_arrays(gather_two_sided_arrays(mesh, opposite));
 }
 
-void draw_mesh0_front(const Mesh0& mesh, double alpha) {
-    const MeshBuffers& b = Core::instance().meshBuffers.surface(mesh, alpha, true);
+void draw_mesh0_front(MeshBufferCache& buffers, const Mesh0& mesh, double alpha) {
+    const MeshBuffers& b = buffers.surface(mesh, alpha, true);
     draw_record_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.loopFirst,
                          b.loopCount, true, true, true);
 }

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/states/mesh_batch.h"
+#include "app/drawing/mesh_batch.h"
 
 struct MeshArrays {
     static constexpr std::size_t FloatsPerVertex = 10;

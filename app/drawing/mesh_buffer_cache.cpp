@@ -1,4 +1,4 @@
-#include "app/states/mesh_buffer_cache.h"
+#include "app/drawing/mesh_buffer_cache.h"
 
 #include <GL/glew.h>
 

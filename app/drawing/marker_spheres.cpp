@@ -1,4 +1,4 @@
-#include "app/states/marker_spheres.h"
+#include "app/drawing/marker_spheres.h"
 
 #include <array>
 #include <cmath>

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "app/states/face_loop.h"
+#include "app/drawing/face_loop.h"
 #include "util/vector.h"
 
 struct MeshBatch {

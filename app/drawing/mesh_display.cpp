@@ -1,4 +1,4 @@
-#include "app/states/mesh_display.h"
+#include "app/drawing/mesh_display.h"
 
 #include <GL/glew.h>
 
@@ -6,16 +6,6 @@
 #include <cstdint>
 #include <utility>
 #include <vector>
-
-#include "app/core.h"
-
-namespace {
-
-MeshBufferCache& buffers() {
-    return Core::instance().meshBuffers;
-}
-
-} // namespace
 
 void set_record_pointers(std::uintptr_t origin, bool normals, bool colors, bool texcoords) {
     constexpr auto stride = static_cast<GLsizei>(MeshArrays::FloatsPerVertex * sizeof(float));
@@ -144,8 +134,8 @@ void draw_batch_arrays(unsigned mode, const MeshBatch& batch, bool texcoords) {
     glPopAttrib();
 }
 
-void draw_mesh_edges(const Mesh0& mesh, const PixelRect* only) {
-    const MeshBuffers& b = buffers().surface(mesh, 1.0, false);
+void draw_mesh_edges(MeshBufferCache& buffers, const Mesh0& mesh, const PixelRect* only) {
+    const MeshBuffers& b = buffers.surface(mesh, 1.0, false);
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_POLYGON_OFFSET_FILL);
     draw_kept_elements(GL_LINES, b.vertexBuffer, b.indexBuffer, b.edgesFirst, b.edgesCount, b.edgesBoxes, only,
@@ -153,27 +143,27 @@ void draw_mesh_edges(const Mesh0& mesh, const PixelRect* only) {
     glPopAttrib();
 }
 
-void draw_mesh_faces(const Mesh0& mesh) {
-    const MeshBuffers& b = buffers().surface(mesh, 1.0, false);
+void draw_mesh_faces(MeshBufferCache& buffers, const Mesh0& mesh) {
+    const MeshBuffers& b = buffers.surface(mesh, 1.0, false);
     draw_record_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.loopFirst, b.loopCount, false, false, false);
 }
 
-void draw_mesh_shaded(const Mesh0& mesh) {
-    const MeshBuffers& b = buffers().surface(mesh, 1.0, false);
+void draw_mesh_shaded(MeshBufferCache& buffers, const Mesh0& mesh) {
+    const MeshBuffers& b = buffers.surface(mesh, 1.0, false);
     draw_record_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.loopFirst, b.loopCount, true, false, false);
 }
 
-void draw_meshes_shaded(const std::vector<Mesh0>& meshes) {
+void draw_meshes_shaded(MeshBufferCache& buffers, const std::vector<Mesh0>& meshes) {
     if (meshes.empty())
         return;
-    const MeshBuffers& b = buffers().group(meshes);
+    const MeshBuffers& b = buffers.group(meshes);
     draw_record_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.loopFirst, b.loopCount, true, false, false);
 }
 
-void draw_meshes_edges(const std::vector<Mesh0>& meshes) {
+void draw_meshes_edges(MeshBufferCache& buffers, const std::vector<Mesh0>& meshes) {
     if (meshes.empty())
         return;
-    const MeshBuffers& b = buffers().group(meshes);
+    const MeshBuffers& b = buffers.group(meshes);
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_POLYGON_OFFSET_FILL);
     draw_kept_elements(GL_LINES, b.vertexBuffer, b.indexBuffer, b.edgesFirst, b.edgesCount, b.edgesBoxes, nullptr,
@@ -181,15 +171,16 @@ void draw_meshes_edges(const std::vector<Mesh0>& meshes) {
     glPopAttrib();
 }
 
-void draw_meshes_front_colored(const void* list, const std::vector<const Mesh0*>& meshes, double alpha) {
+void draw_meshes_front_colored(MeshBufferCache& buffers, const void* list, const std::vector<const Mesh0*>& meshes,
+                               double alpha) {
     if (meshes.empty())
         return;
-    const MeshBuffers& b = buffers().front_group(list, meshes, alpha);
+    const MeshBuffers& b = buffers.front_group(list, meshes, alpha);
     draw_record_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.loopFirst, b.loopCount, true, true, false);
 }
 
-void draw_constraint_markers(const Mesh0& mesh, const PixelRect* only) {
-    const MeshBuffers& b = buffers().markers(mesh);
+void draw_constraint_markers(MeshBufferCache& buffers, const Mesh0& mesh, const PixelRect* only) {
+    const MeshBuffers& b = buffers.markers(mesh);
     draw_kept_elements(GL_TRIANGLES, b.markerVertexBuffer, b.markerIndexBuffer, 0, b.markerIndexCount, b.markerBoxes,
                        only, true, true);
 }
@@ -215,8 +206,8 @@ MeshBatch gather_mesh_colored(const Mesh0& mesh, double alpha) {
         [&mesh](Mesh0::VertexHandle v) { return mesh.data(v).backColor; });
 }
 
-void draw_mesh_colored(const Mesh0& mesh, double alpha, const PixelRect* only) {
-    const MeshBuffers& b = buffers().surface(mesh, alpha, true);
+void draw_mesh_colored(MeshBufferCache& buffers, const Mesh0& mesh, double alpha, const PixelRect* only) {
+    const MeshBuffers& b = buffers.surface(mesh, alpha, true);
     draw_kept_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.twoSidedFirst, b.twoSidedCount,
                        b.twoSidedBoxes, only, true, true);
 }

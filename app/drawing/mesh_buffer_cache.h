@@ -22,9 +22,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/states/marker_spheres.h"
-#include "app/states/mesh_arrays.h"
-#include "app/states/screen_ranges.h"
+#include "app/drawing/marker_spheres.h"
+#include "app/drawing/mesh_arrays.h"
+#include "app/drawing/screen_ranges.h"
 #include "modeling/mesh0.h"
 
 struct MeshBuffers {

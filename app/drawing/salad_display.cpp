@@ -1,4 +1,4 @@
-#include "app/states/salad_display.h"
+#include "app/drawing/salad_display.h"
 
 // GLEW first: it must precede every other GL header.
 #include <GL/glew.h>

@@ -4,8 +4,8 @@
 // culling, line width and colour; vertex normals must be current (nothing
 // here recomputes them). The current colour and normal are left as they were.
 //
-// A Mesh0 is drawn from GL buffer objects kept between frames
-// (mesh_buffer_cache.h in Core): they are rebuilt only when the mesh's
+// A Mesh0 is drawn from GL buffer objects kept between frames in the
+// caller's MeshBufferCache (Core's): they are rebuilt only when the mesh's
 // displayRevision changes, which every writer of drawn data in Mesh0 does
 // (modeling/mesh0.h): a surface is changed in place only through those.
 // Other mesh types and the blur shells are gathered again on every call and
@@ -18,8 +18,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/states/mesh_batch.h"
-#include "app/states/screen_ranges.h"
+#include "app/drawing/mesh_batch.h"
+#include "app/drawing/mesh_buffer_cache.h"
+#include "app/drawing/screen_ranges.h"
 #include "browsing/mesh2.h"
 #include "browsing/mesh3.h"
 #include "modeling/mesh0.h"
@@ -52,31 +53,38 @@ ScreenProjection current_screen_projection();
 // The routines below that take `only` draw, when it is given, just the kept
 // ranges that can meet that window rectangle (screen_ranges.h), in order: for
 // a frame that redraws that rectangle alone under a scissor box.
+// A Mesh0 comes only from kept buffers: the deleted overloads keep the
+// templates, which gather on every call, from taking one.
 
 // Every edge as a line in the current colour.
-void draw_mesh_edges(const Mesh0& mesh, const PixelRect* only = nullptr);
+void draw_mesh_edges(MeshBufferCache& buffers, const Mesh0& mesh, const PixelRect* only = nullptr);
+void draw_mesh_edges(const Mesh0& mesh) = delete;
 template <class Mesh> void draw_mesh_edges(const Mesh& mesh) { draw_edge_batch(gather_edges(mesh)); }
 // Every face as plain triangles, points only.
-void draw_mesh_faces(const Mesh0& mesh);
+void draw_mesh_faces(MeshBufferCache& buffers, const Mesh0& mesh);
+void draw_mesh_faces(const Mesh0& mesh) = delete;
 template <class Mesh> void draw_mesh_faces(const Mesh& mesh) { draw_triangle_batch(gather_faces(mesh)); }
 // Every face with its vertex normals, in the current colour.
-void draw_mesh_shaded(const Mesh0& mesh);
+void draw_mesh_shaded(MeshBufferCache& buffers, const Mesh0& mesh);
+void draw_mesh_shaded(const Mesh0& mesh) = delete;
 template <class Mesh> void draw_mesh_shaded(const Mesh& mesh) { draw_triangle_batch(gather_shaded(mesh)); }
 
 // All meshes of the list from one kept buffer (MeshBufferCache::group), as
 // draw_mesh_shaded and draw_mesh_edges of each: for many small meshes that
 // change together, such as the placed grains.
-void draw_meshes_shaded(const std::vector<Mesh0>& meshes);
-void draw_meshes_edges(const std::vector<Mesh0>& meshes);
+void draw_meshes_shaded(MeshBufferCache& buffers, const std::vector<Mesh0>& meshes);
+void draw_meshes_edges(MeshBufferCache& buffers, const std::vector<Mesh0>& meshes);
 // Every face of every mesh in order, loop corners with (front colour, alpha),
 // the vertex normal and the point, from one kept buffer named by list: the
 // batches of gather_one_sided drawn one after the other.
-void draw_meshes_front_colored(const void* list, const std::vector<const Mesh0*>& meshes, double alpha);
+void draw_meshes_front_colored(MeshBufferCache& buffers, const void* list, const std::vector<const Mesh0*>& meshes,
+                               double alpha);
 
 // Both sides of a surface: front colours on the side the normals point to,
 // back colours on the other, each with the given alpha.
 MeshBatch gather_mesh_colored(const Mesh0& mesh, double alpha);
-void draw_mesh_colored(const Mesh0& mesh, double alpha, const PixelRect* only = nullptr);
+void draw_mesh_colored(MeshBufferCache& buffers, const Mesh0& mesh, double alpha,
+                       const PixelRect* only = nullptr);
 // The same for a two-colour surface.
 MeshBatch gather_mesh3_colored(const Mesh3& mesh, double alpha);
 void draw_mesh3_colored(const Mesh3& mesh, double alpha);
@@ -88,7 +96,7 @@ void draw_cut_face_colored(const Mesh2& mesh, double alpha);
 
 // Step 5's constraint markers of the surface (marker_spheres.h) in one batch,
 // lit by the caller's lighting; the current colour is left as it was.
-void draw_constraint_markers(const Mesh0& mesh, const PixelRect* only = nullptr);
+void draw_constraint_markers(MeshBufferCache& buffers, const Mesh0& mesh, const PixelRect* only = nullptr);
 
 // The translucent blur display of Step 6. kind 0: the surface itself in grey
 // (0.8, 0.8, 0.8, 0.5); kind 1: the front shell, (frontColor, 0.5) at point +

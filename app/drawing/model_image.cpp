@@ -1,4 +1,4 @@
-#include "app/states/model_image.h"
+#include "app/drawing/model_image.h"
 
 #include <GL/glew.h>
 

@@ -29,7 +29,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/states/screen_ranges.h"
+#include "app/drawing/screen_ranges.h"
 #include "util/colour_depth_target.h"
 
 // The model changed from the one of fromKey only inside rect (window pixels

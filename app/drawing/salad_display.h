@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "app/states/mesh_arrays.h"
+#include "app/drawing/mesh_arrays.h"
 #include "browsing/mesh2.h"
 #include "browsing/mesh3.h"
 

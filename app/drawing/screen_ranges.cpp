@@ -1,4 +1,4 @@
-#include "app/states/screen_ranges.h"
+#include "app/drawing/screen_ranges.h"
 
 #include <algorithm>
 #include <cmath>

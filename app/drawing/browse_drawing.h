@@ -10,17 +10,18 @@
 // reverse order with the other colour and -n. With back faces culled the side
 // n points to shows the front colour (the back colour when opposite).
 //
-// A Mesh0 that is not drawn opposite comes from the GL buffers Core keeps
-// (mesh_buffer_cache.h); everything else is drawn from client arrays, which
-// BrowseDisplayCache keeps between frames so that a frame of a cut scene
-// gathers nothing. No OpenGL header here; the GL calls are in the .cpp.
+// A Mesh0 that is not drawn opposite comes from the caller's kept GL buffers
+// (mesh_buffer_cache.h, Core's); everything else is drawn from client arrays,
+// which BrowseDisplayCache keeps between frames so that a frame of a cut
+// scene gathers nothing. No OpenGL header here; the GL calls are in the .cpp.
 
 #include <cstdint>
 #include <list>
 #include <vector>
 
-#include "app/states/mesh_arrays.h"
-#include "app/states/mesh_batch.h"
+#include "app/drawing/mesh_arrays.h"
+#include "app/drawing/mesh_batch.h"
+#include "app/drawing/mesh_buffer_cache.h"
 #include "browsing/mesh2.h"
 #include "browsing/mesh3.h"
 #include "modeling/mesh0.h"
@@ -41,12 +42,12 @@ template <class Mesh> MeshArrays gather_two_sided_arrays(const Mesh& mesh, bool 
 
 // The twoSided list of the arrays as triangles.
 void draw_two_sided_arrays(const MeshArrays& arrays);
-void draw_mesh0_two_sided(const Mesh0& mesh, bool opposite);
+void draw_mesh0_two_sided(MeshBufferCache& buffers, const Mesh0& mesh, bool opposite);
 void draw_mesh3_two_sided(const Mesh3& mesh, bool opposite);
 
 // Browsing mode's display of an uncut surface: every face's loop corners with
-// (frontColor, alpha), the vertex normal and the point, from Core's buffers.
-void draw_mesh0_front(const Mesh0& mesh, double alpha);
+// (frontColor, alpha), the vertex normal and the point, from the kept buffers.
+void draw_mesh0_front(MeshBufferCache& buffers, const Mesh0& mesh, double alpha);
 
 // Whether a cut-face face is drawn: its region names a surface that exists
 // (a cut face older than the surfaces may name more) and is visible; region
