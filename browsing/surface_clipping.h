@@ -27,10 +27,11 @@ void clip_surface(Mesh3& clipped, const Surface& surface, Scene& scene);
 
 // Rebuilds clipped: first the kept vertices in index order, then one vertex
 // per crossing edge in index order at its cut_crossing, point and colours
-// (browsing/cut_crossing.h; an end's own vertex at cutT 0 or 1); then, face by face, the kept polygon (walking from the
-// face's halfedge: each kept start vertex, then the edge's cut point if it
-// crosses) as one triangle (c0, c1, c2) or two (c0, c1, c2), (c3, c0, c2),
-// each turned to face like its source face. A triangle cut from its face
+// (browsing/cut_crossing.h; an end's own vertex at cutT 0 or 1); then,
+// face by face, the kept polygon (walking from the face's halfedge: each
+// kept start vertex, then the edge's cut point if it crosses) as one
+// triangle (c0, c1, c2) or two (c0, c1, c2), (c3, c0, c2), each turned to
+// face like its source face. A triangle cut from its face
 // with no area to speak of (height below 1e-12 of its longest edge) is left
 // out, and so is a vertex no triangle uses. Face and vertex normals are
 // current afterwards.
