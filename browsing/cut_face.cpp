@@ -7,6 +7,7 @@
 #include <string>
 
 #include "browsing/cut_coordinates.h"
+#include "browsing/cut_crossing.h"
 #include "browsing/cut_face_sides.h"
 #include "browsing/outline_merging.h"
 #include "browsing/pslg_triangulation.h"
@@ -69,17 +70,14 @@ void make_cut_vertices(Scene& scene, const CutParam& param) {
             edge.cutVertex = -1;
             if (!edge.crossesCut)
                 continue;
-            const auto h0 = mesh.halfedge_handle(e, 0);
-            const auto a = mesh.from_vertex_handle(h0);
-            const auto b = mesh.to_vertex_handle(h0);
-            const double t = edge.cutT;
-            const Tamb::Vec3d p = t * toVec3d(mesh.point(b)) + (1.0 - t) * toVec3d(mesh.point(a));
-            const auto v = cutMesh.add_vertex(toMeshPoint(p));
+            // The clipped surfaces' cut points, to the bit.
+            const CutCrossing crossing = cut_crossing(mesh, e);
+            const auto v = cutMesh.add_vertex(toMeshPoint(crossing.point));
             auto& vertex = cutMesh.data(v);
-            vertex.uv = to_cut_uv(p, param);
+            vertex.uv = to_cut_uv(crossing.point, param);
             vertex.kind = (!mesh.isTwoSided || edge.boundary) ? 1 : 2;
-            vertex.frontColor = t * mesh.data(b).frontColor + (1.0 - t) * mesh.data(a).frontColor;
-            vertex.backColor = t * mesh.data(b).backColor + (1.0 - t) * mesh.data(a).backColor;
+            vertex.frontColor = crossing.frontColor;
+            vertex.backColor = crossing.backColor;
             edge.cutVertex = v.idx();
         }
     }

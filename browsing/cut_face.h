@@ -25,9 +25,10 @@ inline constexpr int WedgeAxisPoints = 50;
 // face (missed cut, failure); cutFace is then left as it was.
 bool build_cut_face(const CutParam& param, Scene& scene, CutContext& cut);
 
-// One cutMesh vertex per crossing surface edge, at the cut point, with the
-// colours interpolated there and kind 1 (one-sided surface or border edge)
-// or 2; each edge's cutVertex names it (-1 where there is none).
+// One cutMesh vertex per crossing surface edge, at its cut_crossing with its
+// colours (browsing/cut_crossing.h, as the clipped surfaces), and kind 1
+// (one-sided surface or border edge) or 2; each edge's cutVertex names it
+// (-1 where there is none).
 void make_cut_vertices(Scene& scene, const CutParam& param);
 
 // Resets tri and fills its input half: the cutMesh uv, one segment per

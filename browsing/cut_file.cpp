@@ -13,7 +13,7 @@
 #include "browsing/cut_param.h"
 #include "modeling/byte_reader.h"
 #include "modeling/byte_writer.h"
-#include "util/atomic_file.h"
+#include "modeling/reported_file_io.h"
 #include "util/gl_viewer.h"
 #include "util/view_projection.h"
 
@@ -101,28 +101,15 @@ bool CutParam::load(std::istream& in, Tamb::Camera& camera, const Tamb::GLViewer
 }
 
 bool save_cut_file(const std::string& path, const CutParam& param, const Tamb::Camera& camera) {
-    const auto result = Tamb::write_file_atomically(
-        path, [&](std::ostream& out) { param.save(out, camera); });
-    if (result == Tamb::FileWriteResult::OpenFailed)
-        std::cout << "Couldn't open file: " << path << std::endl;
-    else if (result == Tamb::FileWriteResult::WriteFailed)
-        std::cout << "Couldn't write file: " << path << std::endl;
-    return result == Tamb::FileWriteResult::Written;
+    return write_file_reporting(path, [&](std::ostream& out) { param.save(out, camera); });
 }
 
 bool load_cut_file(const std::string& path, CutParam& param, Tamb::GLViewer& viewer) {
-    // A regular file only: a FIFO would block the open, a device never end.
-    std::string bytes;
-    const FileBytes got = read_file_bytes(path, bytes);
-    if (got == FileBytes::NotOpened) {
-        std::cout << "Couldn't open file: " << path << std::endl;
-        return false;
-    }
     Tamb::Camera camera = viewer.camera;
-    if (got != FileBytes::Read || !read_cut_body(bytes, param, camera, viewer)) {
-        std::cout << "Couldn't read cut file: " << path << std::endl;
+    if (!load_file_reporting(
+            path, [&](std::string_view bytes) { return read_cut_body(bytes, param, camera, viewer); },
+            "Couldn't read cut file: "))
         return false;
-    }
     viewer.camera = camera;
     viewer.setCamera();
     return true;

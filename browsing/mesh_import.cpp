@@ -9,13 +9,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
 #include "modeling/byte_reader.h"
+#include "modeling/reported_file_io.h"
 #include "util/gl_viewer.h"
 
 namespace {
@@ -110,11 +110,6 @@ bool finite_points(const Mesh3& mesh) {
     return true;
 }
 
-bool report_damaged(const std::string& path) {
-    std::cout << "Couldn't read file: " << path << std::endl;
-    return false;
-}
-
 // An OBJ file read from its checked text, never from the path: only the file
 // itself is opened, and only when it is a regular file.
 bool read_obj(const std::string& path, Mesh3& mesh) {
@@ -123,14 +118,14 @@ bool read_obj(const std::string& path, Mesh3& mesh) {
         return false;
     const ObjScan scan = scan_obj(text);
     if (!scan.facesWellFormed)
-        return report_damaged(path);
+        return report_unreadable_file(path);
     std::istringstream in(std::move(text));
     OpenMesh::IO::Options options;
     if (!OpenMesh::IO::read_mesh(mesh, in, "obj", options))
         return false;
     // The library skips a vertex line it cannot parse ("v nan 0 0", "v 1 2",
     // a coordinate beyond a float) without a word.
-    return mesh.n_vertices() == scan.vertexLines || report_damaged(path);
+    return mesh.n_vertices() == scan.vertexLines || report_unreadable_file(path);
 }
 
 } // namespace
@@ -148,7 +143,7 @@ bool import_mesh_as_piece(const std::string& path, Piece& piece, Tamb::GLViewer*
     }
     // The reader accepts an empty or junk file with true and nothing read.
     if (mesh.n_faces() == 0 || !finite_points(mesh))
-        return report_damaged(path);
+        return report_unreadable_file(path);
     Piece read;
     read.surfaces.push_back(std::move(mesh));
     Mesh3& surface = read.surfaces.back();

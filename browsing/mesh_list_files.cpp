@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <iostream>
 #include <ostream>
 #include <string_view>
 #include <utility>
@@ -14,7 +13,7 @@
 
 #include "browsing/mesh_list_readers.h"
 #include "modeling/byte_reader.h"
-#include "util/atomic_file.h"
+#include "modeling/reported_file_io.h"
 #include "util/text_numbers.h"
 
 namespace {
@@ -90,15 +89,10 @@ class SurfaceBuilder : public MeshListSink {
     std::vector<std::array<int, 3>> faces_;
 };
 
-bool report_damaged(const std::string& path) {
-    std::cout << "Couldn't read file: " << path << std::endl;
-    return false;
-}
-
 // The file is checked with a sink that keeps nothing before any surface is
 // made, so a refused file costs only its bytes; the Scene changes only once
 // all of it was read.
-MeshListParse load_checked(const std::string& bytes, MeshListParse (*parse)(std::string_view, MeshListSink&),
+MeshListParse load_checked(std::string_view bytes, MeshListParse (*parse)(std::string_view, MeshListSink&),
                            Scene& scene) {
     SurfaceCounter counter;
     const MeshListParse checked = parse(bytes, counter);
@@ -225,21 +219,13 @@ bool save_mesh_list_xml(const Scene& scene, const std::string& path) {
     printer.SetIndent("    ");
     doc.Accept(&printer);
     const std::string text = printer.Str();
-    const Tamb::FileWriteResult result = Tamb::write_file_atomically(
-        path, [&](std::ostream& out) { out.write(text.data(), static_cast<std::streamsize>(text.size())); });
-    if (result == Tamb::FileWriteResult::WriteFailed)
-        std::cout << "Couldn't write file: " << path << std::endl;
-    return result == Tamb::FileWriteResult::Written;
+    return write_file_reporting(
+        path, [&](std::ostream& out) { out.write(text.data(), static_cast<std::streamsize>(text.size())); },
+        OpenFailureLine::Silent);
 }
 
 bool save_mesh_list_lmv(const std::string& path, const Scene& scene) {
-    const Tamb::FileWriteResult result =
-        Tamb::write_file_atomically(path, [&](std::ostream& out) { writeLmv(out, scene); });
-    if (result == Tamb::FileWriteResult::OpenFailed)
-        std::cout << "Couldn't open file: " << path << std::endl;
-    else if (result == Tamb::FileWriteResult::WriteFailed)
-        std::cout << "Couldn't write file: " << path << std::endl;
-    return result == Tamb::FileWriteResult::Written;
+    return write_file_reporting(path, [&](std::ostream& out) { writeLmv(out, scene); });
 }
 
 bool load_mesh_list_xml(const std::string& path, Scene& scene) {
@@ -254,19 +240,11 @@ bool load_mesh_list_xml(const std::string& path, Scene& scene) {
     case MeshListParse::Damaged:
         break;
     }
-    return report_damaged(path);
+    return report_unreadable_file(path);
 }
 
 bool load_mesh_list_lmv(const std::string& path, Scene& scene) {
-    std::string bytes;
-    switch (read_file_bytes(path, bytes)) {
-    case FileBytes::NotOpened:
-        std::cout << "Couldn't open file: " << path << std::endl;
-        return false;
-    case FileBytes::NotRead:
-        return report_damaged(path);
-    case FileBytes::Read:
-        break;
-    }
-    return load_checked(bytes, &parse_mesh_list_lmv, scene) == MeshListParse::Read || report_damaged(path);
+    return load_file_reporting(path, [&](std::string_view bytes) {
+        return load_checked(bytes, &parse_mesh_list_lmv, scene) == MeshListParse::Read;
+    });
 }

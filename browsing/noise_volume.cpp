@@ -3,11 +3,11 @@
 #include "browsing/noise_volume.h"
 
 #include <cstddef>
-#include <iostream>
 #include <utility>
 
 #include "modeling/byte_reader.h"
 #include "modeling/byte_writer.h"
+#include "modeling/reported_file_io.h"
 #include "util/gl_viewer.h"
 
 namespace {
@@ -139,26 +139,18 @@ void write_noise_block(ByteWriter& out, const NoiseVolume& volume) {
 }
 
 bool NoiseVolume::load(const std::string& path, Tamb::GLViewer* view) {
-    std::string bytes;
-    const FileBytes got = read_file_bytes(path, bytes);
-    if (got == FileBytes::NotOpened) {
-        std::cout << "Couldn't open file: " << path << std::endl;
-        return false;
-    }
     NoiseVolume read;
-    bool ok = got == FileBytes::Read;
-    if (ok) {
+    const bool loaded = load_file_reporting(path, [&](std::string_view bytes) {
         // The file is exactly one block: bytes left over mean it is damaged
         // (an edge lowered would read shifted texels).
         ByteReader probe(bytes);
         ByteReader reader(bytes);
-        ok = check_noise_block(probe) && probe.at_end() && read_noise_block(reader, read);
-    }
-    make_current(view);
-    if (!ok || !gl_supports(read.N)) {
-        std::cout << "Couldn't read file: " << path << std::endl;
+        const bool ok = check_noise_block(probe) && probe.at_end() && read_noise_block(reader, read);
+        make_current(view);
+        return ok && gl_supports(read.N);
+    });
+    if (!loaded)
         return false;
-    }
     N = read.N;
     volumes[0] = std::move(read.volumes[0]);
     volumes[1] = std::move(read.volumes[1]);

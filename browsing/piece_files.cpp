@@ -5,14 +5,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <iostream>
 #include <ostream>
 #include <utility>
 
 #include "browsing/face_corners.h"
 #include "modeling/byte_reader.h"
 #include "modeling/byte_writer.h"
-#include "util/atomic_file.h"
+#include "modeling/reported_file_io.h"
 #include "util/gl_viewer.h"
 
 namespace {
@@ -283,36 +282,22 @@ void upload_piece_noise(Piece& piece, Tamb::GLViewer* view) {
 }
 
 bool save_piece(const std::string& path, const Piece& piece) {
-    const Tamb::FileWriteResult result =
-        Tamb::write_file_atomically(path, [&](std::ostream& out) { write_piece(out, piece); });
-    if (result == Tamb::FileWriteResult::OpenFailed)
-        std::cout << "Couldn't open file: " << path << std::endl;
-    else if (result == Tamb::FileWriteResult::WriteFailed)
-        std::cout << "Couldn't write file: " << path << std::endl;
-    return result == Tamb::FileWriteResult::Written;
+    return write_file_reporting(path, [&](std::ostream& out) { write_piece(out, piece); });
 }
 
 bool load_piece(const std::string& path, Piece& piece, Tamb::GLViewer* view) {
-    std::string bytes;
-    const FileBytes got = read_file_bytes(path, bytes);
-    if (got == FileBytes::NotOpened) {
-        std::cout << "Couldn't open file: " << path << std::endl;
-        return false;
-    }
     Piece read;
-    bool ok = got == FileBytes::Read;
-    if (ok) {
+    const bool loaded = load_file_reporting(path, [&](std::string_view bytes) {
         // The file is exactly one body: bytes left over mean it is damaged.
         ByteReader probe(bytes);
         ByteReader in(bytes);
-        ok = check_piece_body(probe) && probe.at_end() && parse_piece(in, read);
-    }
-    if (view)
-        view->makeCurrent();
-    if (!ok || !NoiseVolume::gl_supports(read.noise.N)) {
-        std::cout << "Couldn't read file: " << path << std::endl;
+        const bool ok = check_piece_body(probe) && probe.at_end() && parse_piece(in, read);
+        if (view)
+            view->makeCurrent();
+        return ok && NoiseVolume::gl_supports(read.noise.N);
+    });
+    if (!loaded)
         return false;
-    }
     commit(piece, read);
     upload_piece_noise(piece);
     return true;

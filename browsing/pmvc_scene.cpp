@@ -149,5 +149,4 @@ void PmvcScene::build(const Scene& scene) {
     fillBuffers(*this, scene);
     // Other contexts (the workers of Pmvc) see the new contents only after a flush.
     glFlush();
-    dirty = false;
 }

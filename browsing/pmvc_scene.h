@@ -25,8 +25,6 @@ class Scene;
 struct PmvcScene {
     // The list name (a GLuint); 0 until the first build, then kept.
     unsigned int displayList = 0;
-    // True until the first build; nothing reads it.
-    bool dirty = true;
     double zNear = 0.0;
     double zFar = 0.0;
     // Buffer names (GLuint), 0 until the first build, then kept: the vertex

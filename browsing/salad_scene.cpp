@@ -1,46 +1,33 @@
 #include "browsing/salad_scene.h"
 
-#include <iostream>
 #include <utility>
 
 #include "browsing/piece_files.h"
 #include "browsing/salad_scene_file.h"
 #include "browsing/silhouette_lines.h"
 #include "browsing/silhouette_occluders.h"
-#include "modeling/byte_reader.h"
-#include "util/atomic_file.h"
+#include "modeling/reported_file_io.h"
 #include "util/gl_viewer.h"
 
 bool SaladScene::save(const std::string& path) const {
-    const auto result = Tamb::write_file_atomically(
-        path, [&](std::ostream& out) { write_salad_scene(out, pieces); });
-    if (result == Tamb::FileWriteResult::OpenFailed)
-        std::cout << "Couldn't open file: " << path << std::endl;
-    else if (result == Tamb::FileWriteResult::WriteFailed)
-        std::cout << "Couldn't write file: " << path << std::endl;
-    return result == Tamb::FileWriteResult::Written;
+    return write_file_reporting(path, [&](std::ostream& out) { write_salad_scene(out, pieces); });
 }
 
 bool SaladScene::load(const std::string& path, Tamb::GLViewer* view) {
     // A regular file only: a FIFO would block the open, a device never end.
-    std::string bytes;
-    const FileBytes got = read_file_bytes(path, bytes);
-    if (got == FileBytes::NotOpened) {
-        std::cout << "Couldn't open file: " << path << std::endl;
-        return false;
-    }
     std::vector<Piece> read;
-    bool sound = got == FileBytes::Read && read_salad_scene(bytes, read);
-    if (view)
-        view->makeCurrent();
-    // A volume the context cannot hold would upload nothing and be drawn
-    // without its texels: refused with the rest of the file.
-    for (const Piece& piece : read)
-        sound = sound && NoiseVolume::gl_supports(piece.noise.N);
-    if (!sound) {
-        std::cout << "Couldn't read file: " << path << std::endl;
+    const bool loaded = load_file_reporting(path, [&](std::string_view bytes) {
+        bool sound = read_salad_scene(bytes, read);
+        if (view)
+            view->makeCurrent();
+        // A volume the context cannot hold would upload nothing and be drawn
+        // without its texels: refused with the rest of the file.
+        for (const Piece& piece : read)
+            sound = sound && NoiseVolume::gl_supports(piece.noise.N);
+        return sound;
+    });
+    if (!loaded)
         return false;
-    }
     clear_pieces();
     renderer.clear();
     pieces = std::move(read);

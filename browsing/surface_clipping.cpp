@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "browsing/cut_crossing.h"
 #include "browsing/cut_distances.h"
 #include "browsing/mesh3.h"
 #include "browsing/outline_chaining.h"
@@ -18,15 +19,6 @@ std::size_t index_of(int i) { return static_cast<std::size_t>(i); }
 // The source face's normal, from "f:normals" when the mesh keeps them.
 Tamb::Vec3d face_normal(const Mesh0& mesh, Mesh0::FaceHandle f) {
     return toVec3d(mesh.has_face_normals() ? mesh.normal(f) : mesh.calc_face_normal(f));
-}
-
-// The cut point of a crossing edge, by the same formula as its clipped
-// vertex (so exactly that vertex's point, a shared end included).
-Tamb::Vec3d cut_point(const Mesh0& mesh, Mesh0::EdgeHandle e) {
-    const auto h0 = mesh.halfedge_handle(e, 0);
-    const double t = mesh.data(e).cutT;
-    return t * toVec3d(mesh.point(mesh.to_vertex_handle(h0))) +
-           (1.0 - t) * toVec3d(mesh.point(mesh.from_vertex_handle(h0)));
 }
 
 // The corners of the clipped mesh, named before they are made: a source
@@ -180,7 +172,9 @@ void append_cut_outlines(const Mesh0& mesh, std::vector<Tamb::Polyline3d>& lines
         if (!mesh.data(e).crossesCut)
             continue;
         pointOf[index_of(e.idx())] = static_cast<int>(points.size());
-        points.push_back(cut_point(mesh, e));
+        // The clipped vertex's point, a shared end included (cutT 0 or 1
+        // gives that end's point exactly).
+        points.push_back(cut_crossing(mesh, e).point);
     }
     const Corners corners(mesh);
     std::vector<ChainSegment> segments;
@@ -238,13 +232,8 @@ void clip_mesh(Mesh3& clipped, const Mesh0& mesh) {
                 builder.add_vertex(toVec3d(mesh.point(v)), mesh.data(v).frontColor, mesh.data(v).backColor);
             continue;
         }
-        const auto h0 = mesh.halfedge_handle(e, 0);
-        const auto a = mesh.from_vertex_handle(h0);
-        const auto b = mesh.to_vertex_handle(h0);
-        const double t = mesh.data(e).cutT;
-        made[index_of(c)] =
-            builder.add_vertex(cut_point(mesh, e), t * mesh.data(b).frontColor + (1.0 - t) * mesh.data(a).frontColor,
-                               t * mesh.data(b).backColor + (1.0 - t) * mesh.data(a).backColor);
+        const CutCrossing crossing = cut_crossing(mesh, e);
+        made[index_of(c)] = builder.add_vertex(crossing.point, crossing.frontColor, crossing.backColor);
     }
 
     for (const auto f : mesh.faces()) {

@@ -7,8 +7,7 @@
 
 #include "app/core.h"
 #include "app/dialogs.h"
-#include "modeling/byte_reader.h"
-#include "util/atomic_file.h"
+#include "modeling/reported_file_io.h"
 
 namespace {
 
@@ -65,12 +64,7 @@ void save_step_file(int step) {
     if (!choice)
         return;
     const Modeler& modeler = core.modeler;
-    const auto result = Tamb::write_file_atomically(
-        choice->path, [&](std::ostream& out) { (modeler.*(file->save))(out); });
-    if (result == Tamb::FileWriteResult::OpenFailed)
-        std::cout << "Couldn't open file: " << choice->path << std::endl;
-    else if (result == Tamb::FileWriteResult::WriteFailed)
-        std::cout << "Couldn't write file: " << choice->path << std::endl;
+    write_file_reporting(choice->path, [&](std::ostream& out) { (modeler.*(file->save))(out); });
 }
 
 bool load_step_file(int step, const std::string& path) {
@@ -80,11 +74,9 @@ bool load_step_file(int step, const std::string& path) {
     // Only a regular file opens as a step file: a directory would open and
     // then fail to read, a FIFO would block the open, a device never ends.
     std::string bytes;
-    const FileBytes got = read_file_bytes(path, bytes);
-    if (got == FileBytes::NotOpened) {
-        std::cout << "Couldn't open file: " << path << std::endl;
+    const FileBytes got = read_file_reporting(path, bytes);
+    if (got == FileBytes::NotOpened)
         return false;
-    }
     // A failed read reaches the step's reader as a failed stream, which
     // refuses it with the step's own line.
     std::istringstream in(std::move(bytes));

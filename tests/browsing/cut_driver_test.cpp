@@ -1,11 +1,13 @@
 // The whole cut on a prepared scene (without a graphics context the interior
 // colours are white): the order of the feature lines, the wedge crease and
-// what hides it, repeated cuts, cuts that leave no cut face, and a refused
-// freeform stroke.
+// what hides it, repeated cuts, cuts that leave no cut face, a refused
+// freeform stroke, and where the cut face meets the clipped surfaces.
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -349,6 +351,92 @@ TEST(UpdateCut, PlanesAndWedgesThroughRowsOfVerticesCutCleanly) {
                 const Vec3d area = Tamb::cross(k[1] - k[0], k[2] - k[0]);
                 EXPECT_GT(Tamb::dot(area, k[0] + k[1] + k[2]), 1e-6) << "face " << f.idx();
             }
+        }
+    }
+}
+
+// The clipped surfaces and the cut face take their cut points from one
+// computation, so they meet to the bit: every border vertex of a clipped
+// surface is a point of the cut face's outline, with the same colours,
+// compared exactly (a second formula a rounding apart opens a crack that no
+// tolerance shows). A one-sided outer and a two-sided inner sphere, painted
+// with colours that change along every axis, under slabs, wedges through
+// rows of vertices and between them, and a freeform cut.
+TEST(UpdateCut, TheCutFaceMeetsTheClippedSurfacesToTheBit) {
+    const double pi = 3.14159265358979323846;
+    struct Case {
+        const char* name;
+        int mode;
+        double a, b; // slab bottom/top or wedge begin/end; unused by freeform
+    };
+    const Case cases[] = {
+        {"x-slab between rows", 1, -0.37, 0.41},
+        {"y-slab", 2, -0.23, 2.0},
+        {"z-slice through the equators", 3, -1.2, 0.0},
+        {"wedge between meridians", 4, 0.3, 2.1},
+        {"wedge on meridians off their planes", 4, pi / 2.0, 1.5 * pi},
+        {"freeform stroke across the middle", 0, 0.0, 0.0},
+    };
+    using Key = std::array<double, 3>;
+    const auto key = [](const Vec3d& p) { return Key{p[0], p[1], p[2]}; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        scene.surfaces.resize(2);
+        scene.surfaces[0].mesh = cut_fixtures::uv_sphere(16, 24, 1.0);
+        scene.surfaces[1].mesh = cut_fixtures::uv_sphere(10, 16, 0.5);
+        scene.surfaces[1].mesh.isTwoSided = true;
+        for (Surface& s : scene.surfaces)
+            for (const auto v : s.mesh.vertices()) {
+                const Vec3d p = toVec3d(s.mesh.point(v));
+                s.mesh.data(v).frontColor = {0.5 + 0.3 * p[0], 0.4 + 0.2 * p[1] * p[2], 0.6 - 0.1 * p[2]};
+                s.mesh.data(v).backColor = {0.3 - 0.2 * p[2], 0.5 + 0.1 * p[0] * p[1], 0.2 + 0.3 * p[1]};
+            }
+        scene.prepare();
+        CutContext cut;
+        cut.param.mode = c.mode;
+        if (c.mode == 0) {
+            cut.param = cut_fixtures::freeform(cut_fixtures::horizontal_stroke());
+        } else if (c.mode == 4) {
+            cut.param.wedge_begin = c.a;
+            cut.param.wedge_end = c.b;
+        } else {
+            cut.param.slice_bottom = c.a;
+            cut.param.slice_top = c.b;
+        }
+        Tamb::srand(5);
+        ASSERT_TRUE(cut_scene(scene, cut));
+        ASSERT_GT(scene.cutFace.n_faces(), 0u);
+
+        // The outline points made from surface edges, by their exact place.
+        std::map<Key, std::vector<Mesh1::VertexHandle>> outline;
+        for (const auto v : scene.cutMesh.vertices())
+            if (v.idx() < cut.tri.cutVertexCount) {
+                const auto& vertex = scene.cutMesh.data(v);
+                ASSERT_GE(vertex.frontCopy, 0);
+                const Vec3d shown = toVec3d(scene.cutFace.point(Mesh2::VertexHandle(vertex.frontCopy)));
+                outline[key(shown)].push_back(v);
+            }
+        for (std::size_t i = 0; i < scene.surfaces.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Mesh3& clipped = scene.surfaces[i].clipped;
+            int borderVertices = 0;
+            for (const auto v : clipped.vertices()) {
+                if (!clipped.is_boundary(v))
+                    continue;
+                ++borderVertices;
+                const auto& data = clipped.data(v);
+                const auto found = outline.find(key(toVec3d(clipped.point(v))));
+                ASSERT_NE(found, outline.end()) << "border vertex " << v.idx() << " is off the outline";
+                bool sameColours = false;
+                for (const auto w : found->second) {
+                    const auto& vertex = scene.cutMesh.data(w);
+                    sameColours = sameColours ||
+                                  (vertex.frontColor == data.frontColor && vertex.backColor == data.backColor);
+                }
+                EXPECT_TRUE(sameColours) << "border vertex " << v.idx();
+            }
+            EXPECT_GT(borderVertices, 0);
         }
     }
 }

@@ -518,11 +518,9 @@ TEST_F(PmvcSceneTest, BuildKeepsTheListAndSetsThePlanes) {
     Mesh0 mesh = sphere(0);
     Scene scene = sceneOf(mesh);
     PmvcScene input;
-    EXPECT_TRUE(input.dirty);
     input.build(scene);
     const unsigned list = input.displayList;
     EXPECT_NE(list, 0u);
-    EXPECT_FALSE(input.dirty);
     EXPECT_DOUBLE_EQ(input.zFar, scene.box.diagonal());
     EXPECT_DOUBLE_EQ(input.zNear, PmvcScene::CardZNearRatio * input.zFar);
     EXPECT_DOUBLE_EQ(input.rayZNear, PmvcScene::RayZNearRatio * input.zFar);

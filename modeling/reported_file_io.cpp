@@ -1,0 +1,40 @@
+#include "modeling/reported_file_io.h"
+
+#include <iostream>
+
+#include "util/atomic_file.h"
+
+bool write_file_reporting(const std::string& path, const std::function<void(std::ostream&)>& write,
+                          OpenFailureLine openLine) {
+    const Tamb::FileWriteResult result = Tamb::write_file_atomically(path, write);
+    if (result == Tamb::FileWriteResult::OpenFailed && openLine == OpenFailureLine::Printed)
+        std::cout << "Couldn't open file: " << path << std::endl;
+    else if (result == Tamb::FileWriteResult::WriteFailed)
+        std::cout << "Couldn't write file: " << path << std::endl;
+    return result == Tamb::FileWriteResult::Written;
+}
+
+FileBytes read_file_reporting(const std::string& path, std::string& bytes) {
+    const FileBytes got = read_file_bytes(path, bytes);
+    if (got == FileBytes::NotOpened)
+        std::cout << "Couldn't open file: " << path << std::endl;
+    return got;
+}
+
+bool load_file_reporting(const std::string& path,
+                         const std::function<bool(std::string_view bytes)>& parse,
+                         std::string_view unreadableLine) {
+    std::string bytes;
+    const FileBytes got = read_file_reporting(path, bytes);
+    if (got == FileBytes::NotOpened)
+        return false;
+    if (got == FileBytes::Read && parse(bytes))
+        return true;
+    std::cout << unreadableLine << path << std::endl;
+    return false;
+}
+
+bool report_unreadable_file(const std::string& path) {
+    std::cout << "Couldn't read file: " << path << std::endl;
+    return false;
+}
