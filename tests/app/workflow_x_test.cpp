@@ -278,7 +278,12 @@ class Workflow {
     // the pointer's neighbourhood shows the ink (the program has drawn the
     // stroke up to there); a program that shows nothing costs that wait once,
     // then only a short pause per move so that no move is lost.
-    DragSeen drag(unsigned button, const std::vector<Pixel>& path, const Ink& ink) {
+    // shown, when given, is what the release must lead to: the picture after
+    // it is awaited (up to 5 s) rather than taken at the first quiet moment,
+    // since a loaded machine can pause longer than that between the release
+    // and its redraw.
+    DragSeen drag(unsigned button, const std::vector<Pixel>& path, const Ink& ink,
+                  const std::function<bool(const Shot&)>& shown = {}) {
         DragSeen seen;
         std::chrono::milliseconds patience = ink ? 600ms : 0ms;
         const std::size_t snapshotAt = path.size() * 6 / 10;
@@ -304,6 +309,9 @@ class Workflow {
         }
         x.button(button, false);
         seen.after = settle();
+        const auto giveUp = std::chrono::steady_clock::now() + 5s;
+        while (shown && !shown(seen.after) && std::chrono::steady_clock::now() < giveUp)
+            seen.after = settle();
         return seen;
     }
 
@@ -457,7 +465,10 @@ std::vector<Step> workflowSteps() {
                      return std::pair{0.9 * std::sin(a), 0.9 * std::cos(a)};
                  },
                  24);
-             const auto seen = w.drag(1, path, sketchInk);
+             const auto profile = densify(path, 3.0);
+             const auto seen = w.drag(1, path, sketchInk, [&](const Shot& s) {
+                 return coverage(s, profile, dark, 4) >= 0.9;
+             });
              w.keep("step1-during", seen.during);
              EXPECT_GE(coverage(seen.during, seen.pathSoFar, sketchInk, 2), 0.9)
                  << "the stroke is not shown while it is drawn";
@@ -489,7 +500,10 @@ std::vector<Step> workflowSteps() {
                      return std::pair{0.8 * std::cos(a), 0.8 * std::sin(a)};
                  },
                  36);
-             const auto seen = w.drag(1, path, sketchInk);
+             const auto curve = densify(path, 3.0);
+             const auto seen = w.drag(1, path, sketchInk, [&](const Shot& s) {
+                 return coverage(s, curve, dark, 4) >= 0.9;
+             });
              w.keep("step2-during", seen.during);
              expectUnderPointer(seen.during, w.view, seen.pathSoFar, sketchInk,
                                 "Step 2 during the drag");
@@ -887,7 +901,10 @@ constexpr double GrainA = 0.62, GrainB = 0.74;
 // held, then the finished curve in its ink.
 void expectSketched(Workflow& w, const std::vector<Pixel>& path, const Ink& finished,
                     const char* what) {
-    const auto seen = w.drag(1, path, sketchInk);
+    const auto curve = densify(path, 3.0);
+    const auto seen = w.drag(1, path, sketchInk, [&](const Shot& s) {
+        return coverage(s, curve, finished, 4) >= 0.9;
+    });
     w.keep(std::string(what) + "-during", seen.during);
     w.keep(what, seen.after);
     expectUnderPointer(seen.during, w.view, seen.pathSoFar, sketchInk, what);
