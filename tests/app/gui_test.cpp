@@ -27,6 +27,7 @@
 #include <QtWidgets/QToolBar>
 
 #include "app/app.h"
+#include "app/core.h"
 #include "app/core_bridge.h"
 #include "app/main_window.h"
 #include "app/message_overlay.h"
@@ -211,7 +212,7 @@ TEST_F(Window, WheelReachesNoState) {
 TEST_F(Window, InputIsIgnoredWhileAStateDialogIsOpen) {
     useRecorder();
     ScriptedDialogs dialogs;
-    register_dialogs(&dialogs);
+    Core::instance().dialogs = &dialogs;
     RecordingState other("other", log);
     dialogs.whileOpen = [&] {
         QTest::mousePress(&view(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
@@ -224,7 +225,7 @@ TEST_F(Window, InputIsIgnoredWhileAStateDialogIsOpen) {
     EXPECT_EQ(installed_state(), &recorder) << "no mode switch during the dialog";
     QTest::mouseRelease(&view(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
     EXPECT_FALSE(core_left_button()) << "the flag follows the buttons after the dialog";
-    register_dialogs(nullptr);
+    Core::instance().dialogs = nullptr;
 }
 
 TEST_F(Window, OverlayShowsTheStatesMessageInRed) {
@@ -568,7 +569,7 @@ class CameraDragState final : public State {
     void OnRButtonUp(unsigned, const Point&) override { end_camera_drag(); }
     void OnKeyDown(unsigned key, unsigned, unsigned) override {
         if (key == 'S')
-            registered_dialogs()->save_file("x", "*.x", "x files|*.x||");
+            Core::instance().dialogs->save_file("x", "*.x", "x files|*.x||");
     }
 };
 
@@ -576,7 +577,7 @@ TEST_F(Window, ACameraDragEndsWhenItsReleaseGoesElsewhere) {
     CameraDragState state;
     install_state(&state);
     ScriptedDialogs dialogs;
-    register_dialogs(&dialogs);
+    Core::instance().dialogs = &dialogs;
     const QPoint at(40, 40);
     const struct {
         const char* how;
@@ -608,7 +609,7 @@ TEST_F(Window, ACameraDragEndsWhenItsReleaseGoesElsewhere) {
         // Whatever the toolkit still believes of the button, it is up now.
         QTest::mouseRelease(&view(), Qt::RightButton, {}, at);
     }
-    register_dialogs(nullptr);
+    Core::instance().dialogs = nullptr;
 }
 
 } // namespace

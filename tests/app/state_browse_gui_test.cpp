@@ -34,7 +34,7 @@
 #include "app/app.h"
 #include "app/main_window.h"
 #include "app/busy_indicator.h"
-#include "app/core_bridge.h"
+#include "app/core.h"
 #include "app/message_overlay.h"
 #include "app/view.h"
 #include "browse_model_access.h"
@@ -460,10 +460,10 @@ TEST_F(BrowseWindow, OnASoftwareRendererTheCutIsColouredByRayCastingAndShown) {
 class BusyRecorder final : public BusyIndicator {
   public:
     explicit BusyRecorder(MainWindow& window)
-        : window_(window), forward_(registered_busy_indicator()) {
-        register_busy_indicator(this);
+        : window_(window), forward_(Core::instance().busy) {
+        Core::instance().busy = this;
     }
-    ~BusyRecorder() override { register_busy_indicator(forward_); }
+    ~BusyRecorder() override { Core::instance().busy = forward_; }
     BusyRecorder(const BusyRecorder&) = delete;
     BusyRecorder& operator=(const BusyRecorder&) = delete;
 
@@ -493,7 +493,7 @@ class BusyRecorder final : public BusyIndicator {
 };
 
 TEST_F(BrowseWindow, WhileACutComputesTheViewShowsAWaitCursorAndTheStatusSaysSo) {
-    ASSERT_NE(registered_busy_indicator(), nullptr);
+    ASSERT_NE(Core::instance().busy, nullptr);
     QApplication::processEvents();
     const QString ready = shared->statusBar()->currentMessage();
     const QImage before = on_screen(*shared->statusBar());
