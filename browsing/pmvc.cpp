@@ -210,17 +210,19 @@ bool Pmvc::make_targets() {
     gl_->depth.init(GL_TEXTURE_RECTANGLE_ARB, GL_CLAMP, GL_NEAREST);
     gl_->color[0].init(GL_TEXTURE_RECTANGLE_ARB, GL_CLAMP, GL_NEAREST);
     gl_->color[1].init(GL_TEXTURE_RECTANGLE_ARB, GL_CLAMP, GL_NEAREST);
-    gl_->depth.allocate(GL_DEPTH_COMPONENT32, texSize, texSize, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE,
-                   nullptr);
+    gl_->depth.allocate(GL_DEPTH_COMPONENT32, texSize, texSize, GL_DEPTH_COMPONENT,
+                        GL_UNSIGNED_BYTE, nullptr);
     attachDepth(gl_->depth.id);
     Tamb::checkGLError("Pmvc::make_targets() depth");
     for (int i = 0; i < 2; ++i) {
-        gl_->color[i].allocate(PmvcFormat::Color, texSize, texSize, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl_->color[i].allocate(PmvcFormat::Color, texSize, texSize, GL_RGBA, GL_UNSIGNED_BYTE,
+                               nullptr);
         glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT + i,
                                   GL_TEXTURE_RECTANGLE_ARB, gl_->color[i].id, 0);
         Tamb::checkGLError("Pmvc::make_targets() color");
     }
-    const bool sized = allocated(gl_->depth) && allocated(gl_->color[0]) && allocated(gl_->color[1]);
+    const bool sized =
+        allocated(gl_->depth) && allocated(gl_->color[0]) && allocated(gl_->color[1]);
     const bool complete = sized && Tamb::checkFramebufferStatus("Pmvc::make_targets()");
     if (worker_)
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);

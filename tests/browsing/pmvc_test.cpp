@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "browsing/pmvc_gl.h"
 #include "browsing/pmvc.h"
 #include "browsing/pmvc_cpu_scene.h"
+#include "browsing/pmvc_gl.h"
 #include "browsing/scene.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/gl_test_context.h"

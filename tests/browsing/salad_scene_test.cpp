@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "browsing/silhouette_renderer_gl.h"
 #include "browsing/piece_files.h"
 #include "browsing/salad_scene.h"
 #include "browsing/salad_scene_file.h"
+#include "browsing/silhouette_renderer_gl.h"
 #include "piece_fixtures.h"
 #include "silhouette_fixtures.h"
 #include "tests/support/console_capture.h"

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "browsing/silhouette_renderer_gl.h"
 #include "browsing/scene.h"
 #include "browsing/silhouette_renderer.h"
+#include "browsing/silhouette_renderer_gl.h"
 #include "browsing/silhouette_strokes.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/gl_test_context.h"
