@@ -62,8 +62,17 @@ class Core {
     Dialogs* dialogs = nullptr;
     // The shell's wait cursor and status text for long work (null without a shell).
     BusyIndicator* busy = nullptr;
-    // Raised while a State's modal dialog is open.
+    // Raised while a State's modal dialog is open: view input and mode
+    // commands are then ignored (painting goes on).
     int modalDepth = 0;
+
+    // The shell's view records itself here (null to forget it; without a
+    // window the viewer's redraws and make-currents do nothing).
+    void set_view(View* view);
+    // The window system's worker contexts of the interior colours (null to
+    // forget them; that also ends running workers). The OpenGL start-up
+    // hands them to the cut's Pmvc.
+    void set_pmvc_workers(PmvcWorkerFactory* factory);
 
   private:
     Core();

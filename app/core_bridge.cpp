@@ -8,69 +8,6 @@
 #include "app/gl_startup.h"
 #include "app/state.h"
 
-void register_view(View* view) {
-    Core& core = Core::instance();
-    core.view = view;
-    // Without a window the viewer's redraws and make-currents do nothing.
-    if (!view)
-        core.viewer.wnd = nullptr;
-}
-
-void register_pmvc_workers(PmvcWorkerFactory* factory) {
-    Core& core = Core::instance();
-    core.pmvcWorkers = factory;
-    if (!factory)
-        core.cut.pmvc.set_worker_factory(nullptr);
-}
-
-void register_frame(MainWindow* frame) {
-    Core::instance().frame = frame;
-}
-
-void register_dialogs(Dialogs* dialogs) {
-    Core::instance().dialogs = dialogs;
-}
-
-Dialogs* registered_dialogs() {
-    return Core::instance().dialogs;
-}
-
-void register_busy_indicator(BusyIndicator* indicator) {
-    Core::instance().busy = indicator;
-}
-
-BusyIndicator* registered_busy_indicator() {
-    return Core::instance().busy;
-}
-
-State& current_state() {
-    return *Core::instance().state;
-}
-
-MouseButtonFlags recorded_mouse_buttons() {
-    const Core& core = Core::instance();
-    return {core.lButtonDown, core.rButtonDown, core.mButtonDown};
-}
-
-void record_mouse_buttons(MouseButtonFlags flags) {
-    Core& core = Core::instance();
-    core.lButtonDown = flags.left;
-    core.rButtonDown = flags.right;
-    core.mButtonDown = flags.middle;
-}
-
-bool viewer_dragging() {
-    return Core::instance().viewer.dragging;
-}
-
-void cancel_viewer_drag() {
-    Core::instance().viewer.cancelDrag();
-}
-
-bool input_blocked() {
-    return Core::instance().modalDepth > 0;
-}
-
 bool view_gl_startup(Tamb::ViewerWindow* window) {
     Core& core = Core::instance();
     if (!core.viewer.init(window)) {

@@ -8,12 +8,12 @@
 #include <QtWidgets/QApplication>
 
 #include "app/app.h"
-#include "app/core_bridge.h"
+#include "app/core.h"
 #include "app/main_window.h"
 #include "app/startup.h"
 
 int main(int argc, char** argv) {
-    current_state(); // constructs Core (and with it Step 1) before anything else
+    Core::instance(); // constructs Core (and with it Step 1) before anything else
     App::instance();
 
     prepare_toolkit();

@@ -14,15 +14,17 @@
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QToolBar>
 
-#include <X11/XKBlib.h>
-
 #include "app/app.h"
-#include "app/core_bridge.h"
+#include "app/core.h"
 #include "app/first_frame.h"
 #include "app/qt_busy_indicator.h"
 #include "app/qt_dialogs.h"
 #include "app/startup_probe.h"
 #include "app/view.h"
+
+// X11 last: its macros (Status, None, ...) would rename identifiers of the
+// model headers above.
+#include <X11/XKBlib.h>
 
 namespace {
 
@@ -66,15 +68,15 @@ void applyUi(QAction* action, const CommandUi& ui) {
 } // namespace
 
 MainWindow::MainWindow() : view_(new View(this)), dialogs_(std::make_unique<QtDialogs>(this)) {
-    register_frame(this);
-    register_dialogs(dialogs_.get());
+    Core::instance().frame = this;
+    Core::instance().dialogs = dialogs_.get();
     setWindowTitle(QStringLiteral("Lumivo"));
     setCentralWidget(view_);
     createMenus();
     createToolbar();
     createStatusBar();
     busy_ = std::make_unique<QtBusyIndicator>(*statusBar());
-    register_busy_indicator(busy_.get());
+    Core::instance().busy = busy_.get();
     createStandardAccelerators();
     connect(view_, &View::stateEventHandled, this, &MainWindow::update_command_ui);
     // The probe (when asked for) first: it times the frame on screen, not
@@ -86,11 +88,12 @@ MainWindow::MainWindow() : view_(new View(this)), dialogs_(std::make_unique<QtDi
 }
 
 MainWindow::~MainWindow() {
-    if (registered_dialogs() == dialogs_.get())
-        register_dialogs(nullptr);
-    if (registered_busy_indicator() == busy_.get())
-        register_busy_indicator(nullptr);
-    register_frame(nullptr);
+    Core& core = Core::instance();
+    if (core.dialogs == dialogs_.get())
+        core.dialogs = nullptr;
+    if (core.busy == busy_.get())
+        core.busy = nullptr;
+    core.frame = nullptr;
 }
 
 QAction* MainWindow::action(CommandId id) const {

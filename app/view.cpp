@@ -7,6 +7,7 @@
 #include <QtGui/qevent.h>
 
 #include "app/app.h"
+#include "app/core.h"
 #include "app/core_bridge.h"
 #include "app/message_overlay.h"
 #include "app/qt_pmvc_contexts.h"
@@ -16,15 +17,15 @@
 namespace {
 
 State& currentState() {
-    return current_state();
+    return *Core::instance().state;
 }
 
 } // namespace
 
 View::View(QWidget* parent)
     : QOpenGLWidget(parent), overlay_(new MessageOverlay(this)), pmvcContexts_(std::make_unique<QtPmvcContexts>(*this)) {
-    register_view(this);
-    register_pmvc_workers(pmvcContexts_.get());
+    Core::instance().set_view(this);
+    Core::instance().set_pmvc_workers(pmvcContexts_.get());
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
     // Moves without a button held reach the States too.
@@ -37,8 +38,8 @@ View::~View() {
     // must not come back to it.
     if (context())
         disconnect(context(), nullptr, this, nullptr);
-    register_pmvc_workers(nullptr);
-    register_view(nullptr);
+    Core::instance().set_pmvc_workers(nullptr);
+    Core::instance().set_view(nullptr);
 }
 
 Point View::devicePointOf(const QMouseEvent* event) const {
@@ -138,7 +139,7 @@ void View::resizeEvent(QResizeEvent* event) {
 }
 
 bool View::acceptsInput() const {
-    return !input_blocked();
+    return Core::instance().modalDepth == 0;
 }
 
 void View::recordButtons(const QMouseEvent* event, Qt::MouseButton pressed) const {
@@ -149,9 +150,10 @@ void View::recordButtons(const QMouseEvent* event, Qt::MouseButton pressed) cons
     const auto keep = [&](bool flag, Qt::MouseButton button) {
         return (flag || pressed == button) && held.testFlag(button);
     };
-    const MouseButtonFlags before = recorded_mouse_buttons();
-    record_mouse_buttons({keep(before.left, Qt::LeftButton), keep(before.right, Qt::RightButton),
-                          keep(before.middle, Qt::MiddleButton)});
+    Core& core = Core::instance();
+    core.lButtonDown = keep(core.lButtonDown, Qt::LeftButton);
+    core.rButtonDown = keep(core.rButtonDown, Qt::RightButton);
+    core.mButtonDown = keep(core.mButtonDown, Qt::MiddleButton);
 }
 
 void View::mousePressEvent(QMouseEvent* event) {
@@ -168,7 +170,7 @@ void View::dispatchButton(QMouseEvent* event, bool down) {
         return;
     const unsigned flags = qt_mouse_flags(event->buttons(), event->modifiers());
     const Point p = devicePointOf(event);
-    const bool wasDragging = viewer_dragging();
+    const bool wasDragging = Core::instance().viewer.dragging;
     makeCurrent();
     State& state = currentState();
     switch (event->button()) {
@@ -184,9 +186,9 @@ void View::dispatchButton(QMouseEvent* event, bool down) {
     default:
         return;
     }
-    if (down && !wasDragging && viewer_dragging())
+    if (down && !wasDragging && Core::instance().viewer.dragging)
         dragButton_ = event->button();
-    if (!viewer_dragging()) {
+    if (!Core::instance().viewer.dragging) {
         dragButton_ = Qt::NoButton;
         // A capture no drag needs any more would keep every mouse event,
         // the menus' too.
@@ -219,7 +221,7 @@ void View::mouseMoveEvent(QMouseEvent* event) {
     // The release of the drag's button went elsewhere: the drag is over.
     if (dragButton_ != Qt::NoButton && !event->buttons().testFlag(dragButton_)) {
         dragButton_ = Qt::NoButton;
-        cancel_viewer_drag();
+        Core::instance().viewer.cancelDrag();
     }
     makeCurrent();
     currentState().OnMouseMove(qt_mouse_flags(event->buttons(), event->modifiers()),

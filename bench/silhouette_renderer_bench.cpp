@@ -12,12 +12,15 @@
 
 #include "bench/gl_error_watch.h"
 #include "browsing/scene.h"
+#include "browsing/silhouette_renderer_gl.h"
 #include "tests/browsing/cut_fixtures.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/test_viewer_window.h"
 #include "util/default_framebuffer.h"
+#include "util/framebuffer_object.h"
 #include "util/gl_viewer.h"
 #include "util/random.h"
+#include "util/renderbuffer_object.h"
 
 namespace {
 
@@ -117,7 +120,7 @@ void BM_UpdateStage(benchmark::State& state) {
     // program; timing its stages before that would time refused calls.
     Tamb::srand(1);
     view.scene.renderer.update(view.scene, view.viewer);
-    if (r.color.width == 0 || r.pixels.empty()) {
+    if (r.gl().color.width == 0 || r.pixels.empty()) {
         state.SkipWithError("the renderer's target has no storage");
         return;
     }
@@ -131,7 +134,7 @@ void BM_UpdateStage(benchmark::State& state) {
         }
         case 1:
             // As in the id pass: both sides of every face occlude.
-            r.fbo.bind();
+            r.gl().fbo.bind();
             glPushAttrib(GL_ENABLE_BIT);
             glDisable(GL_CULL_FACE);
             glDisable(GL_LIGHTING);
@@ -139,13 +142,13 @@ void BM_UpdateStage(benchmark::State& state) {
             view.scene.draw_occluders();
             glPopAttrib();
             glFinish();
-            r.fbo.unbind();
+            r.gl().fbo.unbind();
             break;
         default:
-            r.fbo.bind();
+            r.gl().fbo.bind();
             glReadPixels(0, 0, r.width(), r.height(), GL_RGBA, GL_UNSIGNED_BYTE, r.pixels.data());
             glFinish();
-            r.fbo.unbind();
+            r.gl().fbo.unbind();
             break;
         }
     }

@@ -12,6 +12,7 @@
 
 #include "browsing/pmvc_cpu.h"
 #include "browsing/pmvc_cpu_scene.h"
+#include "browsing/pmvc_gl.h"
 #include "browsing/pmvc_solid_angles.h"
 #include "browsing/pmvc_worker_pool.h"
 #include "util/gl_error.h"
@@ -134,7 +135,7 @@ std::vector<float> Pmvc::solid_angle_table(int n) {
     return pmvc_solid_angle_table(n);
 }
 
-Pmvc::Pmvc() = default;
+Pmvc::Pmvc() : gl_(std::make_unique<GLObjects>()) {}
 
 Pmvc::~Pmvc() = default;
 
@@ -168,9 +169,9 @@ bool Pmvc::init_objects(int side) {
     bool ok = batch().capacity() > 0;
 
     const std::vector<float> table = solid_angle_table(N);
-    areaWeight.init(GL_TEXTURE_RECTANGLE_ARB, GL_CLAMP, GL_NEAREST);
-    areaWeight.allocate(PmvcFormat::AreaWeight, N, N, GL_LUMINANCE, GL_FLOAT, table.data());
-    if (!allocated(areaWeight)) {
+    gl_->areaWeight.init(GL_TEXTURE_RECTANGLE_ARB, GL_CLAMP, GL_NEAREST);
+    gl_->areaWeight.allocate(PmvcFormat::AreaWeight, N, N, GL_LUMINANCE, GL_FLOAT, table.data());
+    if (!allocated(gl_->areaWeight)) {
         if (report)
             std::cout << "Pmvc::gl_init(): the solid-angle texture could not be made; interior "
                          "colours stay white"
@@ -178,13 +179,13 @@ bool Pmvc::init_objects(int side) {
         ok = false;
     }
 
-    const bool prepared = linkFragmentProgram(prepare, "PmvcIntegralPrepare.frag");
-    prepare.enable();
-    glUniform1iARB(prepare.getUniformLocation("u_texColor"), 0);
-    glUniform1iARB(prepare.getUniformLocation("u_texDepth"), 1);
-    glUniform1iARB(prepare.getUniformLocation("u_texAreaWeight"), 2);
+    const bool prepared = linkFragmentProgram(gl_->prepare, "PmvcIntegralPrepare.frag");
+    gl_->prepare.enable();
+    glUniform1iARB(gl_->prepare.getUniformLocation("u_texColor"), 0);
+    glUniform1iARB(gl_->prepare.getUniformLocation("u_texDepth"), 1);
+    glUniform1iARB(gl_->prepare.getUniformLocation("u_texAreaWeight"), 2);
     glUseProgramObjectARB(0);
-    const bool reduced = linkFragmentProgram(reduce, "PmvcIntegralReduce.frag");
+    const bool reduced = linkFragmentProgram(gl_->reduce, "PmvcIntegralReduce.frag");
     if (!prepared || !reduced) {
         if (report)
             std::cout << "Pmvc::gl_init(): the interior-colour programs did not link; interior "
@@ -204,27 +205,29 @@ bool Pmvc::make_targets() {
     // Made in the middle of the view's drawing: the texture set-up (the
     // active unit's environment, its bindings) stays the view's.
     glPushAttrib(GL_TEXTURE_BIT);
-    fbo.init();
-    fbo.bind();
-    depth.init(GL_TEXTURE_RECTANGLE_ARB, GL_CLAMP, GL_NEAREST);
-    color[0].init(GL_TEXTURE_RECTANGLE_ARB, GL_CLAMP, GL_NEAREST);
-    color[1].init(GL_TEXTURE_RECTANGLE_ARB, GL_CLAMP, GL_NEAREST);
-    depth.allocate(GL_DEPTH_COMPONENT32, texSize, texSize, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE,
-                   nullptr);
-    attachDepth(depth.id);
+    gl_->fbo.init();
+    gl_->fbo.bind();
+    gl_->depth.init(GL_TEXTURE_RECTANGLE_ARB, GL_CLAMP, GL_NEAREST);
+    gl_->color[0].init(GL_TEXTURE_RECTANGLE_ARB, GL_CLAMP, GL_NEAREST);
+    gl_->color[1].init(GL_TEXTURE_RECTANGLE_ARB, GL_CLAMP, GL_NEAREST);
+    gl_->depth.allocate(GL_DEPTH_COMPONENT32, texSize, texSize, GL_DEPTH_COMPONENT,
+                        GL_UNSIGNED_BYTE, nullptr);
+    attachDepth(gl_->depth.id);
     Tamb::checkGLError("Pmvc::make_targets() depth");
     for (int i = 0; i < 2; ++i) {
-        color[i].allocate(PmvcFormat::Color, texSize, texSize, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl_->color[i].allocate(PmvcFormat::Color, texSize, texSize, GL_RGBA, GL_UNSIGNED_BYTE,
+                               nullptr);
         glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT + i,
-                                  GL_TEXTURE_RECTANGLE_ARB, color[i].id, 0);
+                                  GL_TEXTURE_RECTANGLE_ARB, gl_->color[i].id, 0);
         Tamb::checkGLError("Pmvc::make_targets() color");
     }
-    const bool sized = allocated(depth) && allocated(color[0]) && allocated(color[1]);
+    const bool sized =
+        allocated(gl_->depth) && allocated(gl_->color[0]) && allocated(gl_->color[1]);
     const bool complete = sized && Tamb::checkFramebufferStatus("Pmvc::make_targets()");
     if (worker_)
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     else
-        fbo.unbind();
+        gl_->fbo.unbind();
     glPopAttrib();
     if (!sized) {
         // Whatever part the driver did satisfy is given back.
@@ -237,10 +240,10 @@ bool Pmvc::make_targets() {
 }
 
 void Pmvc::release_targets() {
-    fbo.deinit();
-    depth.deinit();
-    color[0].deinit();
-    color[1].deinit();
+    gl_->fbo.deinit();
+    gl_->depth.deinit();
+    gl_->color[0].deinit();
+    gl_->color[1].deinit();
     targets_ = Targets::None;
 }
 
@@ -248,9 +251,9 @@ void Pmvc::gl_deinit() {
     usable_ = false;
     pool_.reset();
     release_targets();
-    areaWeight.deinit();
-    prepare.deinit();
-    reduce.deinit();
+    gl_->areaWeight.deinit();
+    gl_->prepare.deinit();
+    gl_->reduce.deinit();
 }
 
 void Pmvc::set_worker_factory(PmvcWorkerFactory* factory, int count) {
@@ -300,9 +303,9 @@ std::vector<Vec3d> Pmvc::compute(const PmvcScene& scene, const std::vector<Vec3d
     }
     if (targets_ == Targets::Incomplete)
         return refuse("the render target is incomplete");
-    fbo.bind();
+    gl_->fbo.bind();
     if (!Tamb::checkFramebufferStatus("Pmvc::compute()")) {
-        fbo.unbind();
+        gl_->fbo.unbind();
         return refuse("the render target is incomplete");
     }
     if (factory_ != nullptr && !pool_)
@@ -338,7 +341,7 @@ std::vector<Vec3d> Pmvc::compute(const PmvcScene& scene, const std::vector<Vec3d
         } while (first < n);
         pop_views();
     }
-    fbo.unbind();
+    gl_->fbo.unbind();
     whitenUnseen(result);
     return result;
 }
@@ -379,7 +382,7 @@ std::vector<Vec3d> Pmvc::compute_on_cpu(const PmvcScene& scene, const std::vecto
 }
 
 void Pmvc::evaluate(const PmvcScene& scene, const Vec3d* points, std::size_t count, Vec3d* out) {
-    fbo.bind();
+    gl_->fbo.bind();
     push_views(scene);
     const std::size_t capacity = static_cast<std::size_t>(batch().capacity());
     for (std::size_t first = 0; first < count; first += capacity) {
@@ -554,41 +557,41 @@ std::vector<Vec3d> Pmvc::integrate(const PmvcScene& scene, int count) {
 
     // Prepare: (w r, w g, w b, w) of every texel into color[1].
     glDrawBuffer(GL_COLOR_ATTACHMENT1_EXT);
-    prepare.enable();
-    glUniform1fARB(prepare.getUniformLocation("u_zNear"), static_cast<float>(scene.zNear));
-    glUniform1fARB(prepare.getUniformLocation("u_zFar"), static_cast<float>(scene.zFar));
-    glUniform1iARB(prepare.getUniformLocation("u_N"), N);
+    gl_->prepare.enable();
+    glUniform1fARB(gl_->prepare.getUniformLocation("u_zNear"), static_cast<float>(scene.zNear));
+    glUniform1fARB(gl_->prepare.getUniformLocation("u_zFar"), static_cast<float>(scene.zFar));
+    glUniform1iARB(gl_->prepare.getUniformLocation("u_N"), N);
     glActiveTextureARB(GL_TEXTURE2_ARB);
-    areaWeight.bind();
+    gl_->areaWeight.bind();
     glActiveTextureARB(GL_TEXTURE1_ARB);
-    depth.bind();
+    gl_->depth.bind();
     glActiveTextureARB(GL_TEXTURE0_ARB);
-    color[0].bind();
+    gl_->color[0].bind();
     drawQuad(w, h);
     glActiveTextureARB(GL_TEXTURE2_ARB);
-    areaWeight.unbind();
+    gl_->areaWeight.unbind();
     glActiveTextureARB(GL_TEXTURE1_ARB);
-    depth.unbind();
+    gl_->depth.unbind();
     glActiveTextureARB(GL_TEXTURE0_ARB);
-    color[0].unbind();
+    gl_->color[0].unbind();
     glUseProgramObjectARB(0);
 
     // Reduce: log2 N halvings, ping-pong between the two colour targets.
     int passes = 0;
     for (int side = N; side > 1; side /= 2)
         ++passes;
-    reduce.enable();
+    gl_->reduce.enable();
     int source = 1;
     int destination = 0;
     for (int pass = 0; pass < passes; ++pass) {
-        color[source].bind();
+        gl_->color[source].bind();
         glDrawBuffer(GL_COLOR_ATTACHMENT0_EXT + destination);
         w /= 2;
         h /= 2;
         drawQuad(w, h);
         std::swap(source, destination);
     }
-    color[destination].unbind();
+    gl_->color[destination].unbind();
     glUseProgramObjectARB(0);
 
     // Read-back: after the swap, source names the target written last.
@@ -599,7 +602,7 @@ std::vector<Vec3d> Pmvc::integrate(const PmvcScene& scene, int count) {
     glReadPixels(0, 0, columns, g.R, GL_RGBA, GL_FLOAT, texels.data());
     glFinish();
     Tamb::checkGLError("Pmvc::integrate()");
-    attachDepth(depth.id);
+    attachDepth(gl_->depth.id);
 
     for (int k = 0; k < count; ++k) {
         float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};

@@ -10,9 +10,9 @@
 //
 // Construction makes no OpenGL call; gl_init and gl_deinit run with the
 // view's context current. Not copyable: it owns the worker threads while they
-// run. One Pmvc lives in the CutContext.
-
-#include <GL/glew.h>
+// run. One Pmvc lives in the CutContext. Its OpenGL objects sit behind an
+// opaque pointer (browsing/pmvc_gl.h, for the code that draws with them), so
+// the cut context that holds it includes no GL header.
 
 #include <cstddef>
 #include <memory>
@@ -20,9 +20,6 @@
 
 #include "browsing/pmvc_evaluator_choice.h"
 #include "browsing/pmvc_scene.h"
-#include "util/framebuffer_object.h"
-#include "util/program_object.h"
-#include "util/texture_object.h"
 #include "util/vector.h"
 
 namespace Tamb {
@@ -36,13 +33,6 @@ class PmvcWorkerPool;
 // How the cube views draw the scene: the whole display list (the plain way),
 // every cluster of the buffers, or only the clusters that can be seen.
 enum class PmvcDrawing { DisplayList, AllClusters, CulledClusters };
-
-// The float formats of the targets and of the solid-angle texture, the only
-// place that names them (the vendor-specific ones are refused by Mesa).
-namespace PmvcFormat {
-inline constexpr GLint Color = GL_RGBA32F_ARB;
-inline constexpr GLint AreaWeight = GL_R32F;
-} // namespace PmvcFormat
 
 // Where the points of one batch go in a target of side texSize.
 struct PmvcBatchGeometry {
@@ -68,6 +58,10 @@ class Pmvc {
     static constexpr int DefaultWorkers = 4;
     static constexpr int WorkerTargetSide = 1024;
 
+    // The render targets, the solid-angle texture and the two programs
+    // (pmvc_gl.h).
+    struct GLObjects;
+
     Pmvc();
     ~Pmvc();
     Pmvc(const Pmvc&) = delete;
@@ -75,12 +69,6 @@ class Pmvc {
 
     int N = 32;
     int texSize = 0;
-    Tamb::FramebufferObject fbo;
-    Tamb::TextureObject depth;
-    Tamb::TextureObject color[2];
-    Tamb::TextureObject areaWeight;
-    Tamb::ProgramObject prepare;
-    Tamb::ProgramObject reduce;
     PmvcDrawing drawing = PmvcDrawing::CulledClusters;
     // Which evaluator compute uses; set by gl_init (choose_pmvc_evaluator).
     PmvcEvaluator evaluator = PmvcEvaluator::Card;
@@ -122,6 +110,9 @@ class Pmvc {
     // gets NaN here; compute makes it white.
     std::vector<Tamb::Vec3d> integrate(const PmvcScene& scene, int count);
 
+    GLObjects& gl() { return *gl_; }
+    const GLObjects& gl() const { return *gl_; }
+
     PmvcBatchGeometry batch() const { return PmvcBatchGeometry::of(texSize, N); }
     // gl_init succeeded: compute can run (if its targets can be made).
     bool usable() const { return usable_; }
@@ -157,6 +148,8 @@ class Pmvc {
     std::vector<Tamb::Vec3d> compute_on_cpu(const PmvcScene& scene,
                                             const std::vector<Tamb::Vec3d>& points);
 
+    // Never null.
+    std::unique_ptr<GLObjects> gl_;
     Tamb::GLViewer* view_ = nullptr;
     bool usable_ = false;
     // The render targets of the current gl_init: not yet asked for, made, or

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "browsing/silhouette_renderer_gl.h"
 #include "browsing/silhouette_strokes.h"
 #include "modeling/background_image.h"
 #include "modeling/decoded_image.h"
@@ -57,16 +58,40 @@ void disable_texturing() {
 
 } // namespace
 
+SilhouetteRenderer::SilhouetteRenderer() : gl_(std::make_unique<GLObjects>()) {}
+
+SilhouetteRenderer::SilhouetteRenderer(const SilhouetteRenderer& other)
+    : featureLines(other.featureLines), lines(other.lines), strokes(other.strokes),
+      pixels(other.pixels), visible(other.visible), ribbons(other.ribbons),
+      gl_(std::make_unique<GLObjects>(*other.gl_)), width_(other.width_), height_(other.height_),
+      storagePending_(other.storagePending_) {}
+
+SilhouetteRenderer& SilhouetteRenderer::operator=(const SilhouetteRenderer& other) {
+    featureLines = other.featureLines;
+    lines = other.lines;
+    strokes = other.strokes;
+    pixels = other.pixels;
+    visible = other.visible;
+    ribbons = other.ribbons;
+    *gl_ = *other.gl_;
+    width_ = other.width_;
+    height_ = other.height_;
+    storagePending_ = other.storagePending_;
+    return *this;
+}
+
+SilhouetteRenderer::~SilhouetteRenderer() = default;
+
 void SilhouetteRenderer::gl_init() {
-    fbo.deinit();
-    fbo.init();
-    depth.deinit();
-    depth.init();
-    color.deinit();
-    color.init();
+    gl_->fbo.deinit();
+    gl_->fbo.init();
+    gl_->depth.deinit();
+    gl_->depth.init();
+    gl_->color.deinit();
+    gl_->color.init();
     // New names have no storage until the next gl_resize.
-    depth.width = depth.height = 0;
-    color.width = color.height = 0;
+    gl_->depth.width = gl_->depth.height = 0;
+    gl_->color.width = gl_->color.height = 0;
     width_ = height_ = 0;
     storagePending_ = false;
     load_brush();
@@ -77,8 +102,8 @@ void SilhouetteRenderer::load_brush() {
     if (!decodeImage(Tamb::runtimeFilePath("brush.png"), image)) return;
     // Brush images load like background images: the same format by channel count.
     const GLenum format = BackgroundImage::pixelFormat(image.channels);
-    brush.init(GL_TEXTURE_2D, GL_REPEAT, GL_LINEAR);
-    brush.bind();
+    gl_->brush.init(GL_TEXTURE_2D, GL_REPEAT, GL_LINEAR);
+    gl_->brush.bind();
     // Rows of 1- and 3-channel images need not be 4-byte aligned.
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -90,25 +115,25 @@ void SilhouetteRenderer::load_brush() {
                                           image.pixels.data());
     glPopClientAttrib();
     if (built == 0) {
-        brush.internalFormat = static_cast<GLint>(format);
-        brush.width = static_cast<GLsizei>(image.width);
-        brush.height = static_cast<GLsizei>(image.height);
-        brush.format = format;
+        gl_->brush.internalFormat = static_cast<GLint>(format);
+        gl_->brush.width = static_cast<GLsizei>(image.width);
+        gl_->brush.height = static_cast<GLsizei>(image.height);
+        gl_->brush.format = format;
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    brush.unbind();
+    gl_->brush.unbind();
 }
 
 void SilhouetteRenderer::gl_deinit() {
-    fbo.deinit();
-    depth.deinit();
-    color.deinit();
-    brush.deinit();
+    gl_->fbo.deinit();
+    gl_->depth.deinit();
+    gl_->color.deinit();
+    gl_->brush.deinit();
 }
 
 void SilhouetteRenderer::gl_resize(int width, int height) {
     // Without gl_init (or after gl_deinit) there is nothing to give storage to.
-    if (fbo.id == 0 || color.id == 0 || depth.id == 0) return;
+    if (gl_->fbo.id == 0 || gl_->color.id == 0 || gl_->depth.id == 0) return;
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
     storagePending_ = true;
@@ -117,17 +142,19 @@ void SilhouetteRenderer::gl_resize(int width, int height) {
 }
 
 void SilhouetteRenderer::make_storage() {
-    if (!storagePending_ || fbo.id == 0 || color.id == 0 || depth.id == 0) return;
+    if (!storagePending_ || gl_->fbo.id == 0 || gl_->color.id == 0 || gl_->depth.id == 0) return;
     storagePending_ = false;
     const GLsizei w = width_;
     const GLsizei h = height_;
-    color.allocate(GL_RGBA8, w, h);
-    depth.allocate(GL_DEPTH_COMPONENT, w, h);
-    fbo.bind();
-    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, color.id);
-    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, depth.id);
+    gl_->color.allocate(GL_RGBA8, w, h);
+    gl_->depth.allocate(GL_DEPTH_COMPONENT, w, h);
+    gl_->fbo.bind();
+    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT,
+                                 gl_->color.id);
+    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
+                                 gl_->depth.id);
     Tamb::checkFramebufferStatus("SilhouetteRendererT::gl_resize");
-    fbo.unbind();
+    gl_->fbo.unbind();
 }
 
 void SilhouetteRenderer::clear() {
@@ -181,11 +208,11 @@ bool SilhouetteRenderer::render_id_pass(SilhouetteSceneHooks& hooks) {
     const GLsizei w = width();
     const GLsizei h = height();
     pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
-    if (fbo.id == 0 || w == 0 || h == 0) return false;
+    if (gl_->fbo.id == 0 || w == 0 || h == 0) return false;
     make_storage();
 
     const ProgramAndUnit savedProgramAndUnit;
-    fbo.bind();
+    gl_->fbo.bind();
     // An incomplete target (its storage refused) holds no ids; reading it would
     // leave zeros, which decode as point 0.
     const bool complete = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
@@ -242,7 +269,7 @@ bool SilhouetteRenderer::render_id_pass(SilhouetteSceneHooks& hooks) {
         glPopClientAttrib();
         glFinish();
     }
-    fbo.unbind();
+    gl_->fbo.unbind();
     return complete;
 }
 
@@ -274,9 +301,9 @@ void SilhouetteRenderer::draw() {
     // someone else's image, so texturing stays off.
     glActiveTexture(GL_TEXTURE0);
     disable_texturing();
-    if (brush.id != 0) {
+    if (gl_->brush.id != 0) {
         glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, brush.id);
+        glBindTexture(GL_TEXTURE_2D, gl_->brush.id);
         // The brush's own colours and alpha, whatever the unit was left with.
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     }

@@ -26,14 +26,15 @@
 // at the top left and y down. Construction and destruction make no OpenGL
 // call: GL objects come with gl_init and go with gl_deinit, with the view's
 // context current. The id pass renders into its own framebuffer; its unbind
-// restores the view's default framebuffer and the viewport.
+// restores the view's default framebuffer and the viewport. The GL objects
+// sit behind an opaque pointer (browsing/silhouette_renderer_gl.h, for the
+// code that draws with them), so the scenes that hold a renderer include no
+// GL header.
 
+#include <memory>
 #include <vector>
 
-#include "util/framebuffer_object.h"
 #include "util/polyline.h"
-#include "util/renderbuffer_object.h"
-#include "util/texture_object.h"
 #include "util/vector.h"
 
 namespace Tamb {
@@ -55,27 +56,29 @@ class SilhouetteSceneHooks {
 // gl_deinit releases them.
 class SilhouetteRenderer {
   public:
+    // The id pass's target and the brush texture (silhouette_renderer_gl.h).
+    struct GLObjects;
+
     // Lines given from outside, world coordinates; kept across updates.
     std::vector<Tamb::Polyline3d> featureLines;
     // The lines of the current update: featureLines, then the silhouette chains.
     std::vector<Tamb::Polyline3d> lines;
     // Window pixels, origin top left, y down.
     std::vector<Tamb::Polyline2d> strokes;
-    // The id pass's target; color and depth get the size of the last gl_resize
-    // when an update first needs them (their width and height say what they hold).
-    Tamb::FramebufferObject fbo;
-    Tamb::RenderbufferObject color;
-    Tamb::RenderbufferObject depth;
     // The last read-back of the id pass: RGBA8, width x height x 4, bottom row first.
     std::vector<unsigned char> pixels;
-    // "brush.png", GL_TEXTURE_2D; id 0 when the image was missing or undecodable.
-    Tamb::TextureObject brush;
     // 0 or 1 per point of lines, in running order (all lines, each line's points).
     std::vector<int> visible;
     // One per stroke: two points per stroke point (p - w, p + w).
     std::vector<std::vector<Tamb::Vec2d>> ribbons;
 
-    SilhouetteRenderer() = default;
+    SilhouetteRenderer();
+    SilhouetteRenderer(const SilhouetteRenderer& other);
+    SilhouetteRenderer& operator=(const SilhouetteRenderer& other);
+    ~SilhouetteRenderer();
+
+    GLObjects& gl() { return *gl_; }
+    const GLObjects& gl() const { return *gl_; }
 
     // Creates the framebuffer and both renderbuffers (releasing old ones; no
     // storage until gl_resize) and loads "brush.png" from the working
@@ -121,6 +124,8 @@ class SilhouetteRenderer {
     // could be read (no storage, incomplete target).
     bool render_id_pass(SilhouetteSceneHooks& hooks);
 
+    // Never null; a copy holds a copy of the names.
+    std::unique_ptr<GLObjects> gl_;
     int width_ = 0;
     int height_ = 0;
     // The last gl_resize's size has no storage yet.

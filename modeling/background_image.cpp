@@ -1,5 +1,7 @@
 #include "modeling/background_image.h"
 
+#include <GL/glew.h>
+
 #include <iostream>
 
 #include "util/gl_viewer.h"
@@ -38,7 +40,7 @@ std::array<Tamb::Vec2d, 4> BackgroundImage::quadCorners(std::size_t width, std::
     return {Tamb::Vec2d(-a, -b), Tamb::Vec2d(a, -b), Tamb::Vec2d(-a, b), Tamb::Vec2d(a, b)};
 }
 
-GLenum BackgroundImage::pixelFormat(int channels) {
+unsigned BackgroundImage::pixelFormat(int channels) {
     switch (channels) {
     case 1: return GL_LUMINANCE;
     case 2: return GL_LUMINANCE_ALPHA;

@@ -4,9 +4,8 @@
 //
 // The texture name is made at OpenGL start-up (2D, repeat, linear) and
 // released only by Modeler::gl_deinit; copies share it. Construction and
-// destruction make no OpenGL call.
-
-#include <GL/glew.h>
+// destruction make no OpenGL call. The header names no GL type, so the
+// model's headers that hold an image include no GL header.
 
 #include <array>
 #include <cstddef>
@@ -44,5 +43,5 @@ struct BackgroundImage {
 
     // Internal and pixel format by channel count: 1 luminance, 2 luminance-
     // alpha, 3 RGB, 4 RGBA, anything else 0.
-    static GLenum pixelFormat(int channels);
+    static unsigned pixelFormat(int channels);
 };

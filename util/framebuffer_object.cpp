@@ -2,6 +2,7 @@
 
 #include "util/default_framebuffer.h"
 #include "util/gl_error.h"
+#include "util/gl_plain_types.h"
 
 namespace Tamb {
 

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "util/gl_error.h"
+#include "util/gl_plain_types.h"
 #include "util/shader_object.h"
 
 namespace Tamb {

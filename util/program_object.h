@@ -4,8 +4,7 @@
 // the program name: the destructor leaves the GL program alone, only deinit
 // deletes it. Uniform values are set by the users with the plain uniform
 // calls on the location returned by getUniformLocation.
-
-#include <GL/glew.h>
+// Declared without GL types (util/gl_plain_types.h): model headers hold one.
 
 #include <string>
 
@@ -14,7 +13,7 @@ namespace Tamb {
 class ShaderObject;
 
 struct ProgramObject {
-    GLhandleARB handle = 0;
+    unsigned handle = 0;
     std::string name;
 
     // Releases what was held, then creates a new program object.
@@ -27,7 +26,7 @@ struct ProgramObject {
     // with glUseProgramObjectARB(0).
     void enable();
     // -1 (reported on std::cerr) when the program has no such active uniform.
-    GLint getUniformLocation(const std::string& uniform) const;
+    int getUniformLocation(const std::string& uniform) const;
 
   private:
     bool check(const char* operation) const;

@@ -1,6 +1,7 @@
 #include "util/renderbuffer_object.h"
 
 #include "util/gl_error.h"
+#include "util/gl_plain_types.h"
 
 namespace Tamb {
 

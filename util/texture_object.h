@@ -2,32 +2,31 @@
 // An OpenGL texture name with its target and the format of its level 0.
 // A plain value: copies share the name, and only deinit releases it. Every
 // step ends with a labelled checkGLError. The caller makes the context current.
-
-#include <GL/glew.h>
+// Declared without GL types (util/gl_plain_types.h): model headers hold one.
 
 namespace Tamb {
 
 struct TextureObject {
-    GLuint id = 0;
-    GLenum target = 0;
-    GLint internalFormat = 0;
-    GLsizei width = 0;
-    GLsizei height = 0;
-    GLenum format = 0;
+    unsigned id = 0;
+    unsigned target = 0;
+    int internalFormat = 0;
+    int width = 0;
+    int height = 0;
+    unsigned format = 0;
 
     // Releases what was held, then makes a new texture with the given wrap and
     // filter modes and the texture environment of the active unit set to replace.
-    void init(GLenum target, GLint wrap, GLint filter);
+    void init(unsigned target, int wrap, int filter);
     // Deletes the texture (if any) and zeroes all six fields.
     void deinit();
     void bind();
     void unbind();
-    void setParamWrap(GLint wrap);
-    void setParamFilter(GLint filter);
+    void setParamWrap(int wrap);
+    void setParamFilter(int filter);
     void setEnvMode();
     // Specifies level 0 (border 0); data may be null. An error of the upload is
     // reported by the inner unbind check.
-    void allocate(GLint internalFormat, GLsizei width, GLsizei height, GLenum format, GLenum type,
+    void allocate(int internalFormat, int width, int height, unsigned format, unsigned type,
                   const void* data);
 };
 

@@ -5,29 +5,8 @@
 #include <GL/freeglut.h>
 
 #include "app/core.h"
-#include "app/gl_startup.h"
 #include "app/states/state_cs_vrt.h"
 #include "util/noise_textures.h"
-#include "util/viewer_window.h"
-
-void install_state(State* state) {
-    Core::instance().state = state;
-}
-State* installed_state() {
-    return Core::instance().state;
-}
-bool core_left_button() {
-    return Core::instance().lButtonDown;
-}
-bool core_right_button() {
-    return Core::instance().rButtonDown;
-}
-bool core_middle_button() {
-    return Core::instance().mButtonDown;
-}
-void set_modal_depth(int depth) {
-    Core::instance().modalDepth = depth;
-}
 
 GlStateSnapshot read_gl_state() {
     GlStateSnapshot s{};
@@ -46,24 +25,9 @@ GlStateSnapshot read_gl_state() {
     return s;
 }
 
-void run_init_gl_state() { init_gl_state(); }
-
 void clear_to_color(int r, int g, int b) {
     glClearColor(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-}
-
-void request_redraw() {
-    Core::instance().viewer.redraw();
-}
-
-bool viewer_is_dragging() {
-    return Core::instance().viewer.dragging;
-}
-
-bool viewer_window_has_capture() {
-    const Tamb::GLViewer& viewer = Core::instance().viewer;
-    return viewer.wnd && viewer.wnd->hasCapture();
 }
 
 void StartupProbeState::enter() {
@@ -86,10 +50,6 @@ std::vector<unsigned> program_texture_names() {
 
 bool is_texture(unsigned name) {
     return glIsTexture(name) == GL_TRUE;
-}
-
-bool pmvc_usable() {
-    return Core::instance().cut.pmvc.usable();
 }
 
 bool glut_ready() {

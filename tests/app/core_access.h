@@ -1,18 +1,14 @@
 #pragma once
-// Test access to Core and to the GL state, from files that include Qt (which
-// must never see a GL header). Implemented without Qt in core_access.cpp.
+// OpenGL probes for the window tests, which include Qt: the noise textures'
+// header and the ARB entry points come through GLEW, and freeglut's state
+// through its own header, neither of which may follow a Qt OpenGL header;
+// the plain state reads of the same tests sit with them. Implemented without
+// Qt in core_access.cpp. The tests reach Core itself through app/core.h.
 
 #include <optional>
 #include <vector>
 
 #include "app/state.h"
-
-void install_state(State* state);
-State* installed_state();
-bool core_left_button();
-bool core_right_button();
-bool core_middle_button();
-void set_modal_depth(int depth);
 
 // The fixed-function switches and sizes after start-up, read from the
 // current context.
@@ -23,15 +19,9 @@ struct GlStateSnapshot {
     float pointSize, lineWidth;
 };
 GlStateSnapshot read_gl_state();
-// The program's fixed-function defaults, applied to the current context.
-void run_init_gl_state();
 
 // Clears the current framebuffer to one colour (components 0 to 255).
 void clear_to_color(int r, int g, int b);
-// The viewer's synchronous redraw, as the modes request it.
-void request_redraw();
-bool viewer_is_dragging();
-bool viewer_window_has_capture();
 
 // Step 1 at start-up with nothing drawn: enter and the OpenGL settings are
 // Step 1's own, and each draw only records the OpenGL state it finds, which
@@ -51,7 +41,5 @@ class StartupProbeState final : public State {
 std::vector<unsigned> program_texture_names();
 bool is_texture(unsigned name);
 bool noise_program_linked();
-// Core's interior-colour evaluator can compute (its gl_init ran in this context).
-bool pmvc_usable();
 // freeglut's shape routines may run.
 bool glut_ready();

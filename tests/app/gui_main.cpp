@@ -5,12 +5,12 @@
 
 #include <QtWidgets/QApplication>
 
-#include "app/core_bridge.h"
+#include "app/core.h"
 #include "app/startup.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    current_state(); // Core first, as in the program
+    Core::instance(); // Core first, as in the program
     prepare_toolkit();
     QApplication application(argc, argv);
     return RUN_ALL_TESTS();

@@ -30,6 +30,7 @@
 
 #include "app/app.h"
 #include "app/busy_indicator.h"
+#include "app/core.h"
 #include "app/core_bridge.h"
 #include "app/main_window.h"
 #include "app/message_overlay.h"
@@ -39,18 +40,25 @@
 #include "recording_state.h"
 #include "scripted_dialogs.h"
 #include "tests/support/console_capture.h"
+#include "util/viewer_window.h"
 
 namespace {
+
+// Capture as Core's viewer sees it, through its window.
+bool viewer_window_has_capture() {
+    const Tamb::GLViewer& viewer = Core::instance().viewer;
+    return viewer.wnd && viewer.wnd->hasCapture();
+}
 
 class Window : public MainWindowTest {
   protected:
     void SetUp() override { showWindow(); }
     void TearDown() override {
-        install_state(startState);
+        Core::instance().state = startState;
         window.reset();
     }
     void useRecorder() {
-        install_state(&recorder);
+        Core::instance().state = &recorder;
         log.calls.clear();
     }
     void drop(const QList<QUrl>& urls) {
@@ -64,7 +72,7 @@ class Window : public MainWindowTest {
     bool actionEnabled(CommandId id) { return window->action(id)->isEnabled(); }
     bool actionChecked(CommandId id) { return window->action(id)->isChecked(); }
 
-    State* startState = installed_state();
+    State* startState = Core::instance().state;
     CallLog log;
     RecordingState recorder{"rec", log};
 };
@@ -84,12 +92,12 @@ TEST_F(Window, ButtonFlagsAreRecordedBeforeTheStateIsCalled) {
     EXPECT_FALSE(recorder.leftFlagSeen);
 
     QTest::mousePress(&view(), Qt::RightButton, Qt::ControlModifier, QPoint(5, 5));
-    EXPECT_TRUE(core_right_button());
+    EXPECT_TRUE(Core::instance().rButtonDown);
     EXPECT_EQ(recorder.lastFlags, MK_RBUTTON | MK_CONTROL);
     QTest::mouseRelease(&view(), Qt::RightButton, Qt::ControlModifier, QPoint(5, 5));
-    EXPECT_FALSE(core_right_button());
+    EXPECT_FALSE(Core::instance().rButtonDown);
     QTest::mousePress(&view(), Qt::MiddleButton, Qt::NoModifier, QPoint(5, 5));
-    EXPECT_TRUE(core_middle_button());
+    EXPECT_TRUE(Core::instance().mButtonDown);
     QTest::mouseRelease(&view(), Qt::MiddleButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_EQ(log.calls.back(), "rec.MUp");
 }
@@ -115,7 +123,7 @@ TEST_F(Window, LeftDoubleClickIsNotASecondPress) {
     EXPECT_FALSE(recorder.leftFlagSeen);
     send(QEvent::MouseMove, Qt::LeftButton);
     EXPECT_FALSE(recorder.leftFlagSeen) << "the double-click holds no button for the modes";
-    EXPECT_FALSE(core_left_button());
+    EXPECT_FALSE(Core::instance().lButtonDown);
     send(QEvent::MouseButtonRelease, Qt::NoButton);
 }
 
@@ -126,18 +134,18 @@ TEST_F(Window, TabRunsNextAfterTheStatesKeyHandler) {
     recorder.hasNext = true;
     recorder.successor = &successor;
     QTest::keyClick(&view(), Qt::Key_Tab);
-    EXPECT_EQ(installed_state(), &successor);
+    EXPECT_EQ(Core::instance().state, &successor);
     ASSERT_GE(log.indexOf("rec.Key9"), 0);
     EXPECT_LT(log.indexOf("rec.Key9"), log.indexOf("rec.leave"));
     EXPECT_LT(log.indexOf("rec.leave"), log.indexOf("rec.next"));
     EXPECT_LT(log.indexOf("rec.next"), log.indexOf("succ.enter"));
-    install_state(&recorder);
+    Core::instance().state = &recorder;
 }
 
 TEST_F(Window, TabWithoutNextOnlyReachesTheState) {
     useRecorder();
     QTest::keyClick(&view(), Qt::Key_Tab);
-    EXPECT_EQ(installed_state(), &recorder);
+    EXPECT_EQ(Core::instance().state, &recorder);
     EXPECT_EQ(log.calls, std::vector<std::string>{"rec.Key9"});
 }
 
@@ -195,11 +203,11 @@ TEST_F(Window, ADroppedFolderNamedLikeAStepFileIsReported) {
     ASSERT_TRUE(view().overlay().text().startsWith(QStringLiteral("Step 1")));
     const fs::path folder = fs::temp_directory_path() / ("lumivo_drop_" + std::to_string(::getpid())) / "x.step1";
     fs::create_directories(folder);
-    State* const state = installed_state();
+    State* const state = Core::instance().state;
     Tamb::testing::ConsoleCapture console;
     drop({QUrl::fromLocalFile(QString::fromStdString(folder.string()))});
     EXPECT_EQ(console.out(), "Couldn't open file: " + folder.string() + "\n");
-    EXPECT_EQ(installed_state(), state);
+    EXPECT_EQ(Core::instance().state, state);
     fs::remove_all(folder.parent_path());
 }
 
@@ -214,7 +222,7 @@ TEST_F(Window, WheelReachesNoState) {
 TEST_F(Window, InputIsIgnoredWhileAStateDialogIsOpen) {
     useRecorder();
     ScriptedDialogs dialogs;
-    register_dialogs(&dialogs);
+    Core::instance().dialogs = &dialogs;
     RecordingState other("other", log);
     dialogs.whileOpen = [&] {
         QTest::mousePress(&view(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
@@ -224,10 +232,10 @@ TEST_F(Window, InputIsIgnoredWhileAStateDialogIsOpen) {
     EXPECT_TRUE(dialogs.ok_cancel("Discard?"));
     EXPECT_EQ(dialogs.opened, 1);
     EXPECT_TRUE(log.calls.empty()) << "nothing reached the State during the dialog";
-    EXPECT_EQ(installed_state(), &recorder) << "no mode switch during the dialog";
+    EXPECT_EQ(Core::instance().state, &recorder) << "no mode switch during the dialog";
     QTest::mouseRelease(&view(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
-    EXPECT_FALSE(core_left_button()) << "the flag follows the buttons after the dialog";
-    register_dialogs(nullptr);
+    EXPECT_FALSE(Core::instance().lButtonDown) << "the flag follows the buttons after the dialog";
+    Core::instance().dialogs = nullptr;
 }
 
 TEST_F(Window, OverlayShowsTheStatesMessageInRed) {
@@ -351,7 +359,7 @@ TEST_F(Window, ReadyIsTheIdleTextAgainAfterEveryMenuUse) {
 // before the operation's first step, and both go when it ends.
 TEST_F(Window, ALongOperationShowsTheWaitCursorAndSaysWhatRuns) {
     QStatusBar& bar = *window->statusBar();
-    ASSERT_NE(registered_busy_indicator(), nullptr);
+    ASSERT_NE(Core::instance().busy, nullptr);
     QApplication::processEvents();
     // The bar's part of the screen, read from the X server.
     const auto onScreen = [&] {
@@ -384,9 +392,9 @@ class Startup : public MainWindowTest {
   protected:
     void TearDown() override {
         window.reset();
-        install_state(startState);
+        Core::instance().state = startState;
     }
-    State* startState = installed_state();
+    State* startState = Core::instance().state;
 };
 
 void expect_startup_gl_state(const GlStateSnapshot& s) {
@@ -407,7 +415,7 @@ void expect_startup_gl_state(const GlStateSnapshot& s) {
 
 TEST_F(Startup, OpenGLStartupStateAndShutdown) {
     StartupProbeState probe;
-    install_state(&probe);
+    Core::instance().state = &probe;
     showWindow();
     view().repaint();
     ASSERT_TRUE(probe.firstDraw.has_value());
@@ -431,10 +439,10 @@ TEST_F(Startup, WhatTheFirstFrameDoesNotNeedIsMadeOnceItIsOnScreen) {
     for (int context = 0; context < 2; ++context) {
         SCOPED_TRACE(context);
         window.reset();
-        EXPECT_FALSE(pmvc_usable()) << "released with the last context";
+        EXPECT_FALSE(Core::instance().cut.pmvc.usable()) << "released with the last context";
         Tamb::testing::ConsoleCapture console;
         showWindow();
-        EXPECT_TRUE(pmvc_usable());
+        EXPECT_TRUE(Core::instance().cut.pmvc.usable());
         EXPECT_TRUE(glut_ready());
         view().makeCurrent();
         EXPECT_TRUE(noise_program_linked());
@@ -450,7 +458,7 @@ TEST_F(Window, ARecreatedContextGetsTheStatesSettingsBackWithoutANewEnter) {
     // The fixture's window made the process's first context; a new view
     // makes a new one while the State goes on.
     StartupProbeState probe;
-    install_state(&probe);
+    Core::instance().state = &probe;
     window.reset();
     showWindow();
     view().repaint();
@@ -470,13 +478,13 @@ class FillState final : public State {
         clear_to_color(colour.red(), colour.green(), colour.blue());
     }
     void OnMouseMove(unsigned, const Point&) override {
-        if (core_left_button())
+        if (Core::instance().lButtonDown)
             redrawIn(nextColour());
     }
     void OnKeyDown(unsigned, unsigned, unsigned) override { redrawIn(nextColour()); }
     void redrawIn(QColor c) {
         colour = c;
-        request_redraw();
+        Core::instance().viewer.redraw();
     }
     QColor nextColour() {
         static const QColor cycle[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
@@ -498,7 +506,7 @@ QColor onScreen(MainWindow& window, View& view, QPoint at) {
 
 TEST_F(Window, EveryRedrawIsOnScreenWhenTheRequestReturns) {
     FillState fill;
-    install_state(&fill);
+    Core::instance().state = &fill;
     const QPoint centre(view().width() / 2, view().height() / 2);
     const struct {
         const char* action;
@@ -540,7 +548,7 @@ class MessageFillState final : public State {
 
 TEST_F(Window, TheMessageLiesOverThePictureOnScreenAfterEveryResize) {
     MessageFillState fill;
-    install_state(&fill);
+    Core::instance().state = &fill;
     // Red message pixels and picture pixels the server shows in a part of the view.
     const auto shown = [&](const QRect& area) {
         const QPoint at = view().mapTo(window.get(), area.topLeft());
@@ -571,7 +579,7 @@ TEST_F(Window, TheMessageLiesOverThePictureOnScreenAfterEveryResize) {
         // The new colour shows only if the resize itself draws a frame.
         fill.colour = c.colour;
         if (c.size.isEmpty())
-            request_redraw();
+            Core::instance().viewer.redraw();
         else
             window->resize(c.size);
         const QRect below(0, view().height() / 2, view().width(), 10);
@@ -602,15 +610,15 @@ class CameraDragState final : public State {
     void OnRButtonUp(unsigned, const Point&) override { end_camera_drag(); }
     void OnKeyDown(unsigned key, unsigned, unsigned) override {
         if (key == 'S')
-            registered_dialogs()->save_file("x", "*.x", "x files|*.x||");
+            Core::instance().dialogs->save_file("x", "*.x", "x files|*.x||");
     }
 };
 
 TEST_F(Window, ACameraDragEndsWhenItsReleaseGoesElsewhere) {
     CameraDragState state;
-    install_state(&state);
+    Core::instance().state = &state;
     ScriptedDialogs dialogs;
-    register_dialogs(&dialogs);
+    Core::instance().dialogs = &dialogs;
     const QPoint at(40, 40);
     const struct {
         const char* how;
@@ -631,18 +639,18 @@ TEST_F(Window, ACameraDragEndsWhenItsReleaseGoesElsewhere) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
         QTest::mousePress(&view(), Qt::RightButton, {}, at);
-        ASSERT_TRUE(viewer_is_dragging());
+        ASSERT_TRUE(Core::instance().viewer.dragging);
         EXPECT_TRUE(viewer_window_has_capture());
         EXPECT_EQ(QWidget::mouseGrabber(), &view()) << "the capture is the toolkit's grab";
         c.loseTheRelease();
-        EXPECT_FALSE(viewer_is_dragging());
+        EXPECT_FALSE(Core::instance().viewer.dragging);
         EXPECT_FALSE(viewer_window_has_capture());
         EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
-        EXPECT_FALSE(core_right_button());
+        EXPECT_FALSE(Core::instance().rButtonDown);
         // Whatever the toolkit still believes of the button, it is up now.
         QTest::mouseRelease(&view(), Qt::RightButton, {}, at);
     }
-    register_dialogs(nullptr);
+    Core::instance().dialogs = nullptr;
 }
 
 } // namespace

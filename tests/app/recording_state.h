@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core.h"
 #include "app/state.h"
-#include "core_access.h"
 
 struct CallLog {
     std::vector<std::string> calls;
@@ -79,7 +79,7 @@ class RecordingState final : public State {
   private:
     void log(const std::string& call) { log_.add(name_ + "." + call); }
     void button(const std::string& call, unsigned flags, const Point& p) {
-        leftFlagSeen = core_left_button();
+        leftFlagSeen = Core::instance().lButtonDown;
         lastFlags = flags;
         lastPoint = p;
         log(call);

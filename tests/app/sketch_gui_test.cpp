@@ -11,13 +11,22 @@
 #include <QtWidgets/QApplication>
 
 #include "app/app.h"
+#include "app/core.h"
 #include "app/main_window.h"
 #include "app/view.h"
-#include "core_access.h"
 #include "main_window_fixture.h"
-#include "sketch_model_access.h"
+#include "util/viewer_window.h"
 
 namespace {
+
+// The world units that one pixel of the view height spans at the face-on
+// sketch camera.
+double sketch_units_per_pixel() {
+    const Tamb::GLViewer& viewer = Core::instance().viewer;
+    const double height = viewer.wnd ? viewer.wnd->clientHeight() : 1;
+    const double distance = 5.0;
+    return 2.0 * distance * std::tan(viewer.fovy * M_PI / 360.0) / height;
+}
 
 class SketchWindow : public MainWindowTest {
   protected:
@@ -52,19 +61,20 @@ TEST_F(SketchWindow, DrawsAClosedAndAnOpenLayerAndGoesOnToStepTwo) {
 
     stroke(loop);
     stroke(line);
-    const std::vector<SketchLayerSummary> layers = sketch_layers();
-    ASSERT_EQ(layers.size(), 2u);
-    EXPECT_EQ(layers[0].type, 2) << "closed section";
-    EXPECT_TRUE(layers[0].closed);
-    EXPECT_EQ(layers[1].type, 0) << "revolution";
-    EXPECT_FALSE(layers[1].closed);
+    const Modeler& modeler = Core::instance().modeler;
+    ASSERT_EQ(modeler.layers.size(), 2u);
+    EXPECT_EQ(modeler.layers[0].type, 2) << "closed section";
+    EXPECT_TRUE(modeler.layers[0].verticalProfile.closed);
+    EXPECT_EQ(modeler.layers[1].type, 0) << "revolution";
+    EXPECT_FALSE(modeler.layers[1].verticalProfile.closed);
     // About 240 pixels of height at the default spacing.
     const double length = std::hypot(20.0, 240.0) * sketch_units_per_pixel();
-    EXPECT_NEAR(layers[1].points, length / 0.2 + 3, 1.0);
+    EXPECT_NEAR(static_cast<double>(modeler.layers[1].verticalProfile.points.size()),
+                length / 0.2 + 3, 1.0);
 
     QTest::keyClick(&view(), Qt::Key_Tab);
-    EXPECT_EQ(sketch_fold_mode(), 1);
-    EXPECT_EQ(sketch_layers()[1].type, 1) << "folded revolution";
+    EXPECT_EQ(modeler.foldMode, 1);
+    EXPECT_EQ(modeler.layers[1].type, 1) << "folded revolution";
 }
 
 } // namespace

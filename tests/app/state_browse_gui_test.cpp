@@ -12,42 +12,268 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
-#include <QtGui/QDropEvent>
 #include <QtGui/QCursor>
+#include <QtGui/QDropEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QScreen>
+#include <QtGui/qopengl.h>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStatusBar>
 
 #include "app/app.h"
-#include "app/main_window.h"
 #include "app/busy_indicator.h"
-#include "app/core_bridge.h"
+#include "app/core.h"
+#include "app/main_window.h"
 #include "app/message_overlay.h"
+#include "app/states/state_browse.h"
 #include "app/view.h"
-#include "browse_model_access.h"
 #include "browsing/cut_param.h"
+#include "browsing/mesh_list_files.h"
 #include "file_drop.h"
 #include "scripted_dialogs.h"
 #include "stroke_pixels.h"
-#include "synth_model_access.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/fifo_watchdog.h"
 #include "tests/support/special_files.h"
+#include "util/camera.h"
+#include "util/vector.h"
+#include "util/viewer_window.h"
 
 namespace {
+
+// What the tests compare of Browsing mode.
+struct BrowseSnapshot {
+    int mode;
+    std::vector<Tamb::Vec2d> stroke;
+    std::size_t fanPoints;
+    double sliceTop, sliceBottom, wedgeBegin, wedgeEnd;
+    bool cutDone;
+    std::size_t cutFaceVertices, cutFaceFaces;
+    // Sum of the cut face's points: equal for equal cuts.
+    double cutFacePointSum;
+    std::size_t featureLines;
+    Tamb::Camera camera;
+    int selected;
+    double paramDelta;
+    bool showStrokes, flagNoise, transparent, showEdges, needsUpdate;
+    std::vector<int> shows;
+    std::vector<bool> visible;
+    std::size_t surfaces;
+    int noiseN;
+};
+
+// Counts the synchronous redraws the modes ask the viewer for: while it
+// lives it stands between Core's viewer and the view, forwarding everything.
+class RedrawCounter final : public Tamb::ViewerWindow {
+  public:
+    explicit RedrawCounter(Tamb::ViewerWindow& view);
+    ~RedrawCounter() override;
+    RedrawCounter(const RedrawCounter&) = delete;
+    RedrawCounter& operator=(const RedrawCounter&) = delete;
+
+    void makeCurrent() override { view_.makeCurrent(); }
+    void repaintNow() override {
+        ++count;
+        view_.repaintNow();
+    }
+    int clientWidth() const override { return view_.clientWidth(); }
+    int clientHeight() const override { return view_.clientHeight(); }
+    bool hasCapture() const override { return view_.hasCapture(); }
+    void setCapture() override { view_.setCapture(); }
+    void releaseCapture() override { view_.releaseCapture(); }
+    unsigned defaultFramebuffer() const override { return view_.defaultFramebuffer(); }
+
+    int count = 0;
+
+  private:
+    Tamb::ViewerWindow& view_;
+    Tamb::ViewerWindow* previous_;
+};
+
+// The closed sphere about y: `rings` rings of `perRing` vertices and two
+// poles, faces outward, two-sided, coloured by position.
+Mesh0 sphere(double radius, int perRing = 10, int rings = 5) {
+    Mesh0 mesh;
+    const auto point = [radius](double theta, double phi) {
+        return MeshPoint(radius * std::sin(theta) * std::sin(phi), -radius * std::cos(theta),
+                         radius * std::sin(theta) * std::cos(phi));
+    };
+    for (int j = 0; j < rings; ++j)
+        for (int k = 0; k < perRing; ++k)
+            mesh.add_vertex(point(std::numbers::pi * (j + 1) / (rings + 1), 2.0 * std::numbers::pi * k / perRing));
+    const auto bottom = mesh.add_vertex(MeshPoint(0.0, -radius, 0.0));
+    const auto top = mesh.add_vertex(MeshPoint(0.0, radius, 0.0));
+    const auto v = [perRing](int j, int k) { return Mesh0::VertexHandle(j * perRing + k % perRing); };
+    for (int j = 0; j + 1 < rings; ++j)
+        for (int k = 0; k < perRing; ++k) {
+            mesh.add_face(v(j, k), v(j, k + 1), v(j + 1, k));
+            mesh.add_face(v(j + 1, k), v(j, k + 1), v(j + 1, k + 1));
+        }
+    for (int k = 0; k < perRing; ++k) {
+        mesh.add_face(bottom, v(0, k + 1), v(0, k));
+        mesh.add_face(top, v(rings - 1, k), v(rings - 1, k + 1));
+    }
+    mesh.isTwoSided = true;
+    for (const auto vh : mesh.vertices()) {
+        const MeshPoint p = mesh.point(vh) / static_cast<float>(radius);
+        auto& d = mesh.data(vh);
+        d.frontColor = {0.5 + 0.5 * p[0], 0.5 + 0.5 * p[1], 0.5 - 0.5 * p[2]};
+        d.backColor = {0.5 - 0.5 * p[1], 0.5 + 0.5 * p[2], 0.5 + 0.5 * p[0]};
+    }
+    mesh.request_face_normals();
+    mesh.request_vertex_normals();
+    mesh.update_normals();
+    mesh.update_boundary();
+    return mesh;
+}
+
+// Empties the scene, the cut face and the renderer's lines.
+void clear_browse_scene() {
+    Scene& scene = Core::instance().scene;
+    scene.surfaces.clear();
+    scene.cutFace.clear();
+    scene.cutMesh.clear();
+    scene.cutDone = false;
+    scene.renderer.clear();
+}
+
+// Three nested closed two-sided spheres about the origin (radii 0.9, 0.6,
+// 0.3), coloured by position, as Core's scene; the cut parameters at their
+// defaults (freeform, no stroke, paramDelta 1).
+void install_browse_scene() {
+    Core& core = Core::instance();
+    clear_browse_scene();
+    for (const double r : {0.9, 0.6, 0.3}) {
+        core.scene.surfaces.emplace_back();
+        core.scene.surfaces.back().mesh = sphere(r);
+    }
+    core.cut.param = CutParam();
+    StateBrowse& browse = StateBrowse::instance();
+    browse.paramDelta = 1.0;
+    browse.showStrokes = browse.flagNoise = browse.transparent = browse.showEdges = false;
+    browse.needsUpdate = false;
+}
+
+BrowseSnapshot browse_snapshot() {
+    const Core& core = Core::instance();
+    const Scene& scene = core.scene;
+    const CutParam& param = core.cut.param;
+    const StateBrowse& browse = StateBrowse::instance();
+    BrowseSnapshot s{};
+    s.mode = param.mode;
+    s.stroke = param.stroke;
+    s.fanPoints = param.fan.size();
+    s.sliceTop = param.slice_top;
+    s.sliceBottom = param.slice_bottom;
+    s.wedgeBegin = param.wedge_begin;
+    s.wedgeEnd = param.wedge_end;
+    s.cutDone = scene.cutDone;
+    s.cutFaceVertices = scene.cutFace.n_vertices();
+    s.cutFaceFaces = scene.cutFace.n_faces();
+    for (const auto v : scene.cutFace.vertices()) {
+        const MeshPoint p = scene.cutFace.point(v);
+        s.cutFacePointSum += double(p[0]) + double(p[1]) + double(p[2]);
+    }
+    s.featureLines = scene.renderer.featureLines.size();
+    s.camera = core.viewer.camera;
+    s.selected = browse.selected;
+    s.paramDelta = browse.paramDelta;
+    s.showStrokes = browse.showStrokes;
+    s.flagNoise = browse.flagNoise;
+    s.transparent = browse.transparent;
+    s.showEdges = browse.showEdges;
+    s.needsUpdate = browse.needsUpdate;
+    for (const Surface& surface : scene.surfaces) {
+        s.shows.push_back(surface.show);
+        s.visible.push_back(surface.visible);
+    }
+    s.surfaces = scene.surfaces.size();
+    s.noiseN = scene.noise.N;
+    return s;
+}
+
+// The interior-colour evaluator is ray casting on the CPU.
+bool interior_colours_on_cpu() {
+    return Core::instance().cut.pmvc.evaluator == PmvcEvaluator::Cpu;
+}
+
+// The view's OpenGL renderer is a software rasteriser (makes the view's context current).
+bool renderer_is_software() {
+    Core::instance().viewer.makeCurrent();
+    return is_software_renderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+}
+
+// The colours of the cut face's sampled points (not on its outline, used by a face).
+std::vector<Tamb::Vec3d> cut_face_sample_colours() {
+    const Mesh2& face = Core::instance().scene.cutFace;
+    std::vector<Tamb::Vec3d> colours;
+    for (const auto v : face.vertices())
+        if (face.data(v).onBoundary == 0 && !face.is_isolated(v))
+            colours.push_back(face.data(v).color);
+    return colours;
+}
+
+// A cut face of one triangle of region 0 and cutDone, as a cut leaves them.
+void fake_cut() {
+    Scene& scene = Core::instance().scene;
+    scene.cutFace.clear();
+    const auto a = scene.cutFace.add_vertex(MeshPoint(0, 0, 0));
+    const auto b = scene.cutFace.add_vertex(MeshPoint(0.1f, 0, 0));
+    const auto c = scene.cutFace.add_vertex(MeshPoint(0, 0.1f, 0));
+    scene.cutFace.data(scene.cutFace.add_face(a, b, c)).region = 0;
+    scene.cutDone = true;
+}
+
+void set_cut_mode(int mode) { Core::instance().cut.param.mode = mode; }
+
+void set_param_delta(double delta) { StateBrowse::instance().paramDelta = delta; }
+
+void set_selected(int index) { StateBrowse::instance().selected = index; }
+
+// Mouse-button flags of Core and the viewer's drag.
+bool browse_viewer_dragging() { return Core::instance().viewer.dragging; }
+
+int browse_viewer_drag_mode() { return Core::instance().viewer.dragMode; }
+
+// Writes Core's scene as a mesh list; false when refused.
+bool save_browse_scene(const std::string& path, bool xml) {
+    const Scene& scene = Core::instance().scene;
+    return xml ? save_mesh_list_xml(scene, path) : save_mesh_list_lmv(path, scene);
+}
+
+// A ".noise" file of edge N (texels of bytes 7) at path.
+void write_noise_file(const std::string& path, int N) {
+    std::ofstream out(path, std::ios::binary);
+    const auto n = static_cast<std::int32_t>(N);
+    // Little-endian, as every machine the program runs on.
+    out.write(reinterpret_cast<const char*>(&n), sizeof n);
+    const std::string texels(static_cast<std::size_t>(8 * N * N * N), '\7');
+    out.write(texels.data(), static_cast<std::streamsize>(texels.size()));
+}
+
+RedrawCounter::RedrawCounter(Tamb::ViewerWindow& view) : view_(view), previous_(Core::instance().viewer.wnd) {
+    Core::instance().viewer.wnd = this;
+}
+
+RedrawCounter::~RedrawCounter() {
+    Core::instance().viewer.wnd = previous_;
+}
+
 
 namespace fs = std::filesystem;
 using Tamb::testing::ConsoleCapture;
@@ -83,8 +309,8 @@ class BrowseWindow : public ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowActive(shared.get()));
         view().setFocus();
         QApplication::processEvents();
-        savedDialogs = installed_dialogs();
-        install_dialogs(&dialogs);
+        savedDialogs = Core::instance().dialogs;
+        Core::instance().dialogs = &dialogs;
         install_browse_scene();
         App::instance().OnModeBrowsing();
         counter = std::make_unique<RedrawCounter>(view());
@@ -93,7 +319,7 @@ class BrowseWindow : public ::testing::Test {
     }
     void TearDown() override {
         counter.reset();
-        install_dialogs(savedDialogs);
+        Core::instance().dialogs = savedDialogs;
         App::instance().OnModeModeling();
         clear_browse_scene();
         fs::remove_all(dir);
@@ -460,10 +686,10 @@ TEST_F(BrowseWindow, OnASoftwareRendererTheCutIsColouredByRayCastingAndShown) {
 class BusyRecorder final : public BusyIndicator {
   public:
     explicit BusyRecorder(MainWindow& window)
-        : window_(window), forward_(registered_busy_indicator()) {
-        register_busy_indicator(this);
+        : window_(window), forward_(Core::instance().busy) {
+        Core::instance().busy = this;
     }
-    ~BusyRecorder() override { register_busy_indicator(forward_); }
+    ~BusyRecorder() override { Core::instance().busy = forward_; }
     BusyRecorder(const BusyRecorder&) = delete;
     BusyRecorder& operator=(const BusyRecorder&) = delete;
 
@@ -493,7 +719,7 @@ class BusyRecorder final : public BusyIndicator {
 };
 
 TEST_F(BrowseWindow, WhileACutComputesTheViewShowsAWaitCursorAndTheStatusSaysSo) {
-    ASSERT_NE(registered_busy_indicator(), nullptr);
+    ASSERT_NE(Core::instance().busy, nullptr);
     QApplication::processEvents();
     const QString ready = shared->statusBar()->currentMessage();
     const QImage before = on_screen(*shared->statusBar());

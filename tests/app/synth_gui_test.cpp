@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -13,23 +14,73 @@
 #include <QtWidgets/QApplication>
 
 #include "app/app.h"
+#include "app/core.h"
 #include "app/states/state_synth_hrz.h"
 #include "app/view.h"
+#include "browsing/mesh_list_files.h"
 #include "main_window_fixture.h"
 #include "scripted_dialogs.h"
-#include "synth_model_access.h"
+#include "tests/modeling/synthesis_fixtures.h"
 #include "tests/support/console_capture.h"
 
 namespace {
+
+// Only the fields Step 7 reads: the background images keep their textures.
+void install_model(const Modeler& source) {
+    Modeler& modeler = Core::instance().modeler;
+    modeler.foldMode = source.foldMode;
+    modeler.foldAngles = source.foldAngles;
+    modeler.repeatAngles.clear();
+    modeler.pca = Tamb::Pca();
+    modeler.layers = source.layers;
+}
+
+// A plain model of two layers, or a folded one of two revolutions and a
+// closed section in K sectors, as Core's model.
+void install_plain_synth_model() {
+    Modeler modeler;
+    modeler.layers = {synthesis_fixtures::plainLayer(synthesis_fixtures::wavyCurve(20), 1.0),
+                      synthesis_fixtures::plainLayer(synthesis_fixtures::wavyCurve(16, 1.0, 0.1), 0.5)};
+    install_model(modeler);
+}
+
+void install_folded_synth_model(int K) {
+    install_model(synthesis_fixtures::foldedModel(K));
+}
+
+void clear_synth_model() {
+    install_model(Modeler());
+    Core::instance().scene.surfaces.clear();
+}
+
+std::size_t synth_repeat_count() { return Core::instance().modeler.repeatAngles.size(); }
+
+std::size_t scene_surface_count() { return Core::instance().scene.surfaces.size(); }
+
+// Sum of every coordinate of every surface: changes with each variation.
+double scene_point_sum() {
+    double sum = 0.0;
+    for (const Surface& s : Core::instance().scene.surfaces)
+        for (const auto v : s.mesh.vertices()) sum += s.mesh.point(v)[0] + s.mesh.point(v)[1] + s.mesh.point(v)[2];
+    return sum;
+}
+
+// Reads a mesh list into a scratch Scene; its surface count, or -1 when refused.
+int mesh_list_surface_count(const std::string& path, bool xml) {
+    Scene scene;
+    const bool read = xml ? load_mesh_list_xml(path, scene) : load_mesh_list_lmv(path, scene);
+    return read ? static_cast<int>(scene.surfaces.size()) : -1;
+}
+
 
 class SynthWindow : public MainWindowTest {
   protected:
     void SetUp() override {
         showWindow(QSize(800, 600));
-        savedDialogs = installed_dialogs();
+        savedDialogs = Core::instance().dialogs;
     }
     void TearDown() override {
-        install_dialogs(savedDialogs);
+        Core::instance().dialogs = savedDialogs;
         App::instance().OnModeModeling();
         clear_synth_model();
         window.reset();
@@ -98,7 +149,7 @@ TEST_F(SynthWindow, SSavesTheFormItsExtensionNames) {
     install_folded_synth_model(3);
     enterStep7();
     ScriptedDialogs dialogs;
-    install_dialogs(&dialogs);
+    Core::instance().dialogs = &dialogs;
     struct Case {
         const char* name;
         const char* ext;

@@ -13,6 +13,7 @@
 
 #include "browsing/pmvc.h"
 #include "browsing/pmvc_cpu_scene.h"
+#include "browsing/pmvc_gl.h"
 #include "browsing/scene.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/gl_test_context.h"
@@ -156,7 +157,7 @@ TEST_F(PmvcTest, InitReportsTheQueriedSizeAndDerivesTheBatch) {
     EXPECT_GT(g.capacity(), 0);
     for (const char* uniform :
          {"u_texColor", "u_texDepth", "u_texAreaWeight", "u_zNear", "u_zFar", "u_N"})
-        EXPECT_NE(glGetUniformLocationARB(pmvc->prepare.handle, uniform), -1) << uniform;
+        EXPECT_NE(glGetUniformLocationARB(pmvc->gl().prepare.handle, uniform), -1) << uniform;
 }
 
 TEST_F(PmvcTest, InsideAClosedSphereTheLinearFieldComesBack) {
@@ -422,8 +423,8 @@ TEST_F(PmvcPathsTest, WithoutWorkersComputeRunsOnTheViewsContext) {
 using PmvcTargetsTest = Tamb::testing::GLContextTest;
 
 bool targetsAllocated(const Pmvc& pmvc) {
-    return pmvc.fbo.id != 0 || pmvc.depth.id != 0 || pmvc.color[0].id != 0 ||
-           pmvc.color[1].id != 0;
+    return pmvc.gl().fbo.id != 0 || pmvc.gl().depth.id != 0 || pmvc.gl().color[0].id != 0 ||
+           pmvc.gl().color[1].id != 0;
 }
 
 TEST_F(PmvcTargetsTest, GlInitAllocatesNoneAndTheFirstComputeMakesThemOnce) {
@@ -454,11 +455,11 @@ TEST_F(PmvcTargetsTest, GlInitAllocatesNoneAndTheFirstComputeMakesThemOnce) {
         GLint mode = 0;
         glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
         EXPECT_EQ(mode, GL_MODULATE);
-        EXPECT_EQ(pmvc.depth.width, pmvc.texSize);
-        EXPECT_EQ(pmvc.color[1].height, pmvc.texSize);
-        const GLuint target = pmvc.color[0].id;
+        EXPECT_EQ(pmvc.gl().depth.width, pmvc.texSize);
+        EXPECT_EQ(pmvc.gl().color[1].height, pmvc.texSize);
+        const GLuint target = pmvc.gl().color[0].id;
         const std::vector<Vec3d> again = pmvc.compute(input, points);
-        EXPECT_EQ(pmvc.color[0].id, target);
+        EXPECT_EQ(pmvc.gl().color[0].id, target);
         EXPECT_EQ(made, again);
         ASSERT_EQ(made.size(), points.size());
         for (std::size_t i = 0; i < points.size(); ++i) {

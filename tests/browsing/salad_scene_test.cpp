@@ -16,6 +16,7 @@
 #include "browsing/piece_files.h"
 #include "browsing/salad_scene.h"
 #include "browsing/salad_scene_file.h"
+#include "browsing/silhouette_renderer_gl.h"
 #include "piece_fixtures.h"
 #include "silhouette_fixtures.h"
 #include "tests/support/console_capture.h"
@@ -252,8 +253,8 @@ TEST_F(SaladSceneIO, PiecesLeavingTheSaladTakeTheirNames) {
     salad.gl_deinit();
     EXPECT_EQ(live(held), 0);
     EXPECT_EQ(names_of(salad), std::vector<unsigned>(4, 0u));
-    EXPECT_EQ(salad.renderer.fbo.id, 0u);
-    EXPECT_EQ(salad.renderer.brush.id, 0u);
+    EXPECT_EQ(salad.renderer.gl().fbo.id, 0u);
+    EXPECT_EQ(salad.renderer.gl().brush.id, 0u);
     salad.gl_deinit();
 }
 

@@ -14,6 +14,7 @@
 
 #include "browsing/scene.h"
 #include "browsing/silhouette_renderer.h"
+#include "browsing/silhouette_renderer_gl.h"
 #include "browsing/silhouette_strokes.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/gl_test_context.h"
@@ -123,24 +124,24 @@ TEST_F(SilhouetteRendererGL, InitLoadsTheBrushAndDeinitIsIdempotent) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
     scene.renderer.gl_init();
-    EXPECT_NE(scene.renderer.fbo.id, 0u);
-    EXPECT_NE(scene.renderer.color.id, 0u);
-    EXPECT_NE(scene.renderer.depth.id, 0u);
-    EXPECT_NE(scene.renderer.brush.id, 0u);
-    EXPECT_EQ(scene.renderer.brush.width, 256);
-    EXPECT_EQ(scene.renderer.brush.height, 64);
-    EXPECT_EQ(scene.renderer.brush.format, static_cast<GLenum>(GL_RGBA));
+    EXPECT_NE(scene.renderer.gl().fbo.id, 0u);
+    EXPECT_NE(scene.renderer.gl().color.id, 0u);
+    EXPECT_NE(scene.renderer.gl().depth.id, 0u);
+    EXPECT_NE(scene.renderer.gl().brush.id, 0u);
+    EXPECT_EQ(scene.renderer.gl().brush.width, 256);
+    EXPECT_EQ(scene.renderer.gl().brush.height, 64);
+    EXPECT_EQ(scene.renderer.gl().brush.format, static_cast<GLenum>(GL_RGBA));
     EXPECT_EQ(scene.renderer.width(), 0);
 
     Tamb::testing::ConsoleCapture console;
     scene.renderer.gl_deinit();
     scene.renderer.gl_deinit();
     EXPECT_EQ(console.out(), "");
-    EXPECT_EQ(scene.renderer.fbo.id, 0u);
-    EXPECT_EQ(scene.renderer.color.id, 0u);
-    EXPECT_EQ(scene.renderer.depth.id, 0u);
-    EXPECT_EQ(scene.renderer.brush.id, 0u);
-    EXPECT_EQ(scene.renderer.brush.target, 0u);
+    EXPECT_EQ(scene.renderer.gl().fbo.id, 0u);
+    EXPECT_EQ(scene.renderer.gl().color.id, 0u);
+    EXPECT_EQ(scene.renderer.gl().depth.id, 0u);
+    EXPECT_EQ(scene.renderer.gl().brush.id, 0u);
+    EXPECT_EQ(scene.renderer.gl().brush.target, 0u);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
@@ -168,13 +169,13 @@ TEST_F(SilhouetteRendererGL, StorageComesWithTheNextUpdateInTheLastResizesSize) 
         scene.renderer.gl_resize(size[0], size[1]);
         EXPECT_EQ(scene.renderer.width(), size[0]);
         EXPECT_EQ(scene.renderer.height(), size[1]);
-        EXPECT_EQ(storage_of(scene.renderer.color), made) << "nothing made by the resize";
-        EXPECT_EQ(storage_of(scene.renderer.depth), made);
+        EXPECT_EQ(storage_of(scene.renderer.gl().color), made) << "nothing made by the resize";
+        EXPECT_EQ(storage_of(scene.renderer.gl().depth), made);
         scene.renderer.featureLines = {square_outline(0.4, 0.5)};
         Tamb::srand(7);
         scene.renderer.update(scene, viewer);
-        EXPECT_EQ(storage_of(scene.renderer.color), size);
-        EXPECT_EQ(storage_of(scene.renderer.depth), size);
+        EXPECT_EQ(storage_of(scene.renderer.gl().color), size);
+        EXPECT_EQ(storage_of(scene.renderer.gl().depth), size);
         EXPECT_EQ(scene.renderer.pixels.size(), static_cast<std::size_t>(size[0] * size[1] * 4));
         made = size;
     }
@@ -289,7 +290,7 @@ TEST_F(SilhouetteRendererGL, RibbonsPaintOnlyTheirBandWithTheBrushOrPlainRed) {
 
     for (const bool withBrush : {true, false}) {
         SCOPED_TRACE(withBrush ? "brush" : "no brush");
-        if (!withBrush) scene.renderer.brush.deinit();
+        if (!withBrush) scene.renderer.gl().brush.deinit();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         scene.renderer.draw();
         const std::vector<unsigned char> px = read_view();
