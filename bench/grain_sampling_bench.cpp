@@ -7,8 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <cmath>
-#include <numbers>
 #include <vector>
 
 #include "modeling/mesh0.h"

@@ -2,9 +2,6 @@
 // about 1e4, 1e5 and 1e6 triangles: Steps 5 and 6 pick on every mouse move.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <numbers>
-
 #include "app/states/vertex_pick.h"
 #include "tests/support/test_meshes.h"
 

@@ -2,7 +2,6 @@
 // A view and freeform strokes for the cut tests: the viewer's default camera
 // (eye on +z at 5 looking at the origin, y up) in a 200 x 160 window.
 
-#include <cmath>
 #include <vector>
 
 #include "browsing/cut_param.h"

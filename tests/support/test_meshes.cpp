@@ -318,4 +318,23 @@ MeshShape open_cylinder_shape(int segments, int rings) {
     return shape;
 }
 
+MeshShape grid_shape(int n, double lo, double hi, bool flipped) {
+    MeshShape shape;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            shape.points.emplace_back(lo + (hi - lo) * j / (n - 1), lo + (hi - lo) * i / (n - 1), 0.0);
+    for (int i = 0; i + 1 < n; ++i)
+        for (int j = 0; j + 1 < n; ++j) {
+            const int a = i * n + j, b = a + 1, c = a + n + 1, d = a + n;
+            if (flipped) {
+                shape.triangles.push_back({a, c, b});
+                shape.triangles.push_back({a, d, c});
+            } else {
+                shape.triangles.push_back({a, b, c});
+                shape.triangles.push_back({a, c, d});
+            }
+        }
+    return shape;
+}
+
 } // namespace test_meshes

@@ -1,5 +1,6 @@
 #pragma once
-// The named meshes tests and benchmarks share: spheres, a torus, open tubes.
+// The named meshes tests and benchmarks share: spheres, a torus, open tubes,
+// a flat grid.
 // Each builder fixes its vertex order, its face order and winding, because
 // tests compare pictures and exact counts on them; where two callers need a
 // different order or pole handling they are separate builders, not options.
@@ -96,5 +97,12 @@ MeshShape falling_tube_shape(int rings, int slices);
 // Radius 1, y from 0 up to 2: rings rings of segments vertices (angle from
 // +x towards +z), outwards.
 MeshShape open_cylinder_shape(int segments, int rings);
+
+// --- Flat ---
+
+// A planar grid of n x n points over [lo, hi]^2 at z = 0, row by row from
+// y = lo; two faces a square, counter-clockwise seen from +z (from -z when
+// flipped).
+MeshShape grid_shape(int n, double lo, double hi, bool flipped = false);
 
 } // namespace test_meshes
