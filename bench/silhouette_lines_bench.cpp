@@ -12,7 +12,7 @@
 
 namespace {
 
-Mesh0 bench_sphere(bool bumpy) { return test_meshes::smooth_uv_sphere(224, 448, bumpy); }
+Mesh0 bench_sphere(bool bumpy) { return test_meshes::shaded_uv_sphere(224, 448, bumpy); }
 
 void BM_ExtractSilhouettes(benchmark::State& state) {
     Mesh0 mesh = bench_sphere(state.range(0) != 0);

@@ -23,7 +23,7 @@
 namespace {
 
 // 224 x 448 latitude-longitude sphere: 99,906 vertices.
-Mesh0 bench_sphere(bool bumpy) { return test_meshes::smooth_uv_sphere(224, 448, bumpy); }
+Mesh0 bench_sphere(bool bumpy) { return test_meshes::shaded_uv_sphere(224, 448, bumpy); }
 
 // A view of the given size: the context, a window reporting a framebuffer
 // object of that size as its default one, the viewer on it, the Scene's

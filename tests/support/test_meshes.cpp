@@ -86,7 +86,7 @@ Mesh0 uv_sphere(int stacks, int slices, double radius, SurfaceFlags flags) {
     return mesh;
 }
 
-Mesh0 smooth_uv_sphere(int stacks, int slices, bool bumpy) {
+Mesh0 shaded_uv_sphere(int stacks, int slices, bool bumpy) {
     Mesh0 mesh = uv_sphere(stacks, slices);
     if (bumpy) {
         Tamb::srand(7);

@@ -32,6 +32,7 @@ template <class Mesh> Mesh build(const MeshShape& shape) {
     return mesh;
 }
 
+// isTwoSided and isHole of a built sphere.
 struct SurfaceFlags {
     bool twoSided = false;
     bool hole = false;
@@ -48,7 +49,7 @@ MeshShape uv_sphere_shape(int stacks, int slices, double radius = 1.0);
 Mesh0 uv_sphere(int stacks, int slices, double radius = 1.0, SurfaceFlags flags = {});
 // uv_sphere with vertex normals too; bumpy: every point pushed out by up to
 // 1% from the random stream seeded with 7.
-Mesh0 smooth_uv_sphere(int stacks, int slices, bool bumpy);
+Mesh0 shaded_uv_sphere(int stacks, int slices, bool bumpy);
 
 // rings rings of perRing vertices from the bottom up (angle from +z towards
 // +x), then the bottom and the top pole: 2 perRing rings faces, outwards.
@@ -79,7 +80,7 @@ MeshShape z_sphere_shape(int rings, int perRing);
 
 // --- Other closed surfaces ---
 
-// Unit icosphere, 12 + ... points and 20 x 4^level faces, outwards.
+// Unit icosphere: 10 x 4^level + 2 points and 20 x 4^level faces, outwards.
 MeshShape icosphere_shape(int level);
 
 // A torus around the z axis: tube radius r around the circle of radius R in

@@ -112,7 +112,7 @@ TEST(TestMeshes, Mesh0BuildersAddNormalsColoursAndFlags) {
     EXPECT_FALSE(wedge.closed);
     EXPECT_TRUE(wedge.has_vertex_normals());
     EXPECT_TRUE(test_meshes::ring_sphere(6, 5).closed);
-    EXPECT_TRUE(test_meshes::smooth_uv_sphere(6, 8, true).has_vertex_normals());
+    EXPECT_TRUE(test_meshes::shaded_uv_sphere(6, 8, true).has_vertex_normals());
 }
 
 } // namespace
