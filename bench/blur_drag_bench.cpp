@@ -8,25 +8,13 @@
 #include <cmath>
 
 #include "modeling/mesh0.h"
+#include "tests/support/test_meshes.h"
 #include "util/cholmod_common.h"
 
 namespace {
 
-Mesh0 grid(int n) {
-    Mesh0 mesh;
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-            mesh.add_vertex(MeshPoint(j, i, 0.0));
-    for (int i = 0; i + 1 < n; ++i)
-        for (int j = 0; j + 1 < n; ++j) {
-            const int a = i * n + j;
-            mesh.add_face(Mesh0::VertexHandle(a), Mesh0::VertexHandle(a + 1),
-                          Mesh0::VertexHandle(a + n + 1));
-            mesh.add_face(Mesh0::VertexHandle(a), Mesh0::VertexHandle(a + n + 1),
-                          Mesh0::VertexHandle(a + n));
-        }
-    return mesh;
-}
+// n x n points at whole coordinates.
+Mesh0 grid(int n) { return test_meshes::build<Mesh0>(test_meshes::grid_shape(n, 0.0, n - 1.0)); }
 
 void drag(benchmark::State& state, bool refactorize) {
     Tamb::startCholmod();

@@ -24,6 +24,7 @@
 #include "browsing/cut_driver.h"
 #include "tests/app/frame_scenes.h"
 #include "tests/support/gl_test_context.h"
+#include "tests/support/test_meshes.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ enum class Frame { Uncut, Cut, CutEdges, CutStrokes };
 Mesh0 sphere_of(long vertices, double radius) {
     const int rings = static_cast<int>(std::lround(std::sqrt(static_cast<double>(vertices) / 2.0)));
     const int perRing = static_cast<int>(vertices / rings);
-    Mesh0 mesh = frame_scenes::sphere_surface(perRing, rings, radius);
+    Mesh0 mesh = test_meshes::ring_sphere(perRing, rings, radius);
     mesh.isTwoSided = true;
     frame_scenes::color_by_position(mesh);
     return mesh;

@@ -15,6 +15,7 @@
 #include "browsing/scene.h"
 #include "tests/browsing/cut_fixtures.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/test_meshes.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ BENCHMARK(BM_TriangulateRing)->Arg(200)->Arg(1000)->Arg(10000)->Arg(100000)->Uni
 
 // 299 rings of 334 vertices and two poles: 99 868 vertices.
 struct SlabCut {
-    Scene scene = cut_fixtures::scene_of(cut_fixtures::uv_sphere(300, 334));
+    Scene scene = cut_fixtures::scene_of(test_meshes::uv_sphere(300, 334));
     CutContext cut;
     SlabCut() {
         cut.param.mode = 2;

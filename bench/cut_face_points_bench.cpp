@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/browsing/cut_face_cases.h"
+#include "tests/support/test_meshes.h"
 
 namespace {
 
@@ -47,19 +48,19 @@ void add(const std::string& name, const Scene& scene, const CutParam& param) {
 
 const bool registered = [] {
     for (const auto& c : cut_face_cases::near_row_sphere_cases())
-        add(c.name, cut_face_cases::scene_of({cut_fixtures::uv_sphere(c.stacks, c.slices)}), c.param);
+        add(c.name, cut_face_cases::scene_of({test_meshes::uv_sphere(c.stacks, c.slices)}), c.param);
     for (const auto& c : cut_face_cases::skin_and_hole_cases())
         add("skin and hole, " + c.name, cut_face_cases::skin_and_hole(c.centre), c.param);
     // Generic cuts: turned spheres of 2 x 10^4 and 10^5 triangles, and two
     // nested two-sided spheres of 1.2 x 10^5 triangles together.
     for (const double top : {0.1, 0.37, -0.52}) {
         add("turned 100x100 sphere, slab y " + cut_face_cases::number(top),
-            cut_face_cases::scene_of({turned(cut_fixtures::uv_sphere(100, 100))}), cut_face_cases::slab(2, top));
+            cut_face_cases::scene_of({turned(test_meshes::uv_sphere(100, 100))}), cut_face_cases::slab(2, top));
         add("turned 224x224 sphere, slab y " + cut_face_cases::number(top),
-            cut_face_cases::scene_of({turned(cut_fixtures::uv_sphere(224, 224))}), cut_face_cases::slab(2, top));
+            cut_face_cases::scene_of({turned(test_meshes::uv_sphere(224, 224))}), cut_face_cases::slab(2, top));
     }
-    Mesh0 outer = turned(cut_fixtures::uv_sphere(200, 200));
-    Mesh0 inner = turned(cut_fixtures::uv_sphere(150, 150, 0.6));
+    Mesh0 outer = turned(test_meshes::uv_sphere(200, 200));
+    Mesh0 inner = turned(test_meshes::uv_sphere(150, 150, 0.6));
     outer.isTwoSided = inner.isTwoSided = true;
     add("nested two-sided spheres, slab y 0.137", cut_face_cases::scene_of({outer, inner}),
         cut_face_cases::slab(2, 0.137));

@@ -33,22 +33,21 @@
 #include "tests/browsing/cut_fixtures.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/glx_pmvc_workers.h"
+#include "tests/support/test_meshes.h"
 
 namespace {
 
 // A UV sphere of about n vertices (twice as many slices as stacks).
-Mesh0 sphere_of(long n, double radius) {
+Mesh0 sphere_of(long n, double radius, test_meshes::SurfaceFlags flags = {}) {
     const int stacks = std::max(3, static_cast<int>(std::lround(std::sqrt(static_cast<double>(n) / 2.0))));
-    return cut_fixtures::uv_sphere(stacks, 2 * stacks, radius);
+    return test_meshes::uv_sphere(stacks, 2 * stacks, radius, flags);
 }
 
 void nested_spheres(Scene& scene, long vertices) {
     scene.surfaces.resize(3);
     scene.surfaces[0].mesh = sphere_of(vertices / 2, 1.0);
-    scene.surfaces[1].mesh = sphere_of(3 * vertices / 10, 0.6);
-    scene.surfaces[1].mesh.isTwoSided = true;
-    scene.surfaces[2].mesh = sphere_of(vertices / 5, 0.3);
-    scene.surfaces[2].mesh.isHole = true;
+    scene.surfaces[1].mesh = sphere_of(3 * vertices / 10, 0.6, {.twoSided = true});
+    scene.surfaces[2].mesh = sphere_of(vertices / 5, 0.3, {.hole = true});
     scene.prepare();
 }
 
@@ -235,11 +234,11 @@ void BM_UpdateCutNearRows(benchmark::State& state) {
     LatencySetUp setUp([which](Scene& scene) {
         if (which == 1) {
             scene.surfaces.resize(1);
-            scene.surfaces[0].mesh = cut_fixtures::uv_sphere(40, 48);
+            scene.surfaces[0].mesh = test_meshes::uv_sphere(40, 48);
         } else {
             scene.surfaces.resize(2);
-            Mesh0 outer = cut_fixtures::uv_sphere(122, 244);
-            Mesh0 inner = cut_fixtures::uv_sphere(100, 200, 0.6);
+            Mesh0 outer = test_meshes::uv_sphere(122, 244);
+            Mesh0 inner = test_meshes::uv_sphere(100, 200, 0.6);
             scene.surfaces[0].mesh = which == 0 ? cut_face_cases::turned(outer) : outer;
             scene.surfaces[1].mesh = which == 0 ? cut_face_cases::turned(inner) : inner;
             scene.surfaces[0].mesh.isTwoSided = scene.surfaces[1].mesh.isTwoSided = true;

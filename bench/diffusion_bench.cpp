@@ -15,6 +15,7 @@
 #include <suitesparse/umfpack.h>
 
 #include "modeling/mesh0.h"
+#include "tests/support/test_meshes.h"
 #include "util/cholmod_common.h"
 
 namespace {
@@ -31,27 +32,7 @@ const Tamb::Vec3d backPaint{0.125, 0.875, 0.375};
 constexpr double blurPaint = 0.01;
 
 Mesh0 revolution(Size s) {
-    Mesh0 mesh;
-    for (int j = 0; j < s.rings; ++j) {
-        const double theta = M_PI * (j + 1) / (s.rings + 1);
-        for (int k = 0; k < s.perRing; ++k) {
-            const double phi = 2.0 * M_PI * k / s.perRing;
-            mesh.add_vertex(MeshPoint(std::sin(theta) * std::sin(phi), -std::cos(theta),
-                                      std::sin(theta) * std::cos(phi)));
-        }
-    }
-    const auto bottom = mesh.add_vertex(MeshPoint(0.0, -1.0, 0.0));
-    const auto top = mesh.add_vertex(MeshPoint(0.0, 1.0, 0.0));
-    auto v = [&s](int j, int k) { return Mesh0::VertexHandle(j * s.perRing + k % s.perRing); };
-    for (int j = 0; j + 1 < s.rings; ++j)
-        for (int k = 0; k < s.perRing; ++k) {
-            mesh.add_face(v(j, k), v(j, k + 1), v(j + 1, k));
-            mesh.add_face(v(j + 1, k), v(j, k + 1), v(j + 1, k + 1));
-        }
-    for (int k = 0; k < s.perRing; ++k) {
-        mesh.add_face(bottom, v(0, k + 1), v(0, k));
-        mesh.add_face(top, v(s.rings - 1, k), v(s.rings - 1, k + 1));
-    }
+    Mesh0 mesh = test_meshes::build<Mesh0>(test_meshes::ring_sphere_shape(s.perRing, s.rings));
     mesh.update_boundary();
     return mesh;
 }

@@ -33,6 +33,7 @@
 #include "bench/gl_error_watch.h"
 #include "tests/app/frame_scenes.h"
 #include "tests/support/gl_test_context.h"
+#include "tests/support/test_meshes.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ Mesh0 sphere_of(long triangles) {
     const int rings =
         static_cast<int>(std::lround(std::sqrt(static_cast<double>(triangles) / 4.0)));
     const int perRing = static_cast<int>(triangles / (2 * rings));
-    return frame_scenes::sphere_surface(perRing, rings, 0.9);
+    return test_meshes::ring_sphere(perRing, rings, 0.9);
 }
 
 std::unique_ptr<frame_scenes::FrameSetup> make_setup(benchmark::State& state) {
@@ -157,8 +158,8 @@ void step3(benchmark::State& state, Change change, Drawing drawing) {
     const int rings = static_cast<int>(std::lround(std::sqrt(static_cast<double>(half) / 2.0))) + 1;
     const int perRing = static_cast<int>(half / (2 * (rings - 1)));
     std::vector<Mesh0> layers;
-    layers.push_back(frame_scenes::wedge_surface(perRing, rings, wedge, 0.9));
-    layers.push_back(frame_scenes::wedge_surface(perRing, rings, wedge, 0.55));
+    layers.push_back(test_meshes::ring_sphere_wedge(perRing, rings, wedge, 0.9));
+    layers.push_back(test_meshes::ring_sphere_wedge(perRing, rings, wedge, 0.55));
     state.counters["triangles"] = static_cast<double>(layers[0].n_faces() + layers[1].n_faces());
     frame_scenes::step3_folded_scene(std::move(layers), wedges);
     Core::instance().viewer.camera.eye = {1.5, 2.0, 4.0};

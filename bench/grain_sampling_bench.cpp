@@ -7,12 +7,11 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <cmath>
-#include <numbers>
 #include <vector>
 
 #include "modeling/mesh0.h"
 #include "modeling/poisson_disk_sample.h"
+#include "tests/support/test_meshes.h"
 #include "util/matrix.h"
 #include "util/random.h"
 #include "util/random_shuffle.h"
@@ -22,23 +21,7 @@ namespace {
 using Tamb::Matrix4;
 using Tamb::Vec3d;
 
-Mesh0 cylinder() {
-    constexpr int segments = 40;
-    constexpr int rings = 31;
-    Mesh0 mesh;
-    for (int i = 0; i < rings; ++i)
-        for (int j = 0; j < segments; ++j) {
-            const double a = 2.0 * std::numbers::pi * j / segments;
-            mesh.add_vertex(MeshPoint(std::cos(a), 2.0 * i / (rings - 1), std::sin(a)));
-        }
-    auto v = [](int i, int j) { return Mesh0::VertexHandle(i * segments + j % segments); };
-    for (int i = 0; i + 1 < rings; ++i)
-        for (int j = 0; j < segments; ++j) {
-            mesh.add_face(v(i, j), v(i + 1, j), v(i, j + 1));
-            mesh.add_face(v(i, j + 1), v(i + 1, j), v(i + 1, j + 1));
-        }
-    return mesh;
-}
+Mesh0 cylinder() { return test_meshes::build<Mesh0>(test_meshes::open_cylinder_shape(40, 31)); }
 
 // The reference: shuffle everything, take the last, compare with every sample.
 std::size_t reference_sample(const Mesh0& mesh, double s) {

@@ -40,6 +40,7 @@
 #include "modeling/surface_sweeps.h"
 #include "tests/app/frame_scenes.h"
 #include "tests/support/gl_test_context.h"
+#include "tests/support/test_meshes.h"
 #include "util/random.h"
 
 namespace {
@@ -227,8 +228,8 @@ void BM_Step4Frame(benchmark::State& state) {
         state.SkipWithError("framebuffer object incomplete");
         return;
     }
-    const std::size_t grains = frame_scenes::step4_scene(frame_scenes::sphere_surface(36, 24, 0.9),
-                                                         frame_scenes::sphere_surface(8, 5, 0.03), 0.05);
+    const std::size_t grains = frame_scenes::step4_scene(test_meshes::ring_sphere(36, 24, 0.9),
+                                                         test_meshes::ring_sphere(8, 5, 0.03), 0.05);
     Core& core = Core::instance();
     const std::size_t rebuilds = core.meshBuffers.rebuilds();
     int frame = 0;

@@ -24,6 +24,7 @@
 #include "bench/gl_error_watch.h"
 #include "tests/app/frame_scenes.h"
 #include "tests/support/gl_test_context.h"
+#include "tests/support/test_meshes.h"
 
 namespace {
 
@@ -37,25 +38,9 @@ constexpr int PerRing = 100;
 // by position, with an outline ring round its equator.
 Piece sphere_piece() {
     Piece piece;
-    Mesh3& mesh = piece.surfaces.emplace_back();
     const double pi = std::numbers::pi;
-    const auto top = mesh.add_vertex(MeshPoint(0.0, 1.0, 0.0));
-    for (int r = 0; r < Rings; ++r)
-        for (int k = 0; k < PerRing; ++k) {
-            const double theta = pi * (r + 1) / (Rings + 1), phi = 2.0 * pi * k / PerRing;
-            mesh.add_vertex(MeshPoint(std::sin(theta) * std::cos(phi), std::cos(theta),
-                                      std::sin(theta) * std::sin(phi)));
-        }
-    const auto bottom = mesh.add_vertex(MeshPoint(0.0, -1.0, 0.0));
-    const auto at = [&](int r, int k) { return Mesh3::VertexHandle(1 + r * PerRing + (k % PerRing)); };
-    for (int k = 0; k < PerRing; ++k) {
-        mesh.add_face(top, at(0, k + 1), at(0, k));
-        mesh.add_face(bottom, at(Rings - 1, k), at(Rings - 1, k + 1));
-        for (int r = 0; r + 1 < Rings; ++r) {
-            mesh.add_face(at(r, k), at(r, k + 1), at(r + 1, k + 1));
-            mesh.add_face(at(r, k), at(r + 1, k + 1), at(r + 1, k));
-        }
-    }
+    Mesh3& mesh =
+        piece.surfaces.emplace_back(test_meshes::build<Mesh3>(test_meshes::column_sphere_shape(Rings, PerRing)));
     for (const auto v : mesh.vertices()) {
         const MeshPoint p = mesh.point(v);
         mesh.data(v).frontColor = {0.5 + 0.5 * p[0], 0.5 + 0.5 * p[1], 0.5 + 0.5 * p[2]};

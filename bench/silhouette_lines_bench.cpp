@@ -7,22 +7,12 @@
 
 #include "browsing/silhouette_lines.h"
 #include "tests/browsing/cut_fixtures.h"
+#include "tests/support/test_meshes.h"
 #include "util/random.h"
 
 namespace {
 
-Mesh0 bench_sphere(bool bumpy) {
-    Mesh0 mesh = cut_fixtures::uv_sphere(224, 448);
-    if (bumpy) {
-        Tamb::srand(7);
-        for (const auto vh : mesh.vertices())
-            mesh.set_point(vh, mesh.point(vh) * (1.0 + 0.01 * Tamb::rand() / Tamb::RandMax));
-    }
-    mesh.request_vertex_normals();
-    mesh.update_face_normals();
-    mesh.update_vertex_normals();
-    return mesh;
-}
+Mesh0 bench_sphere(bool bumpy) { return test_meshes::shaded_uv_sphere(224, 448, bumpy); }
 
 void BM_ExtractSilhouettes(benchmark::State& state) {
     Mesh0 mesh = bench_sphere(state.range(0) != 0);

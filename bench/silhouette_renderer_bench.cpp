@@ -15,6 +15,7 @@
 #include "browsing/silhouette_renderer_gl.h"
 #include "tests/browsing/cut_fixtures.h"
 #include "tests/support/gl_test_context.h"
+#include "tests/support/test_meshes.h"
 #include "tests/support/test_viewer_window.h"
 #include "util/default_framebuffer.h"
 #include "util/framebuffer_object.h"
@@ -25,18 +26,7 @@
 namespace {
 
 // 224 x 448 latitude-longitude sphere: 99,906 vertices.
-Mesh0 bench_sphere(bool bumpy) {
-    Mesh0 mesh = cut_fixtures::uv_sphere(224, 448);
-    if (bumpy) {
-        Tamb::srand(7);
-        for (const auto vh : mesh.vertices())
-            mesh.set_point(vh, mesh.point(vh) * (1.0 + 0.01 * Tamb::rand() / Tamb::RandMax));
-    }
-    mesh.request_vertex_normals();
-    mesh.update_face_normals();
-    mesh.update_vertex_normals();
-    return mesh;
-}
+Mesh0 bench_sphere(bool bumpy) { return test_meshes::shaded_uv_sphere(224, 448, bumpy); }
 
 // A view of the given size: the context, a window reporting a framebuffer
 // object of that size as its default one, the viewer on it, the Scene's

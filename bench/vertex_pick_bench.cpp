@@ -2,33 +2,15 @@
 // about 1e4, 1e5 and 1e6 triangles: Steps 5 and 6 pick on every mouse move.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <numbers>
-
 #include "app/states/vertex_pick.h"
+#include "tests/support/test_meshes.h"
 
 namespace {
 
 // A sphere of rings x segments quads (two triangles each), poles kept apart
 // as small rings so every face is a proper triangle.
 Mesh0 sphere(int rings, int segments) {
-    Mesh0 mesh;
-    for (int i = 0; i <= rings; ++i) {
-        const double theta = std::numbers::pi * (0.001 + 0.998 * i / rings);
-        for (int j = 0; j < segments; ++j) {
-            const double phi = 2.0 * std::numbers::pi * j / segments;
-            mesh.add_vertex(MeshPoint(std::sin(theta) * std::sin(phi), std::cos(theta),
-                                      std::sin(theta) * std::cos(phi)));
-        }
-    }
-    for (int i = 0; i < rings; ++i)
-        for (int j = 0; j < segments; ++j) {
-            const int a = i * segments + j, b = i * segments + (j + 1) % segments;
-            const int c = b + segments, d = a + segments;
-            mesh.add_face(Mesh0::VertexHandle(a), Mesh0::VertexHandle(d), Mesh0::VertexHandle(c));
-            mesh.add_face(Mesh0::VertexHandle(a), Mesh0::VertexHandle(c), Mesh0::VertexHandle(b));
-        }
-    return mesh;
+    return test_meshes::build<Mesh0>(test_meshes::poleless_sphere_shape(rings, segments, 0.001));
 }
 
 void BM_PickVertexRay(benchmark::State& state) {

@@ -23,6 +23,7 @@
 #include "app/states/state_delete_face.h"
 #include "app/states/state_grain.h"
 #include "frame_scenes.h"
+#include "tests/support/test_meshes.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ TEST_F(FramePictures, Step5FrameMatchesTheReference) {
                           // Most of the surface lies outside the view and is left out.
                           Case{"two-sided, markers, close up", true, {0.3, 0.2, 1.3}, 300, 16}}) {
         SCOPED_TRACE(c.name);
-        Mesh0 mesh = frame_scenes::sphere_surface(36, 24, 0.9);
+        Mesh0 mesh = test_meshes::ring_sphere(36, 24, 0.9);
         mesh.isTwoSided = c.twoSided;
         frame_scenes::color_by_position(mesh);
         frame_scenes::fix_evenly(mesh, c.markers);
@@ -120,8 +121,8 @@ TEST_F(FramePictures, Step5FrameMatchesTheReference) {
 TEST_F(FramePictures, Step3FoldedDragFrameMatchesTheReference) {
     const double wedge = 2.0 * std::numbers::pi / 5.0;
     std::vector<Mesh0> layers;
-    layers.push_back(frame_scenes::wedge_surface(24, 30, wedge, 1.0));
-    layers.push_back(frame_scenes::wedge_surface(16, 20, wedge, 0.6));
+    layers.push_back(test_meshes::ring_sphere_wedge(24, 30, wedge, 1.0));
+    layers.push_back(test_meshes::ring_sphere_wedge(16, 20, wedge, 0.6));
     frame_scenes::step3_folded_scene(std::move(layers), 5);
     Core& core = Core::instance();
     core.viewer.camera.eye = {1.0, 2.0, 4.5};
@@ -140,7 +141,7 @@ TEST_F(FramePictures, Step3FoldedDragFrameMatchesTheReference) {
 // another layer draws the model again.
 TEST_F(FramePictures, CursorAndStrokeFramesReuseTheModelPicture) {
     Core& core = Core::instance();
-    Mesh0 mesh = frame_scenes::sphere_surface(36, 24, 0.9);
+    Mesh0 mesh = test_meshes::ring_sphere(36, 24, 0.9);
     mesh.isTwoSided = true;
     frame_scenes::color_by_position(mesh);
     frame_scenes::fix_evenly(mesh, 40);
@@ -169,8 +170,8 @@ TEST_F(FramePictures, CursorAndStrokeFramesReuseTheModelPicture) {
 
     const double wedge = 2.0 * std::numbers::pi / 4.0;
     std::vector<Mesh0> layers;
-    layers.push_back(frame_scenes::wedge_surface(24, 30, wedge, 1.0));
-    layers.push_back(frame_scenes::wedge_surface(16, 20, wedge, 0.6));
+    layers.push_back(test_meshes::ring_sphere_wedge(24, 30, wedge, 1.0));
+    layers.push_back(test_meshes::ring_sphere_wedge(16, 20, wedge, 0.6));
     frame_scenes::step3_folded_scene(std::move(layers), 4);
     StateDeleteFace& cut = StateDeleteFace::instance();
     const auto points = cut.strokeFar;
@@ -208,7 +209,7 @@ TEST_F(FramePictures, PaintStrokeFramesEqualFullDrawings) {
                           Case{"two-sided from above, paint", true, {0.0, 2.0, 2.5}, StateColor::Paint},
                           Case{"two-sided, erase", true, {0.0, 0.0, 3.0}, StateColor::Erase}}) {
         SCOPED_TRACE(c.name);
-        Mesh0 mesh = frame_scenes::sphere_surface(48, 32, 0.9);
+        Mesh0 mesh = test_meshes::ring_sphere(48, 32, 0.9);
         mesh.isTwoSided = c.twoSided;
         frame_scenes::color_by_position(mesh);
         frame_scenes::fix_evenly(mesh, 300);
@@ -262,7 +263,7 @@ TEST_F(FramePictures, PaintStrokeFramesEqualFullDrawings) {
 TEST_F(FramePictures, AnUnrecordedChangeBetweenPaintsDrawsEverything) {
     Core& core = Core::instance();
     StateColor& color = StateColor::instance();
-    Mesh0 mesh = frame_scenes::sphere_surface(36, 24, 0.9);
+    Mesh0 mesh = test_meshes::ring_sphere(36, 24, 0.9);
     frame_scenes::color_by_position(mesh);
     frame_scenes::step5_scene(std::move(mesh));
     Mesh0& surface = core.modeler.layers.front().surface;
@@ -284,7 +285,7 @@ TEST_F(FramePictures, AnUnrecordedChangeBetweenPaintsDrawsEverything) {
 // Frames reuse the buffers until the revision moves; a repaint without a
 // bump would show the old colours, with one it shows the new ones.
 TEST_F(FramePictures, KeptBuffersFollowTheRevision) {
-    Mesh0 mesh = frame_scenes::sphere_surface(20, 12, 0.9);
+    Mesh0 mesh = test_meshes::ring_sphere(20, 12, 0.9);
     frame_scenes::color_by_position(mesh);
     frame_scenes::fix_evenly(mesh, 10);
     frame_scenes::step5_scene(std::move(mesh));
@@ -321,7 +322,7 @@ TEST_F(FramePictures, CacheKeepsAtMostItsBoundAndRebuildsDroppedSurfaces) {
     Core& core = Core::instance();
     std::vector<Mesh0> meshes;
     for (std::size_t i = 0; i < MeshBufferCache::MaxEntries + 8; ++i)
-        meshes.push_back(frame_scenes::sphere_surface(8, 6, 0.2 + 0.02 * static_cast<double>(i)));
+        meshes.push_back(test_meshes::ring_sphere(8, 6, 0.2 + 0.02 * static_cast<double>(i)));
     for (const Mesh0& mesh : meshes)
         draw_mesh_faces(core.meshBuffers, mesh);
     EXPECT_EQ(core.meshBuffers.size(), MeshBufferCache::MaxEntries);
@@ -341,7 +342,7 @@ TEST_F(FramePictures, CacheKeepsAtMostItsBoundAndRebuildsDroppedSurfaces) {
 TEST_F(FramePictures, Step4GrainsFromOneBufferMatchEachGrainDrawnAlone) {
     // A 42-vertex grain of radius 0.03 at the template origin's side.
     const std::size_t grains =
-        frame_scenes::step4_scene(frame_scenes::sphere_surface(36, 24, 0.9), frame_scenes::sphere_surface(8, 5, 0.03), 0.05);
+        frame_scenes::step4_scene(test_meshes::ring_sphere(36, 24, 0.9), test_meshes::ring_sphere(8, 5, 0.03), 0.05);
     ASSERT_GE(grains, 2000u);
     Core& core = Core::instance();
     for (const Tamb::Vec3d eye : {Tamb::Vec3d{0.0, 0.0, 3.0}, Tamb::Vec3d{0.5, 0.3, 1.4}}) {

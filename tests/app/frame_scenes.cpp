@@ -59,63 +59,6 @@ FrameSetup::~FrameSetup() {
     core.state = previousState;
 }
 
-namespace {
-
-void finish_surface(Mesh0& mesh) {
-    mesh.request_face_normals();
-    mesh.request_vertex_normals();
-    mesh.update_normals();
-    mesh.update_boundary();
-}
-
-MeshPoint sphere_point(double theta, double phi, double radius) {
-    return MeshPoint(radius * std::sin(theta) * std::sin(phi), -radius * std::cos(theta),
-                     radius * std::sin(theta) * std::cos(phi));
-}
-
-} // namespace
-
-Mesh0 sphere_surface(int perRing, int rings, double radius) {
-    Mesh0 mesh;
-    for (int j = 0; j < rings; ++j) {
-        const double theta = std::numbers::pi * (j + 1) / (rings + 1);
-        for (int k = 0; k < perRing; ++k)
-            mesh.add_vertex(sphere_point(theta, 2.0 * std::numbers::pi * k / perRing, radius));
-    }
-    const auto bottom = mesh.add_vertex(MeshPoint(0.0, -radius, 0.0));
-    const auto top = mesh.add_vertex(MeshPoint(0.0, radius, 0.0));
-    auto v = [perRing](int j, int k) { return Mesh0::VertexHandle(j * perRing + k % perRing); };
-    for (int j = 0; j + 1 < rings; ++j)
-        for (int k = 0; k < perRing; ++k) {
-            mesh.add_face(v(j, k), v(j, k + 1), v(j + 1, k));
-            mesh.add_face(v(j + 1, k), v(j, k + 1), v(j + 1, k + 1));
-        }
-    for (int k = 0; k < perRing; ++k) {
-        mesh.add_face(bottom, v(0, k + 1), v(0, k));
-        mesh.add_face(top, v(rings - 1, k), v(rings - 1, k + 1));
-    }
-    finish_surface(mesh);
-    return mesh;
-}
-
-Mesh0 wedge_surface(int perRing, int rings, double wedge, double radius) {
-    Mesh0 mesh;
-    const int columns = perRing + 1;
-    for (int j = 0; j < rings; ++j) {
-        const double theta = std::numbers::pi * (j + 1) / (rings + 1);
-        for (int k = 0; k < columns; ++k)
-            mesh.add_vertex(sphere_point(theta, wedge * k / perRing, radius));
-    }
-    auto v = [columns](int j, int k) { return Mesh0::VertexHandle(j * columns + k); };
-    for (int j = 0; j + 1 < rings; ++j)
-        for (int k = 0; k < perRing; ++k) {
-            mesh.add_face(v(j, k), v(j, k + 1), v(j + 1, k));
-            mesh.add_face(v(j + 1, k), v(j, k + 1), v(j + 1, k + 1));
-        }
-    finish_surface(mesh);
-    return mesh;
-}
-
 void color_by_position(Mesh0& mesh) {
     for (const auto vh : mesh.vertices()) {
         const MeshPoint p = mesh.point(vh);

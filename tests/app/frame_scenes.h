@@ -1,8 +1,9 @@
 #pragma once
 // Scenes of the Step 3 and Step 5 frames for the frame benchmark and the
-// picture comparison: surfaces of a chosen triangle count, painted
-// constraints, a folded model, and an off-screen target the viewer draws
-// into. A GLTestContext must be current; Core's modeler is replaced.
+// picture comparison (their surfaces from tests/support/test_meshes.h):
+// colours, painted constraints, a folded model, and an off-screen target the
+// viewer draws into. A GLTestContext must be current; Core's modeler is
+// replaced.
 
 #include <cstddef>
 #include <memory>
@@ -59,13 +60,6 @@ class FrameSetup {
   private:
     State* previousState;
 };
-
-// The closed unit sphere about y: `rings` rings of `perRing` vertices and two
-// poles, 2 * perRing * rings faces, with vertex normals and boundary flags.
-Mesh0 sphere_surface(int perRing, int rings, double radius = 1.0);
-// The open wedge 0 <= phi <= wedge of the same sphere: (perRing + 1) vertices
-// per ring, 2 * perRing * (rings - 1) faces.
-Mesh0 wedge_surface(int perRing, int rings, double wedge, double radius);
 
 // Front and back colours varying smoothly over the surface.
 void color_by_position(Mesh0& mesh);

@@ -5,6 +5,7 @@
 
 #include "modeling/mesh0.h"
 #include "modeling/mesh4.h"
+#include "tests/support/test_meshes.h"
 #include "util/vector.h"
 
 namespace app_fixtures {
@@ -28,23 +29,11 @@ Mesh make_mesh(const std::vector<Tamb::Vec3d>& points, const std::vector<std::ar
 // A planar grid of n x n vertices over [-1, 1]^2 at z = 0, row by row from
 // y = -1, faces counter-clockwise seen from +z (normals +z); flipped: from -z.
 template <class Mesh> Mesh make_grid(int n, bool flipped = false) {
-    std::vector<Tamb::Vec3d> points;
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-            points.push_back({-1.0 + 2.0 * j / (n - 1), -1.0 + 2.0 * i / (n - 1), 0.0});
-    std::vector<std::array<int, 3>> faces;
-    for (int i = 0; i + 1 < n; ++i)
-        for (int j = 0; j + 1 < n; ++j) {
-            const int a = i * n + j, b = a + 1, c = a + n + 1, d = a + n;
-            if (flipped) {
-                faces.push_back({a, c, b});
-                faces.push_back({a, d, c});
-            } else {
-                faces.push_back({a, b, c});
-                faces.push_back({a, c, d});
-            }
-        }
-    return make_mesh<Mesh>(points, faces);
+    Mesh mesh = test_meshes::build<Mesh>(test_meshes::grid_shape(n, -1.0, 1.0, flipped));
+    mesh.request_face_normals();
+    mesh.request_vertex_normals();
+    mesh.update_normals();
+    return mesh;
 }
 
 } // namespace app_fixtures

@@ -23,6 +23,7 @@
 #include "mesh_fixtures_app.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/gl_test_context.h"
+#include "tests/support/test_meshes.h"
 
 namespace {
 
@@ -281,7 +282,7 @@ TEST_F(BrowseGL, AFrameLeavesTheStateAsItFoundIt) {
     // A two-sided closed sphere, its clipped half and a cut face of one
     // triangle of its region.
     Surface sphere;
-    sphere.mesh = frame_scenes::sphere_surface(12, 6, 0.8);
+    sphere.mesh = test_meshes::ring_sphere(12, 6, 0.8);
     sphere.mesh.isTwoSided = true;
     frame_scenes::color_by_position(sphere.mesh);
     core.scene.surfaces = {sphere};

@@ -48,6 +48,7 @@
 #include "scripted_dialogs.h"
 #include "stroke_pixels.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/test_meshes.h"
 #include "tests/support/fifo_watchdog.h"
 #include "tests/support/special_files.h"
 #include "util/camera.h"
@@ -108,26 +109,7 @@ class RedrawCounter final : public Tamb::ViewerWindow {
 // The closed sphere about y: `rings` rings of `perRing` vertices and two
 // poles, faces outward, two-sided, coloured by position.
 Mesh0 sphere(double radius, int perRing = 10, int rings = 5) {
-    Mesh0 mesh;
-    const auto point = [radius](double theta, double phi) {
-        return MeshPoint(radius * std::sin(theta) * std::sin(phi), -radius * std::cos(theta),
-                         radius * std::sin(theta) * std::cos(phi));
-    };
-    for (int j = 0; j < rings; ++j)
-        for (int k = 0; k < perRing; ++k)
-            mesh.add_vertex(point(std::numbers::pi * (j + 1) / (rings + 1), 2.0 * std::numbers::pi * k / perRing));
-    const auto bottom = mesh.add_vertex(MeshPoint(0.0, -radius, 0.0));
-    const auto top = mesh.add_vertex(MeshPoint(0.0, radius, 0.0));
-    const auto v = [perRing](int j, int k) { return Mesh0::VertexHandle(j * perRing + k % perRing); };
-    for (int j = 0; j + 1 < rings; ++j)
-        for (int k = 0; k < perRing; ++k) {
-            mesh.add_face(v(j, k), v(j, k + 1), v(j + 1, k));
-            mesh.add_face(v(j + 1, k), v(j, k + 1), v(j + 1, k + 1));
-        }
-    for (int k = 0; k < perRing; ++k) {
-        mesh.add_face(bottom, v(0, k + 1), v(0, k));
-        mesh.add_face(top, v(rings - 1, k), v(rings - 1, k + 1));
-    }
+    Mesh0 mesh = test_meshes::ring_sphere(perRing, rings, radius);
     mesh.isTwoSided = true;
     for (const auto vh : mesh.vertices()) {
         const MeshPoint p = mesh.point(vh) / static_cast<float>(radius);
@@ -135,10 +117,6 @@ Mesh0 sphere(double radius, int perRing = 10, int rings = 5) {
         d.frontColor = {0.5 + 0.5 * p[0], 0.5 + 0.5 * p[1], 0.5 - 0.5 * p[2]};
         d.backColor = {0.5 - 0.5 * p[1], 0.5 + 0.5 * p[2], 0.5 + 0.5 * p[0]};
     }
-    mesh.request_face_normals();
-    mesh.request_vertex_normals();
-    mesh.update_normals();
-    mesh.update_boundary();
     return mesh;
 }
 

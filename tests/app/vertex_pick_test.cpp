@@ -3,13 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
-#include <numbers>
 #include <string>
 
 #include "app/states/vertex_pick.h"
 #include "mesh_fixtures_app.h"
+#include "tests/support/test_meshes.h"
 #include "util/geometry_queries.h"
 #include "util/random.h"
 
@@ -123,21 +122,13 @@ int reference_pick(const Mesh0& mesh, const Vec3d& o, const Vec3d& d) {
     return result;
 }
 
+// rings x segments quads, the poles kept apart as small rings.
 Mesh0 uv_sphere(int rings, int segments) {
-    std::vector<Vec3d> points;
-    for (int i = 0; i <= rings; ++i)
-        for (int j = 0; j < segments; ++j) {
-            const double theta = std::numbers::pi * (0.01 + 0.98 * i / rings), phi = 2 * std::numbers::pi * j / segments;
-            points.push_back({std::sin(theta) * std::sin(phi), std::cos(theta), std::sin(theta) * std::cos(phi)});
-        }
-    std::vector<std::array<int, 3>> faces;
-    for (int i = 0; i < rings; ++i)
-        for (int j = 0; j < segments; ++j) {
-            const int a = i * segments + j, b = i * segments + (j + 1) % segments;
-            faces.push_back({a, a + segments, b + segments});
-            faces.push_back({a, b + segments, b});
-        }
-    return make_mesh<Mesh0>(points, faces);
+    Mesh0 mesh = test_meshes::build<Mesh0>(test_meshes::poleless_sphere_shape(rings, segments, 0.01));
+    mesh.request_face_normals();
+    mesh.request_vertex_normals();
+    mesh.update_normals();
+    return mesh;
 }
 
 // Random rays, rays aimed exactly at vertices and edge middles, and grazing

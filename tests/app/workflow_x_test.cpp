@@ -31,6 +31,7 @@
 
 #include "../browsing/cut_fixtures.h"
 #include "browsing/mesh_list_files.h"
+#include "tests/support/test_meshes.h"
 #include "x_drop.h"
 #include "x_session.h"
 
@@ -200,8 +201,8 @@ bool writeNestedSpheres(const std::string& path) {
     };
     const Tamb::Vec3d orange{0.95, 0.5, 0.1}, green{0.1, 0.8, 0.1}, blue{0.1, 0.2, 0.95};
     Scene scene;
-    scene.surfaces.push_back(coloured(cut_fixtures::uv_sphere(16, 24, 1.0), orange, green));
-    scene.surfaces.push_back(coloured(cut_fixtures::uv_sphere(10, 16, 0.5), green, blue));
+    scene.surfaces.push_back(coloured(test_meshes::uv_sphere(16, 24, 1.0), orange, green));
+    scene.surfaces.push_back(coloured(test_meshes::uv_sphere(10, 16, 0.5), green, blue));
     return save_mesh_list_lmv(path, scene);
 }
 

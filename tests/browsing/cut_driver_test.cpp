@@ -17,6 +17,7 @@
 #include "browsing/wedge_crease.h"
 #include "cut_fixtures.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/test_meshes.h"
 #include "util/random.h"
 
 namespace {
@@ -29,9 +30,8 @@ using Tamb::testing::ConsoleCapture;
 Scene two_spheres() {
     Scene scene;
     scene.surfaces.resize(2);
-    scene.surfaces[0].mesh = cut_fixtures::uv_sphere(10, 14, 1.0);
-    scene.surfaces[1].mesh = cut_fixtures::uv_sphere(8, 12, 0.5);
-    scene.surfaces[1].mesh.isTwoSided = true;
+    scene.surfaces[0].mesh = test_meshes::uv_sphere(10, 14, 1.0);
+    scene.surfaces[1].mesh = test_meshes::uv_sphere(8, 12, 0.5, {.twoSided = true});
     scene.prepare();
     return scene;
 }
@@ -304,8 +304,8 @@ TEST(UpdateCut, PlanesAndWedgesThroughRowsOfVerticesCutCleanly) {
         SCOPED_TRACE(c.name);
         Scene scene;
         scene.surfaces.resize(2);
-        scene.surfaces[0].mesh = cut_fixtures::uv_sphere(16, 24, 1.0);
-        scene.surfaces[1].mesh = cut_fixtures::uv_sphere(10, 16, 0.5);
+        scene.surfaces[0].mesh = test_meshes::uv_sphere(16, 24, 1.0);
+        scene.surfaces[1].mesh = test_meshes::uv_sphere(10, 16, 0.5);
         for (Surface& s : scene.surfaces)
             s.mesh.isTwoSided = true;
         scene.prepare();
@@ -383,9 +383,8 @@ TEST(UpdateCut, TheCutFaceMeetsTheClippedSurfacesToTheBit) {
         SCOPED_TRACE(c.name);
         Scene scene;
         scene.surfaces.resize(2);
-        scene.surfaces[0].mesh = cut_fixtures::uv_sphere(16, 24, 1.0);
-        scene.surfaces[1].mesh = cut_fixtures::uv_sphere(10, 16, 0.5);
-        scene.surfaces[1].mesh.isTwoSided = true;
+        scene.surfaces[0].mesh = test_meshes::uv_sphere(16, 24, 1.0);
+        scene.surfaces[1].mesh = test_meshes::uv_sphere(10, 16, 0.5, {.twoSided = true});
         for (Surface& s : scene.surfaces)
             for (const auto v : s.mesh.vertices()) {
                 const Vec3d p = toVec3d(s.mesh.point(v));

@@ -3,7 +3,7 @@
 // and benchmarks: a row of vertices next to the cut makes every edge round
 // each of its vertices cross right next to it.
 //
-// - Near-row slabs and wedges through UV spheres (cut_fixtures::uv_sphere):
+// - Near-row slabs and wedges through UV spheres (test_meshes::uv_sphere):
 //   the sphere's rings sit at y = r cos(pi i / stacks), its meridians at the
 //   angles 2 pi j / slices (x = 0 on the one at angle 0, z ~ 0 on the one at
 //   pi / 2), the poles on the y axis.
@@ -27,6 +27,7 @@
 #include "browsing/scene.h"
 #include "tests/browsing/cut_fixtures.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/test_meshes.h"
 
 namespace cut_face_cases {
 
@@ -66,10 +67,8 @@ inline Scene scene_of(const std::vector<Mesh0>& meshes) {
 }
 
 inline Scene skin_and_hole(const Tamb::Vec3d& centre = {0.0, 0.0, 0.0}) {
-    Mesh0 skin = cut_fixtures::uv_sphere(16, 24, 1.0);
-    Mesh0 hole = cut_fixtures::uv_sphere(12, 20, 0.5);
-    hole.isTwoSided = true;
-    hole.isHole = true;
+    Mesh0 skin = test_meshes::uv_sphere(16, 24, 1.0);
+    Mesh0 hole = test_meshes::uv_sphere(12, 20, 0.5, {.twoSided = true, .hole = true});
     return scene_of({moved(skin, centre), moved(hole, centre)});
 }
 

@@ -21,6 +21,7 @@
 #include "browsing/scene.h"
 #include "cut_face_cases.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/test_meshes.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST(CutFaceNearVertexRows, UnmergedOutlinesFarFromTheOriginTriangulate) {
 TEST(CutFaceNearVertexRows, PointsStayWithinEightPerOutlinePoint) {
     for (const auto& c : cut_face_cases::near_row_sphere_cases()) {
         SCOPED_TRACE(c.name);
-        Scene scene = cut_face_cases::scene_of({cut_fixtures::uv_sphere(c.stacks, c.slices)});
+        Scene scene = cut_face_cases::scene_of({test_meshes::uv_sphere(c.stacks, c.slices)});
         CutContext cut;
         cut.param = c.param;
         const cut_face_cases::FacePoints counts = cut_face_cases::triangulate_case(scene, cut);
@@ -104,7 +105,7 @@ TEST(CutFaceNearVertexRows, PointsStayWithinEightPerOutlinePoint) {
 }
 
 TEST(OutlineMerging, KeptPointsLieApartAndEveryMergedOneNextToOne) {
-    Scene scene = cut_face_cases::scene_of({cut_fixtures::uv_sphere(12, 16)});
+    Scene scene = cut_face_cases::scene_of({test_meshes::uv_sphere(12, 16)});
     CutContext cut;
     cut.param = cut_face_cases::slab(2, cut_face_cases::ring_height(4, 12) + 1e-9);
     compute_cut_distances(scene, cut);
@@ -147,12 +148,12 @@ TEST(OutlineMerging, SurfacesKeepTheirOwnPointsAndANarrowLoopLeavesNothing) {
     // cut point: nothing merges. A sphere inside, a little narrower than the
     // tolerance, gives a loop that collapses to two points; its segments
     // cancel, so no dangling outline is left inside the face.
-    Mesh0 copy = cut_fixtures::uv_sphere(12, 16);
+    Mesh0 copy = test_meshes::uv_sphere(12, 16);
     copy.isTwoSided = true;
     const double top = 0.5 * (cut_face_cases::ring_height(6, 12) + cut_face_cases::ring_height(7, 12));
-    Mesh0 tiny = cut_face_cases::moved(cut_fixtures::uv_sphere(12, 16, 1.9e-4), {0.3, top + 1e-6, 0.2});
+    Mesh0 tiny = cut_face_cases::moved(test_meshes::uv_sphere(12, 16, 1.9e-4), {0.3, top + 1e-6, 0.2});
     tiny.isTwoSided = true;
-    Scene scene = cut_face_cases::scene_of({cut_fixtures::uv_sphere(12, 16), copy, tiny});
+    Scene scene = cut_face_cases::scene_of({test_meshes::uv_sphere(12, 16), copy, tiny});
     CutContext cut;
     cut.param = cut_face_cases::slab(2, top);
     compute_cut_distances(scene, cut);

@@ -22,6 +22,7 @@
 #include "cut_fixtures.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/gl_test_context.h"
+#include "tests/support/test_meshes.h"
 #include "util/random.h"
 #include "util/random_shuffle.h"
 
@@ -32,13 +33,6 @@ using Tamb::Vec3d;
 using Tamb::testing::ConsoleCapture;
 
 const Vec3d White(1.0, 1.0, 1.0);
-
-Mesh0 two_sided_sphere(double radius, int stacks, int slices, bool hole = false) {
-    Mesh0 mesh = cut_fixtures::uv_sphere(stacks, slices, radius);
-    mesh.isTwoSided = true;
-    mesh.isHole = hole;
-    return mesh;
-}
 
 Scene scene_of(const std::vector<Mesh0>& meshes) {
     Scene scene;
@@ -162,7 +156,7 @@ class SlabCut : public ::testing::Test {
 };
 
 TEST_F(SlabCut, OneSidedSphereIsNotDoubledAndEndsInRegionZero) {
-    Scene scene = scene_of({cut_fixtures::uv_sphere(16, 24)});
+    Scene scene = scene_of({test_meshes::uv_sphere(16, 24)});
     std::string out;
     ASSERT_TRUE(slab(scene, 0.3, &out));
     const Mesh1& cutMesh = scene.cutMesh;
@@ -192,7 +186,8 @@ TEST_F(SlabCut, OneSidedSphereIsNotDoubledAndEndsInRegionZero) {
 TEST_F(SlabCut, NestedTwoSidedSpheresGiveARingAndADiscThatShareNoVertex) {
     for (const bool innerIsHole : {false, true}) {
         SCOPED_TRACE(innerIsHole ? "inner sphere is a hole" : "inner sphere is a layer");
-        Scene scene = scene_of({two_sided_sphere(1.0, 16, 24), two_sided_sphere(0.5, 12, 20, innerIsHole)});
+        Scene scene = scene_of({test_meshes::uv_sphere(16, 24, 1.0, {.twoSided = true}),
+                                test_meshes::uv_sphere(12, 20, 0.5, {.twoSided = true, .hole = innerIsHole})});
         std::string out;
         ASSERT_TRUE(slab(scene, 0.1, &out));
         const Mesh1& cutMesh = scene.cutMesh;
@@ -308,7 +303,7 @@ TEST_F(SlabCut, AFoldedSheetTakesItsFrontCopyOnTheSideItsNormalsFace) {
     for (const Case& c : {Case{"narrow front", 0.5, true, 0}, Case{"wide front", 0.5, false, 1},
                           Case{"nearly flat, narrow front", 1.4, true, 0}, Case{"nearly flat, wide front", 1.4, false, 1}}) {
         SCOPED_TRACE(c.name);
-        Scene scene = scene_of({cut_fixtures::uv_sphere(16, 24), folded_sheet(c.halfAngle, c.normalsIntoWedge)});
+        Scene scene = scene_of({test_meshes::uv_sphere(16, 24), folded_sheet(c.halfAngle, c.normalsIntoWedge)});
         // The normals must point where the case says: the first face's
         // normal towards the other arm's side.
         {
@@ -575,7 +570,7 @@ TEST(CutFaceColours, ACutSamplesEveryInteriorPointOfTheFace) {
     // outside the face (then no face uses them).
     for (const int mode : {2, 4}) {
         SCOPED_TRACE(testing::Message() << "mode " << mode);
-        Scene scene = scene_of({two_sided_sphere(1.0, 16, 24)});
+        Scene scene = scene_of({test_meshes::uv_sphere(16, 24, 1.0, {.twoSided = true})});
         CutContext cut;
         cut.param.mode = mode;
         cut.param.slice_top = -0.2;
@@ -612,7 +607,7 @@ TEST(CutFaceColoursOnTheCard, ASlabThroughALinearlyColouredSphereShowsTheField) 
     Tamb::testing::GLTestContext* context = Tamb::testing::GLTestContext::instance();
     ASSERT_NE(context, nullptr) << Tamb::testing::GLTestContext::error();
     context->makeCurrent();
-    Scene scene = scene_of({cut_fixtures::uv_sphere(24, 32)});
+    Scene scene = scene_of({test_meshes::uv_sphere(24, 32)});
     CutContext cut;
     {
         ConsoleCapture console;

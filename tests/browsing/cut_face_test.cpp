@@ -21,6 +21,7 @@
 #include "browsing/scene.h"
 #include "cut_fixtures.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/test_meshes.h"
 #include "util/random.h"
 
 namespace {
@@ -92,7 +93,7 @@ TEST(CutDistances, CrossingDataOnTwoTriangles) {
 
 class SphereCut : public ::testing::Test {
   protected:
-    Scene scene = cut_fixtures::scene_of(cut_fixtures::uv_sphere(16, 24));
+    Scene scene = cut_fixtures::scene_of(test_meshes::uv_sphere(16, 24));
     CutContext cut;
 
     bool cut_with(int mode) {

@@ -3,12 +3,11 @@
 // expected silhouette follows from the analytic surface.
 
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 #include "browsing/mesh3.h"
-#include "cut_fixtures.h"
 #include "modeling/mesh0.h"
+#include "tests/support/test_meshes.h"
 
 namespace silhouette_fixtures {
 
@@ -18,9 +17,9 @@ template <class MeshT, class NormalOf> void set_normals(MeshT& mesh, NormalOf no
     for (const auto vh : mesh.vertices()) mesh.set_normal(vh, normalOf(mesh.point(vh)));
 }
 
-// cut_fixtures::uv_sphere with radial vertex normals.
+// test_meshes::uv_sphere with radial vertex normals.
 inline Mesh0 sphere(int stacks, int slices, double radius = 1.0) {
-    Mesh0 mesh = cut_fixtures::uv_sphere(stacks, slices, radius);
+    Mesh0 mesh = test_meshes::uv_sphere(stacks, slices, radius);
     set_normals(mesh, [](const MeshPoint& p) { return p.normalized(); });
     return mesh;
 }
@@ -44,22 +43,7 @@ inline Mesh3 as_mesh3(const Mesh0& source) {
 // A torus around the z axis: tube radius r around the circle of radius R in
 // the plane z = 0, outward normals.
 inline Mesh3 torus(double R, double r, int around, int tube) {
-    Mesh3 mesh;
-    std::vector<Mesh3::VertexHandle> v;
-    const double pi = std::numbers::pi;
-    for (int i = 0; i < around; ++i)
-        for (int j = 0; j < tube; ++j) {
-            const double u = 2.0 * pi * i / around;
-            const double w = 2.0 * pi * j / tube;
-            const double rho = R + r * std::cos(w);
-            v.push_back(mesh.add_vertex(MeshPoint(rho * std::cos(u), rho * std::sin(u), r * std::sin(w))));
-        }
-    const auto at = [&](int i, int j) { return v[static_cast<std::size_t>((i % around) * tube + (j % tube))]; };
-    for (int i = 0; i < around; ++i)
-        for (int j = 0; j < tube; ++j) {
-            mesh.add_face(at(i, j), at(i + 1, j), at(i + 1, j + 1));
-            mesh.add_face(at(i, j), at(i + 1, j + 1), at(i, j + 1));
-        }
+    Mesh3 mesh = test_meshes::build<Mesh3>(test_meshes::torus_shape(R, r, around, tube));
     set_normals(mesh, [&](const MeshPoint& p) {
         const double rho = std::hypot(p[0], p[1]);
         const MeshPoint centre(R * p[0] / rho, R * p[1] / rho, 0.0);
@@ -71,19 +55,7 @@ inline Mesh3 torus(double R, double r, int around, int tube) {
 // An open tube of radius r along the y axis from y = -h to h, without caps:
 // its two rims are boundary edges. Outward normals.
 inline Mesh3 open_tube(double r, double h, int around, int rings) {
-    Mesh3 mesh;
-    std::vector<Mesh3::VertexHandle> v;
-    for (int i = 0; i <= rings; ++i)
-        for (int j = 0; j < around; ++j) {
-            const double a = 2.0 * std::numbers::pi * j / around;
-            v.push_back(mesh.add_vertex(MeshPoint(r * std::sin(a), -h + 2.0 * h * i / rings, r * std::cos(a))));
-        }
-    const auto at = [&](int i, int j) { return v[static_cast<std::size_t>(i * around + (j % around))]; };
-    for (int i = 0; i < rings; ++i)
-        for (int j = 0; j < around; ++j) {
-            mesh.add_face(at(i, j), at(i, j + 1), at(i + 1, j + 1));
-            mesh.add_face(at(i, j), at(i + 1, j + 1), at(i + 1, j));
-        }
+    Mesh3 mesh = test_meshes::build<Mesh3>(test_meshes::open_tube_shape(r, h, around, rings));
     set_normals(mesh, [](const MeshPoint& p) { return MeshPoint(p[0], 0.0, p[2]).normalized(); });
     return mesh;
 }

@@ -7,6 +7,7 @@
 #include "browsing/scene.h"
 #include "browsing/silhouette_lines.h"
 #include "silhouette_fixtures.h"
+#include "tests/support/test_meshes.h"
 #include "util/matrix.h"
 
 namespace {
@@ -198,7 +199,7 @@ TEST(SilhouetteLines, VertexOfValueZeroOrNaNEndsTheChainsThroughItsFaces) {
 }
 
 TEST(SilhouetteLines, MeshWithoutNormalsOrFacesGivesNoLine) {
-    Mesh0 bare = cut_fixtures::uv_sphere(8, 8);
+    Mesh0 bare = test_meshes::uv_sphere(8, 8);
     Mesh3 empty;
     std::vector<Polyline3d> lines;
     extract_silhouette_lines(bare, Vec3d(0.0, 0.0, 5.0), lines);

@@ -20,6 +20,7 @@
 #include "browsing/surface_clipping.h"
 #include "cut_fixtures.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/test_meshes.h"
 #include "util/random.h"
 
 namespace {
@@ -175,7 +176,7 @@ TEST(ClipSurface, OneTriangleKeepsZeroToThreeCornersAsTheTableSays) {
 }
 
 TEST(ClipSurface, AWholeSurfaceIsKeptAsItIsOrRemoved) {
-    Mesh0 sphere = cut_fixtures::uv_sphere(6, 8);
+    Mesh0 sphere = test_meshes::uv_sphere(6, 8);
     sphere.isOutermost = true;
     for (const bool keep : {true, false}) {
         SCOPED_TRACE(keep ? "kept" : "removed");
@@ -222,7 +223,7 @@ TEST(ClipSurfaceOutlines, OnlyOutermostHoleAndTwoSidedSurfacesHaveThem) {
     for (const Case& c : {Case{false, false, false, 0}, Case{true, false, false, 1},
                           Case{false, true, false, 1}, Case{false, false, true, 1}}) {
         SCOPED_TRACE(testing::Message() << c.outermost << c.hole << c.twoSided);
-        Mesh0 sphere = cut_fixtures::uv_sphere(6, 8);
+        Mesh0 sphere = test_meshes::uv_sphere(6, 8);
         sphere.isOutermost = c.outermost;
         sphere.isHole = c.hole;
         sphere.isTwoSided = c.twoSided;
@@ -236,7 +237,7 @@ TEST(ClipSurfaceOutlines, OnlyOutermostHoleAndTwoSidedSurfacesHaveThem) {
 }
 
 TEST(ClipSurfaceOutlines, AClosedRingListsEveryCutPointOnceFromItsSeed) {
-    Mesh0 sphere = cut_fixtures::uv_sphere(7, 9);
+    Mesh0 sphere = test_meshes::uv_sphere(7, 9);
     sphere.isTwoSided = true;
     Scene scene = slab_cut(sphere, 2, -2.0, 0.3);
     const Mesh0& mesh = scene.surfaces[0].mesh;
@@ -310,7 +311,7 @@ TEST(ClipSurfaceOutlines, AnOpenStripGivesOneLineFromBorderToBorder) {
 
 TEST(ClipSurface, ARingOfVerticesOnTheCutIsSharedAndClosesTheOutline) {
     const int slices = 8;
-    Mesh0 sphere = cut_fixtures::uv_sphere(6, slices);
+    Mesh0 sphere = test_meshes::uv_sphere(6, slices);
     sphere.isOutermost = true;
     // The fourth ring from the top (y = cos(2 pi / 3), vertices 1 + 3 slices
     // on) lies at exactly distance 0 from the slab top.
@@ -358,19 +359,7 @@ TEST(ClipSurface, ARingOfVerticesOnTheCutIsSharedAndClosesTheOutline) {
 // y = 2, 1, ..., 3 - rings of slices vertices at the angles 2 pi j / slices
 // (from +z towards +x, as a sweep places them), faces outwards.
 Mesh0 tube(int rings, int slices) {
-    Mesh0 mesh;
-    std::vector<Mesh0::VertexHandle> v;
-    for (int i = 0; i < rings; ++i)
-        for (int j = 0; j < slices; ++j) {
-            const double theta = 2.0 * std::numbers::pi * j / slices;
-            v.push_back(mesh.add_vertex(MeshPoint(std::sin(theta), 2.0 - i, std::cos(theta))));
-        }
-    const auto at = [&](int i, int j) { return v[static_cast<std::size_t>(i * slices + j % slices)]; };
-    for (int i = 0; i + 1 < rings; ++i)
-        for (int j = 0; j < slices; ++j) {
-            mesh.add_face(at(i, j), at(i + 1, j), at(i + 1, j + 1));
-            mesh.add_face(at(i, j), at(i + 1, j + 1), at(i, j + 1));
-        }
+    Mesh0 mesh = test_meshes::build<Mesh0>(test_meshes::falling_tube_shape(rings, slices));
     paint_linear(mesh);
     mesh.request_face_normals();
     mesh.update_face_normals();

@@ -20,6 +20,7 @@
 #include "modeling/poisson_disk_sample.h"
 #include "tests/modeling/mesh_fixtures.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/test_meshes.h"
 #include "util/random.h"
 
 namespace {
@@ -37,19 +38,9 @@ const double infinity = std::numeric_limits<double>::infinity();
 Mesh0 cylinder(bool lid = false) {
     constexpr int segments = 40;
     constexpr int rings = 30;
-    Mesh0 mesh;
+    Mesh0 mesh = test_meshes::build<Mesh0>(test_meshes::open_cylinder_shape(segments, rings));
     mesh.request_face_normals();
     mesh.request_vertex_normals();
-    for (int i = 0; i < rings; ++i)
-        for (int j = 0; j < segments; ++j) {
-            const double a = 2.0 * std::numbers::pi * j / segments;
-            mesh.add_vertex(MeshPoint(std::cos(a), 2.0 * i / (rings - 1), std::sin(a)));
-        }
-    for (int i = 0; i + 1 < rings; ++i)
-        for (int j = 0; j < segments; ++j) {
-            const int a = i * segments + j, b = i * segments + (j + 1) % segments;
-            fixtures::addFaces(mesh, {{a, a + segments, b}, {b, a + segments, b + segments}});
-        }
     if (lid) {
         const int centre = static_cast<int>(mesh.n_vertices());
         mesh.add_vertex(MeshPoint(0.0, 2.0, 0.0));

@@ -13,6 +13,7 @@
 
 #include "modeling/level_set_clipping.h"
 #include "modeling/modeler.h"
+#include "tests/support/test_meshes.h"
 
 namespace step_fixtures {
 
@@ -21,16 +22,7 @@ using Tamb::Vec3d;
 
 // An n x n planar grid over [0, 1]^2 with face and vertex normals.
 inline Mesh4 grid(int n) {
-    Mesh4 mesh;
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-            mesh.add_vertex(MeshPoint(double(j) / (n - 1), double(i) / (n - 1), 0.0));
-    for (int i = 0; i + 1 < n; ++i)
-        for (int j = 0; j + 1 < n; ++j) {
-            const int a = i * n + j, b = a + 1, c = a + n + 1, d = a + n;
-            mesh.add_face(Mesh4::VertexHandle(a), Mesh4::VertexHandle(b), Mesh4::VertexHandle(c));
-            mesh.add_face(Mesh4::VertexHandle(a), Mesh4::VertexHandle(c), Mesh4::VertexHandle(d));
-        }
+    Mesh4 mesh = test_meshes::build<Mesh4>(test_meshes::grid_shape(n, 0.0, 1.0));
     mesh.request_face_normals();
     mesh.request_vertex_normals();
     mesh.update_normals();

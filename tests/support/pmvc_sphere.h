@@ -8,38 +8,17 @@
 #include <vector>
 
 #include "browsing/scene.h"
+#include "tests/support/test_meshes.h"
 
 namespace Tamb::testing {
 
-// A latitude-longitude sphere of radius 1 with two poles: 2 perRing (rings - 1)
-// triangles, wound outward; back colour 0.5 + 0.5 x position, front red.
+// test_meshes::z_sphere_shape: 2 perRing (rings - 1) triangles, wound
+// outward; back colour 0.5 + 0.5 x position, front red.
 inline Mesh0 colour_sphere(int rings, int perRing) {
-    Mesh0 mesh;
-    auto add = [&](const Vec3d& p) {
-        const auto v = mesh.add_vertex(MeshPoint(p[0], p[1], p[2]));
+    Mesh0 mesh = test_meshes::build<Mesh0>(test_meshes::z_sphere_shape(rings, perRing));
+    for (const auto v : mesh.vertices()) {
         mesh.data(v).frontColor = Vec3d(1.0, 0.0, 0.0);
-        mesh.data(v).backColor = 0.5 * p + Vec3d(0.5, 0.5, 0.5);
-        return v;
-    };
-    const auto south = add(Vec3d(0, 0, -1));
-    std::vector<std::vector<Mesh0::VertexHandle>> ring(rings - 1);
-    for (int i = 1; i < rings; ++i) {
-        const double theta = std::numbers::pi * i / rings - std::numbers::pi / 2.0;
-        for (int j = 0; j < perRing; ++j) {
-            const double phi = 2.0 * std::numbers::pi * j / perRing;
-            ring[i - 1].push_back(add(Vec3d(std::cos(theta) * std::cos(phi),
-                                            std::cos(theta) * std::sin(phi), std::sin(theta))));
-        }
-    }
-    const auto north = add(Vec3d(0, 0, 1));
-    for (int j = 0; j < perRing; ++j) {
-        const int k = (j + 1) % perRing;
-        mesh.add_face(south, ring[0][k], ring[0][j]);
-        for (int i = 0; i + 1 < rings - 1; ++i) {
-            mesh.add_face(ring[i][j], ring[i][k], ring[i + 1][k]);
-            mesh.add_face(ring[i][j], ring[i + 1][k], ring[i + 1][j]);
-        }
-        mesh.add_face(ring[rings - 2][j], ring[rings - 2][k], north);
+        mesh.data(v).backColor = 0.5 * toVec3d(mesh.point(v)) + Vec3d(0.5, 0.5, 0.5);
     }
     return mesh;
 }
