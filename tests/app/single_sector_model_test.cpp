@@ -32,14 +32,6 @@ using Tamb::Vec2d;
 
 constexpr double TwoPi = 6.283185307179586;
 
-Polyline2d ring(Vec2d centre, double r, int n = 24) {
-    Polyline2d c;
-    c.closed = true;
-    for (int k = 0; k < n; ++k)
-        c.points.push_back(centre +
-                           Vec2d{r * std::cos(TwoPi * k / n), r * std::sin(TwoPi * k / n)});
-    return c;
-}
 
 class SingleSectorModel : public SketchStepTest {
   protected:
@@ -68,7 +60,7 @@ class SingleSectorModel : public SketchStepTest {
         revolution.verticalProfile.points = {{1.0, 0.0}, {1.2, 1.0}, {1.0, 2.0}};
         Layer& section = m.layers.emplace_back();
         section.type = CLOSED_SECTION;
-        section.verticalProfile = ring({0.0, 1.0}, 0.2, 12);
+        section.verticalProfile = sketch_ring({0.0, 1.0}, 0.2, 12);
         m.foldMode = 1;
     }
 
@@ -110,8 +102,8 @@ TEST_F(SingleSectorModel, ADroppedStep2OfOneSectorGoesThroughStepsThreeToSeven) 
     // The file of a one-sector model: a curve round the axis, and one section
     // curve across the middle of the one wedge (angle pi).
     m.foldAngles = {TwoPi};
-    m.layers[0].horizontalCurves = {ring({0.1, 0.0}, 0.8)};
-    m.layers[1].horizontalCurves = {ring({-1.0, 0.05}, 0.3)};
+    m.layers[0].horizontalCurves = {sketch_ring({0.1, 0.0}, 0.8)};
+    m.layers[1].horizontalCurves = {sketch_ring({-1.0, 0.05}, 0.3)};
     {
         std::ofstream out(path, std::ios::binary);
         m.save_CsHrz(out);

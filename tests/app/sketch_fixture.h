@@ -16,6 +16,17 @@
 #include "app/states/sketch_input.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/test_viewer_window.h"
+#include "util/polyline.h"
+
+// A closed curve of n points round centre: a horizontal profile of radius r.
+inline Tamb::Polyline2d sketch_ring(Tamb::Vec2d centre, double r, int n = 24) {
+    constexpr double TwoPi = 6.283185307179586;
+    Tamb::Polyline2d c;
+    c.closed = true;
+    for (int k = 0; k < n; ++k)
+        c.points.push_back(centre + Tamb::Vec2d{r * std::cos(TwoPi * k / n), r * std::sin(TwoPi * k / n)});
+    return c;
+}
 
 class SketchStepTest : public Tamb::testing::GLContextTest {
   protected:

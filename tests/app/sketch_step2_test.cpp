@@ -18,14 +18,6 @@ using Tamb::Vec2d;
 constexpr double TwoPi = 6.283185307179586;
 constexpr double ThirdTurn = 2.0943951023931953;
 
-Polyline2d ring(Vec2d centre, double r, int n = 24) {
-    Polyline2d c;
-    c.closed = true;
-    for (int k = 0; k < n; ++k)
-        c.points.push_back(centre +
-                           Vec2d{r * std::cos(TwoPi * k / n), r * std::sin(TwoPi * k / n)});
-    return c;
-}
 
 class StepTwo : public SketchStepTest {
   protected:
@@ -206,8 +198,8 @@ TEST_F(StepTwo, SpaceVisitsLayersThenGrains) {
 }
 
 TEST_F(StepTwo, DeleteRemovesCurvesLastFirstThenTheImage) {
-    addLayer(CLOSED_SECTION, true).horizontalCurves = {ring({1, 0}, 0.2), ring({-1, 0}, 0.2)};
-    model.layers[0].grain.horizontalCurve = ring({0, 1}, 0.2);
+    addLayer(CLOSED_SECTION, true).horizontalCurves = {sketch_ring({1, 0}, 0.2), sketch_ring({-1, 0}, 0.2)};
+    model.layers[0].grain.horizontalCurve = sketch_ring({0, 1}, 0.2);
     model.foldMode = 1;
     step.enter();
     model.bgHrz.fileName = "top.png";
@@ -228,7 +220,7 @@ TEST_F(StepTwo, DeleteRemovesCurvesLastFirstThenTheImage) {
 }
 
 TEST_F(StepTwo, HasNextWantsEveryCurve) {
-    const Polyline2d round = ring({0, 0}, 0.5);
+    const Polyline2d round = sketch_ring({0, 0}, 0.5);
     const struct {
         const char* name;
         int foldMode;
@@ -263,7 +255,7 @@ TEST_F(StepTwo, HasNextWantsEveryCurve) {
          {[&] {
              Layer l;
              l.type = CLOSED_SECTION;
-             l.horizontalCurves = {ring({1, 1}, 0.2), ring({-1, 1}, 0.2)};
+             l.horizontalCurves = {sketch_ring({1, 1}, 0.2), sketch_ring({-1, 1}, 0.2)};
              return l;
          }()},
          false},
@@ -273,7 +265,7 @@ TEST_F(StepTwo, HasNextWantsEveryCurve) {
          {[&] {
              Layer l;
              l.type = CLOSED_SECTION;
-             l.horizontalCurves = {ring({1, 1}, 0.2), ring({-1, -1}, 0.2)};
+             l.horizontalCurves = {sketch_ring({1, 1}, 0.2), sketch_ring({-1, -1}, 0.2)};
              return l;
          }()},
          true},
@@ -282,7 +274,7 @@ TEST_F(StepTwo, HasNextWantsEveryCurve) {
          3,
          {[&] {
              Layer l;
-             l.horizontalCurves = {ring({2, 2}, 0.5)};
+             l.horizontalCurves = {sketch_ring({2, 2}, 0.5)};
              return l;
          }()},
          false},
@@ -291,7 +283,7 @@ TEST_F(StepTwo, HasNextWantsEveryCurve) {
          0,
          {[&] {
              Layer l;
-             l.horizontalCurves = {ring({2, 2}, 0.5)};
+             l.horizontalCurves = {sketch_ring({2, 2}, 0.5)};
              return l;
          }()},
          true},
@@ -320,7 +312,7 @@ TEST_F(StepTwo, NextFixesTheFoldModeAndBuildsPolarProfiles) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         model.layers.clear();
-        addLayer(REVOLUTION).horizontalCurves = {ring({0.1, 0}, 0.5)};
+        addLayer(REVOLUTION).horizontalCurves = {sketch_ring({0.1, 0}, 0.5)};
         model.foldAngles.assign(c.sectors,
                                 c.sectors ? TwoPi / static_cast<double>(c.sectors) : 0.0);
         ASSERT_TRUE(step.has_next());
@@ -371,13 +363,13 @@ TEST_F(StepTwo, MessageSaysWhyNextIsUnavailable) {
         std::vector<Layer> layers;
         std::string extra;
     } cases[] = {
-        {"folded, round the axis", 3, {layerWith({ring({0.1, 0}, 0.5)})}, ""},
-        {"folded, off the axis", 3, {layerWith({ring({2, 2}, 0.5)})},
+        {"folded, round the axis", 3, {layerWith({sketch_ring({0.1, 0}, 0.5)})}, ""},
+        {"folded, off the axis", 3, {layerWith({sketch_ring({2, 2}, 0.5)})},
          "\nNo Next: layer 0: the horizontal curve does not go round the axis"},
-        {"plain, off the axis", 0, {layerWith({ring({2, 2}, 0.5)})}, ""},
+        {"plain, off the axis", 0, {layerWith({sketch_ring({2, 2}, 0.5)})}, ""},
         {"no curve yet", 3, {Layer{}}, ""},
         {"second layer off the axis, first still empty", 3,
-         {Layer{}, layerWith({ring({2, 2}, 0.5)})},
+         {Layer{}, layerWith({sketch_ring({2, 2}, 0.5)})},
          "\nNo Next: layer 1: the horizontal curve does not go round the axis"},
     };
     for (const auto& c : cases) {
@@ -408,7 +400,7 @@ TEST_F(StepTwo, MessageSaysWhyNextIsUnavailable) {
 }
 
 TEST_F(StepTwo, ALongDeformDragMovesAClosedCurveRigidly) {
-    addLayer(REVOLUTION).horizontalCurves = {ring({0, 0}, 0.5, 18)};
+    addLayer(REVOLUTION).horizontalCurves = {sketch_ring({0, 0}, 0.5, 18)};
     step.enter();
     key(step, 'W');
     const Polyline2d rest = model.layers[0].horizontalCurves[0];
@@ -432,8 +424,8 @@ TEST_F(StepTwo, ALongDeformDragMovesAClosedCurveRigidly) {
 
 TEST_F(StepTwo, DrawsEveryViewWithoutAnOpenGLComplaint) {
     Layer& layer = addLayer(REVOLUTION, true);
-    layer.horizontalCurves = {ring({0, 0}, 0.5)};
-    layer.grain.horizontalCurve = ring({0, 1}, 0.2);
+    layer.horizontalCurves = {sketch_ring({0, 0}, 0.5)};
+    layer.grain.horizontalCurve = sketch_ring({0, 1}, 0.2);
     layer.grain.curveA.points = {{0, 0}, {1, 1}};
     step.enter();
     model.bgHrz.fileName = "top.png";
