@@ -4,7 +4,18 @@
 #include <QtGui/QOpenGLContext>
 #include <QtOpenGLWidgets/QOpenGLWidget>
 
+#include <mutex>
+
 namespace {
+
+// The workers' contexts join the view's share group on their own threads,
+// all at once when a pool starts; joining and leaving the group go one at a
+// time, since the platform's set-up of shared contexts is not known to be
+// safe when several threads do it together.
+std::mutex& share_group_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
 
 class QtPmvcContext : public PmvcWorkerContext {
   public:
@@ -19,6 +30,7 @@ class QtPmvcContext : public PmvcWorkerContext {
 
     bool makeCurrent() override {
         if (!context_) {
+            const std::lock_guard<std::mutex> lock(share_group_mutex());
             context_ = std::make_unique<QOpenGLContext>();
             context_->setFormat(format_);
             context_->setShareContext(share_);
@@ -34,6 +46,7 @@ class QtPmvcContext : public PmvcWorkerContext {
     void release() override {
         if (!context_)
             return;
+        const std::lock_guard<std::mutex> lock(share_group_mutex());
         context_->doneCurrent();
         context_.reset();
     }
