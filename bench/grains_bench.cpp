@@ -26,12 +26,12 @@
 
 #include <GL/glew.h>
 
-#include <GL/freeglut.h>
-
 #include "app/core.h"
+#include "app/gl_startup.h"
 #include "app/states/state_grain.h"
 #include "app/states/state_synth_hrz.h"
 #include "app/win_codes.h"
+#include "bench/gl_error_watch.h"
 #include "bench/grains_before.h"
 #include "browsing/scene.h"
 #include "modeling/grain_placement.h"
@@ -209,14 +209,8 @@ BENCHMARK(BM_Step7EnterPeakMemory)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmar
 // buffer, before with one kept buffer per grain.
 void BM_Step4Frame(benchmark::State& state) {
     const bool before = state.range(0) != 0;
-    static bool glutReady = false;
-    if (!glutReady) {
-        int argc = 1;
-        char name[] = "bench_grains";
-        char* argv[] = {name, nullptr};
-        glutInit(&argc, argv);
-        glutReady = true;
-    }
+    GLErrorWatch watch(state);
+    ensure_glut();
     Tamb::testing::GLTestContext* context = Tamb::testing::GLTestContext::instance();
     if (!context) {
         state.SkipWithError("no OpenGL context (run under xvfb-run)");
@@ -255,6 +249,7 @@ BENCHMARK(BM_Step4Frame)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->Unit(benchmark::kMilli
 // batch gathered and drawn on its own.
 void BM_Step7Frame(benchmark::State& state) {
     const bool before = state.range(0) != 0;
+    GLErrorWatch watch(state);
     Tamb::testing::GLTestContext* context = Tamb::testing::GLTestContext::instance();
     if (!context) {
         state.SkipWithError("no OpenGL context (run under xvfb-run)");

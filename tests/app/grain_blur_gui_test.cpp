@@ -30,6 +30,7 @@
 #include "main_window_fixture.h"
 #include "mesh_fixtures_app.h"
 #include "scripted_dialogs.h"
+#include "tests/app/swept_grain_layer.h"
 #include "tests/modeling/step_file_fixtures.h"
 
 namespace {
@@ -81,21 +82,7 @@ void install_swept_grain_model() {
     modeler.layers.clear();
     modeler.foldMode = 0;
     modeler.foldAngles.clear();
-    Layer& layer = modeler.layers.emplace_back();
-    layer.verticalProfile.points = {{1.0, 0.0}, {1.2, 1.0}, {1.0, 2.0}};
-    layer.polarProfiles.resize(1);
-    for (int j = 0; j < 8; ++j)
-        layer.polarProfiles[0].points.push_back({1.0, 2.0 * std::numbers::pi * j / 8});
-    layer.polarProfiles[0].closed = true;
-    layer.hasGrain = true;
-    LayerGrain& grain = layer.grain;
-    grain.curveA.points = {{0, -0.5}, {0, -0.25}, {0, 0}, {0, 0.25}, {0, 0.5}};
-    grain.curveB.points = {{0, -0.5}, {0.4, -0.25}, {0.5, 0}, {0.4, 0.25}, {0, 0.5}};
-    for (int k = 0; k < 12; ++k) {
-        const double angle = std::numbers::pi + 2.0 * std::numbers::pi * k / 12;
-        grain.horizontalCurve.points.push_back({std::cos(angle), std::sin(angle)});
-    }
-    grain.horizontalCurve.closed = true;
+    fill_swept_grain_layer(modeler.layers.emplace_back(), true);
     core.viewer.camera = Tamb::Camera{};
 }
 

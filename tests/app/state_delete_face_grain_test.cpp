@@ -15,6 +15,7 @@
 #include "app/states/mesh_numbering.h"
 #include "app/states/state_delete_face.h"
 #include "delete_face_fixture.h"
+#include "tests/app/swept_grain_layer.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/test_viewer_window.h"
@@ -29,22 +30,7 @@ class DeleteFaceGrain : public DeleteFaceStepTest {
     // frame origin, 0.5 wide and 0.5 thick.
     Layer& add_layer(bool withGrain) {
         Layer& layer = core.modeler.layers.emplace_back();
-        layer.verticalProfile.points = {{1.0, 0.0}, {1.2, 1.0}, {1.0, 2.0}};
-        layer.polarProfiles.resize(1);
-        for (int j = 0; j < 8; ++j)
-            layer.polarProfiles[0].points.push_back({1.0, 2.0 * std::numbers::pi * j / 8});
-        layer.polarProfiles[0].closed = true;
-        if (!withGrain)
-            return layer;
-        layer.hasGrain = true;
-        LayerGrain& grain = layer.grain;
-        grain.curveA.points = {{0, -0.5}, {0, -0.25}, {0, 0}, {0, 0.25}, {0, 0.5}};
-        grain.curveB.points = {{0, -0.5}, {0.4, -0.25}, {0.5, 0}, {0.4, 0.25}, {0, 0.5}};
-        for (int k = 0; k < 12; ++k) {
-            const double angle = std::numbers::pi + 2.0 * std::numbers::pi * k / 12;
-            grain.horizontalCurve.points.push_back({std::cos(angle), std::sin(angle)});
-        }
-        grain.horizontalCurve.closed = true;
+        fill_swept_grain_layer(layer, withGrain);
         return layer;
     }
 };

@@ -171,14 +171,7 @@ TEST(UpdateCut, ACutWithoutCutFaceEndsCleanlyWithOneLine) {
         Scene scene = c.emptyScene ? Scene() : two_spheres();
         scene.prepare();
         CutContext cut;
-        cut.param.mode = c.mode;
-        if (c.mode == 4) {
-            cut.param.wedge_begin = c.a;
-            cut.param.wedge_end = c.b;
-        } else {
-            cut.param.slice_bottom = c.a;
-            cut.param.slice_top = c.b;
-        }
+        cut.param = cut_fixtures::bounded(c.mode, c.a, c.b);
         ConsoleCapture console;
         EXPECT_TRUE(update_cut(cut, scene, cut_fixtures::default_view()));
         EXPECT_EQ(console.out(), "The cut crosses no surface: the cut face is empty.\n");
@@ -310,14 +303,7 @@ TEST(UpdateCut, PlanesAndWedgesThroughRowsOfVerticesCutCleanly) {
             s.mesh.isTwoSided = true;
         scene.prepare();
         CutContext cut;
-        cut.param.mode = c.mode;
-        if (c.mode == 4) {
-            cut.param.wedge_begin = c.a;
-            cut.param.wedge_end = c.b;
-        } else {
-            cut.param.slice_bottom = c.a;
-            cut.param.slice_top = c.b;
-        }
+        cut.param = cut_fixtures::bounded(c.mode, c.a, c.b);
         Tamb::srand(5);
         ConsoleCapture console;
         ASSERT_TRUE(update_cut(cut, scene, cut_fixtures::default_view()));
@@ -393,16 +379,8 @@ TEST(UpdateCut, TheCutFaceMeetsTheClippedSurfacesToTheBit) {
             }
         scene.prepare();
         CutContext cut;
-        cut.param.mode = c.mode;
-        if (c.mode == 0) {
-            cut.param = cut_fixtures::freeform(cut_fixtures::horizontal_stroke());
-        } else if (c.mode == 4) {
-            cut.param.wedge_begin = c.a;
-            cut.param.wedge_end = c.b;
-        } else {
-            cut.param.slice_bottom = c.a;
-            cut.param.slice_top = c.b;
-        }
+        cut.param = c.mode == 0 ? cut_fixtures::freeform(cut_fixtures::horizontal_stroke())
+                                : cut_fixtures::bounded(c.mode, c.a, c.b);
         Tamb::srand(5);
         ASSERT_TRUE(cut_scene(scene, cut));
         ASSERT_GT(scene.cutFace.n_faces(), 0u);

@@ -42,6 +42,21 @@ inline CutParam freeform(const std::vector<Tamb::Vec2d>& stroke) {
     return param;
 }
 
+// A cut of mode with its two bounds: wedge begin and end (mode 4), or slab
+// bottom and top (the slice modes).
+inline CutParam bounded(int mode, double low, double high) {
+    CutParam param;
+    param.mode = mode;
+    if (mode == 4) {
+        param.wedge_begin = low;
+        param.wedge_end = high;
+    } else {
+        param.slice_bottom = low;
+        param.slice_top = high;
+    }
+    return param;
+}
+
 } // namespace cut_fixtures
 
 #include "browsing/scene.h"

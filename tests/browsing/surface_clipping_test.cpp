@@ -425,14 +425,7 @@ TEST(ClipSurface, BoundsThroughRowsOfVerticesKeepExactlyTheFacesInside) {
 
         Scene scene = cut_fixtures::scene_of(source);
         CutContext cut;
-        cut.param.mode = c.mode;
-        if (c.mode == 4) {
-            cut.param.wedge_begin = c.low;
-            cut.param.wedge_end = c.high;
-        } else {
-            cut.param.slice_bottom = c.low;
-            cut.param.slice_top = c.high;
-        }
+        cut.param = cut_fixtures::bounded(c.mode, c.low, c.high);
         compute_cut_distances(scene, cut);
         Mesh3 clipped;
         std::vector<Tamb::Polyline3d> lines;
