@@ -163,9 +163,9 @@ std::string Program::output() const {
 
 Session::Session() {
     XSetErrorHandler(ignoreErrors);
-    // The server resets when its last client leaves (the program of the
-    // previous test, with this test's own connection) and refuses connections
-    // meanwhile.
+    // A server started without -noreset resets when its last client leaves
+    // (the program of the previous test, with this test's own connection)
+    // and refuses connections meanwhile.
     waitUntil([this] { return (display_ = XOpenDisplay(nullptr)) != nullptr; },
               std::chrono::seconds(10));
     if (!display_)

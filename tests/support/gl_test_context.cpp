@@ -5,7 +5,10 @@
 #include <GL/glxext.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <memory>
+#include <thread>
 
 namespace Tamb::testing {
 
@@ -76,7 +79,13 @@ bool GLTestContext::create(std::string& why) {
     handles_ = std::make_unique<Handles>();
     // Shared contexts are made current on other threads over this connection.
     XInitThreads();
+    // A server started without -noreset resets when its last client leaves
+    // and refuses connections meanwhile: another test may just have exited.
     Display* display = XOpenDisplay(nullptr);
+    for (int attempt = 0; !display && attempt < 100 && std::getenv("DISPLAY"); ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        display = XOpenDisplay(nullptr);
+    }
     if (!display) {
         why = "cannot open the X display (run the tests under xvfb-run)";
         return false;
