@@ -1,79 +1,115 @@
 #include "browsing/mesh_list_files.h"
 
-#include <tinyxml.h>
-
+#include <algorithm>
 #include <array>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
+#include <functional>
 #include <ostream>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "browsing/mesh_list_readers.h"
-#include "modeling/byte_reader.h"
+#include "browsing/mesh_list_writers.h"
 #include "modeling/reported_file_io.h"
-#include "util/text_numbers.h"
+#include "util/regular_file_reader.h"
 
 namespace {
 
-using Tamb::Vec3d;
-
-// The three corners of a triangle in the stored order.
-std::array<int, 3> corners(const Mesh0& mesh, Mesh0::FaceHandle fh) {
-    const auto h0 = mesh.halfedge_handle(fh);
-    const auto h1 = mesh.next_halfedge_handle(h0);
-    const auto h2 = mesh.next_halfedge_handle(h1);
-    return {mesh.to_vertex_handle(h0).idx(), mesh.to_vertex_handle(h1).idx(),
-            mesh.to_vertex_handle(h2).idx()};
-}
-
-// Keeps nothing: counts the meshes that will become surfaces.
-class SurfaceCounter : public MeshListSink {
-  public:
-    std::size_t surfaces = 0;
-
-    void begin_mesh(const MeshListFlags&) override { faces_ = 0; }
-    void vertex(const MeshListVertex&) override {}
-    void face(const std::array<int, 3>&) override { ++faces_; }
-    void end_mesh() override { surfaces += faces_ > 0 ? 1 : 0; }
-
-  private:
-    std::size_t faces_ = 0;
+// A mesh of the file that will become a surface: its place among all the
+// file's meshes and its counts, so that the surface is allocated once.
+struct SurfacePlan {
+    std::size_t mesh = 0;
+    std::size_t vertices = 0;
+    std::size_t faces = 0;
 };
 
-// Makes a new surface of each mesh that has a face, from a file already
-// checked. A mesh without faces has nothing to show, cut or save (its lone
-// vertices would only widen the scene's box and could take the outermost
-// mark from the real outer surface), and would cost a whole Surface record,
-// some 5 KB, for as little as 11 bytes of file: it is left out.
+// Keeps only the plans: one small record per mesh that has a face, which
+// takes some 95 bytes of file at least.
+class SurfacePlanner : public MeshListSink {
+  public:
+    std::vector<SurfacePlan> plans;
+
+    void begin_mesh(const MeshListFlags&) override { current_ = {meshes_++, 0, 0}; }
+    void vertex(const MeshListVertex&) override { ++current_.vertices; }
+    void face(const std::array<int, 3>&) override { ++current_.faces; }
+    void end_mesh() override {
+        if (current_.faces > 0)
+            plans.push_back(current_);
+    }
+
+  private:
+    std::size_t meshes_ = 0;
+    SurfacePlan current_;
+};
+
+// Makes a new surface of each planned mesh, from a file already checked. A
+// mesh without faces has nothing to show, cut or save (its lone vertices
+// would only widen the scene's box and could take the outermost mark from
+// the real outer surface), and would cost a whole Surface record, some 5 KB,
+// for as little as 11 bytes of file: it is passed over.
 class SurfaceBuilder : public MeshListSink {
   public:
-    explicit SurfaceBuilder(std::size_t count) { surfaces.reserve(count + 1); }
+    explicit SurfaceBuilder(std::vector<SurfacePlan> plans) : plans_(std::move(plans)) {
+        surfaces.reserve(plans_.size());
+    }
 
     std::vector<Surface> surfaces;
 
+    // The file read as it did when it was planned (it was not changed in between).
+    bool as_planned() const { return asPlanned_ && next_ == plans_.size(); }
+
     void begin_mesh(const MeshListFlags& flags) override {
+        building_ = next_ < plans_.size() && plans_[next_].mesh == meshes_;
+        ++meshes_;
+        vertices_ = faceCount_ = 0;
+        if (!building_)
+            return;
+        const SurfacePlan& plan = plans_[next_++];
         Mesh0& mesh = surfaces.emplace_back().mesh;
         mesh.isTwoSided = flags.isTwoSided;
         mesh.isHole = flags.isHole;
         mesh.hasBlur = flags.hasBlur;
+        // A triangle mesh has at most 3 edges a face; by Euler's formula
+        // about V + F for a surface of genus 0 and a little more per handle.
+        mesh.reserve(plan.vertices, std::min(plan.vertices + plan.faces, 3 * plan.faces), plan.faces);
         faces_.clear();
     }
     void vertex(const MeshListVertex& v) override {
+        ++vertices_;
+        if (!building_)
+            return;
         Mesh0& mesh = surfaces.back().mesh;
         auto& data = mesh.data(mesh.add_vertex(toMeshPoint(v.point)));
         data.frontColor = v.front;
         data.backColor = v.back;
         data.blur = v.blur;
     }
-    void face(const std::array<int, 3>& f) override { faces_.push_back(f); }
-    void end_mesh() override {
+    // Once all of the mesh's vertices are in, a face goes in at once, in file
+    // order; before that (the XML form may list faces first) it waits for
+    // end_mesh, and so does any with an index the parser has yet to refuse.
+    void face(const std::array<int, 3>& f) override {
+        ++faceCount_;
+        if (!building_)
+            return;
         Mesh0& mesh = surfaces.back().mesh;
-        // A face the mesh library refuses (non-manifold) is reported by it and left out.
+        const auto inside = [&](int v) { return static_cast<std::size_t>(v) < mesh.n_vertices(); };
+        if (faces_.empty() && vertices_ == plans_[next_ - 1].vertices && inside(f[0]) && inside(f[1]) &&
+            inside(f[2]))
+            add_face(mesh, f);
+        else
+            faces_.push_back(f);
+    }
+    void end_mesh() override {
+        if (!building_) {
+            asPlanned_ = asPlanned_ && faceCount_ == 0;
+            return;
+        }
+        const SurfacePlan& plan = plans_[next_ - 1];
+        asPlanned_ = asPlanned_ && vertices_ == plan.vertices && faceCount_ == plan.faces;
+        Mesh0& mesh = surfaces.back().mesh;
         for (const auto& f : faces_)
-            mesh.add_face(Mesh0::VertexHandle(f[0]), Mesh0::VertexHandle(f[1]), Mesh0::VertexHandle(f[2]));
+            add_face(mesh, f);
         faces_ = {};
         if (mesh.n_faces() == 0) {
             surfaces.pop_back();
@@ -86,21 +122,36 @@ class SurfaceBuilder : public MeshListSink {
     }
 
   private:
+    // A face the mesh library refuses (non-manifold) is reported by it and left out.
+    static void add_face(Mesh0& mesh, const std::array<int, 3>& f) {
+        mesh.add_face(Mesh0::VertexHandle(f[0]), Mesh0::VertexHandle(f[1]), Mesh0::VertexHandle(f[2]));
+    }
+
+    std::vector<SurfacePlan> plans_;
+    std::size_t next_ = 0;
+    std::size_t meshes_ = 0;
+    bool building_ = false;
+    bool asPlanned_ = true;
+    std::size_t vertices_ = 0;
+    std::size_t faceCount_ = 0;
     std::vector<std::array<int, 3>> faces_;
 };
 
-// The file is checked with a sink that keeps nothing before any surface is
-// made, so a refused file costs only its bytes; the Scene changes only once
-// all of it was read.
-MeshListParse load_checked(std::string_view bytes, MeshListParse (*parse)(std::string_view, MeshListSink&),
-                           Scene& scene) {
-    SurfaceCounter counter;
-    const MeshListParse checked = parse(bytes, counter);
+using MeshListPass = std::function<MeshListParse(MeshListSink&)>;
+
+// The file is checked with a sink that keeps next to nothing before any
+// surface is made, so a refused file costs only what reading it takes; the
+// Scene changes only once all of it was read.
+MeshListParse load_checked(const MeshListPass& parse, Scene& scene) {
+    SurfacePlanner planner;
+    const MeshListParse checked = parse(planner);
     if (checked != MeshListParse::Read)
         return checked;
-    SurfaceBuilder builder(counter.surfaces);
-    // The same bytes read the same way again.
-    if (parse(bytes, builder) != MeshListParse::Read)
+    SurfaceBuilder builder(std::move(planner.plans));
+    const MeshListParse read = parse(builder);
+    if (read != MeshListParse::Read)
+        return read == MeshListParse::Unreadable ? read : MeshListParse::Damaged;
+    if (!builder.as_planned())
         return MeshListParse::Damaged;
     scene.surfaces = std::move(builder.surfaces);
     // Strokes of the old surfaces must not outlive them.
@@ -108,134 +159,31 @@ MeshListParse load_checked(std::string_view bytes, MeshListParse (*parse)(std::s
     return MeshListParse::Read;
 }
 
-// ---- writers ----
-
-void putU32(std::ostream& out, std::uint32_t bits) {
-    const char bytes[4] = {static_cast<char>(bits & 0xFFu), static_cast<char>((bits >> 8) & 0xFFu),
-                           static_cast<char>((bits >> 16) & 0xFFu),
-                           static_cast<char>((bits >> 24) & 0xFFu)};
-    out.write(bytes, 4);
-}
-void putI32(std::ostream& out, std::int64_t value) {
-    putU32(out, static_cast<std::uint32_t>(static_cast<std::int32_t>(value)));
-}
-void putF32(std::ostream& out, double value) {
-    const float f = static_cast<float>(value);
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &f, sizeof bits);
-    putU32(out, bits);
-}
-void putVec3(std::ostream& out, const Vec3d& v) {
-    putF32(out, v[0]);
-    putF32(out, v[1]);
-    putF32(out, v[2]);
-}
-
-void writeLmv(std::ostream& out, const Scene& scene) {
-    putI32(out, static_cast<std::int64_t>(scene.surfaces.size()));
-    for (const Surface& surface : scene.surfaces) {
-        const Mesh0& mesh = surface.mesh;
-        const char flags[3] = {static_cast<char>(mesh.isTwoSided ? 1 : 0),
-                               static_cast<char>(mesh.isHole ? 1 : 0),
-                               static_cast<char>(mesh.hasBlur ? 1 : 0)};
-        out.write(flags, 3);
-        putI32(out, static_cast<std::int64_t>(mesh.n_vertices()));
-        for (const auto vh : mesh.vertices()) {
-            const auto& data = mesh.data(vh);
-            putVec3(out, toVec3d(mesh.point(vh)));
-            putVec3(out, data.frontColor);
-            if (mesh.isTwoSided) putVec3(out, data.backColor);
-            if (mesh.hasBlur) putF32(out, data.blur);
-        }
-        putI32(out, static_cast<std::int64_t>(mesh.n_faces()));
-        for (const auto fh : mesh.faces())
-            for (const int v : corners(mesh, fh)) putI32(out, v);
-    }
-}
-
-// "%g" as the C locale prints it, whatever the program's locale.
-void set_double(TiXmlElement& element, const char* name, double value) {
-    element.SetAttribute(name, Tamb::format_g6(value).c_str());
-}
-
-TiXmlDocument buildXml(const Scene& scene) {
-    TiXmlDocument doc;
-    doc.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
-    auto* list = new TiXmlElement("mesh_list");
-    doc.LinkEndChild(list);
-    list->SetAttribute("size", static_cast<int>(scene.surfaces.size()));
-    for (const Surface& surface : scene.surfaces) {
-        const Mesh0& mesh = surface.mesh;
-        auto* element = new TiXmlElement("mesh");
-        list->LinkEndChild(element);
-        element->SetAttribute("is_two_sided", mesh.isTwoSided ? 1 : 0);
-        element->SetAttribute("is_hole", mesh.isHole ? 1 : 0);
-        element->SetAttribute("has_blur", mesh.hasBlur ? 1 : 0);
-        auto* vertices = new TiXmlElement("vertex_list");
-        element->LinkEndChild(vertices);
-        vertices->SetAttribute("size", static_cast<int>(mesh.n_vertices()));
-        for (const auto vh : mesh.vertices()) {
-            const auto& data = mesh.data(vh);
-            const MeshPoint& p = mesh.point(vh);
-            auto* v = new TiXmlElement("vertex");
-            vertices->LinkEndChild(v);
-            set_double(*v, "x", p[0]);
-            set_double(*v, "y", p[1]);
-            set_double(*v, "z", p[2]);
-            if (mesh.isTwoSided) {
-                set_double(*v, "front_r", data.frontColor[0]);
-                set_double(*v, "front_g", data.frontColor[1]);
-                set_double(*v, "front_b", data.frontColor[2]);
-                set_double(*v, "back_r", data.backColor[0]);
-                set_double(*v, "back_g", data.backColor[1]);
-                set_double(*v, "back_b", data.backColor[2]);
-            } else {
-                set_double(*v, "r", data.frontColor[0]);
-                set_double(*v, "g", data.frontColor[1]);
-                set_double(*v, "b", data.frontColor[2]);
-            }
-            if (mesh.hasBlur) set_double(*v, "blur_value", data.blur);
-        }
-        auto* faces = new TiXmlElement("face_list");
-        element->LinkEndChild(faces);
-        faces->SetAttribute("size", static_cast<int>(mesh.n_faces()));
-        for (const auto fh : mesh.faces()) {
-            const auto c = corners(mesh, fh);
-            auto* f = new TiXmlElement("face");
-            faces->LinkEndChild(f);
-            f->SetAttribute("vid0", c[0]);
-            f->SetAttribute("vid1", c[1]);
-            f->SetAttribute("vid2", c[2]);
-        }
-    }
-    return doc;
-}
-
 } // namespace
 
 bool save_mesh_list_xml(const Scene& scene, const std::string& path) {
-    const TiXmlDocument doc = buildXml(scene);
-    TiXmlPrinter printer;
-    printer.SetIndent("    ");
-    doc.Accept(&printer);
-    const std::string text = printer.Str();
     return write_file_reporting(
-        path, [&](std::ostream& out) { out.write(text.data(), static_cast<std::streamsize>(text.size())); },
-        OpenFailureLine::Silent);
+        path, [&](std::ostream& out) { write_mesh_list_xml(out, scene); }, OpenFailureLine::Silent);
 }
 
 bool save_mesh_list_lmv(const std::string& path, const Scene& scene) {
-    return write_file_reporting(path, [&](std::ostream& out) { writeLmv(out, scene); });
+    return write_file_reporting(path, [&](std::ostream& out) { write_mesh_list_lmv(out, scene); });
 }
 
 bool load_mesh_list_xml(const std::string& path, Scene& scene) {
-    std::string text;
-    if (read_file_bytes(path, text) != FileBytes::Read)
+    // Read twice by pieces, never held whole: once to check, once to build.
+    Tamb::RegularFileReader file(path);
+    if (!file.is_open())
         return false;
-    switch (load_checked(text, &parse_mesh_list_xml, scene)) {
+    const MeshListBytes bytes = [&](char* to, std::size_t room) { return file.read(to, room); };
+    const MeshListPass parse = [&](MeshListSink& sink) {
+        return file.rewind() ? parse_mesh_list_xml(bytes, sink) : MeshListParse::Unreadable;
+    };
+    switch (load_checked(parse, scene)) {
     case MeshListParse::Read:
         return true;
     case MeshListParse::NotXml:
+    case MeshListParse::Unreadable:
         return false;
     case MeshListParse::Damaged:
         break;
@@ -245,6 +193,7 @@ bool load_mesh_list_xml(const std::string& path, Scene& scene) {
 
 bool load_mesh_list_lmv(const std::string& path, Scene& scene) {
     return load_file_reporting(path, [&](std::string_view bytes) {
-        return load_checked(bytes, &parse_mesh_list_lmv, scene) == MeshListParse::Read;
+        const MeshListPass parse = [&](MeshListSink& sink) { return parse_mesh_list_lmv(bytes, sink); };
+        return load_checked(parse, scene) == MeshListParse::Read;
     });
 }

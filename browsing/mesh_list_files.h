@@ -1,10 +1,10 @@
 #pragma once
 // Mesh-list files: every coloured surface of the Scene in one file, as an XML
-// document (".xml", written with TinyXML) or a little-endian binary without header
-// (".lmv"). Stored per surface: isTwoSided, isHole, hasBlur; per vertex the
-// point, frontColor, backColor (two-sided only) and blur (with blur only); per
-// face its three vertex indices (to-vertices of h, next(h), next(next(h))).
-// Nothing else of the Surface is kept.
+// document (".xml", in TinyXML's printed layout) or a little-endian binary
+// without header (".lmv"). Stored per surface: isTwoSided, isHole, hasBlur;
+// per vertex the point, frontColor, backColor (two-sided only) and blur (with
+// blur only); per face its three vertex indices (to-vertices of h, next(h),
+// next(next(h))). Nothing else of the Surface is kept.
 //
 // XML: <mesh_list size> of <mesh is_two_sided is_hole has_blur>, each holding
 // <vertex_list size> of <vertex x y z front_r front_g front_b back_r back_g
@@ -17,17 +17,20 @@
 //
 // Numbers are written and read the same in every locale.
 //
-// Writers replace the file atomically (a failure leaves an old file as it was).
+// Writers replace the file atomically (a failure leaves an old file as it
+// was) and print it as they walk the Scene, holding no copy of it.
 // Readers take only a regular file (a FIFO would block, a device never end),
 // check all of it before they make anything (browsing/mesh_list_readers.h
-// says what is damaged), then make a new surface (show NONE, invisible, face
-// and vertex normals computed) of every mesh that ends with a face and replace
-// scene.surfaces, clearing the scene's renderer. A mesh without faces makes
-// no surface: it holds nothing to show or cut, and thousands of them in a
-// small file would each cost a whole Surface. A damaged file prints
-// "Couldn't read file: " and the path and leaves the Scene as it was; it
-// costs no memory beyond its own bytes. A face the mesh library refuses (a
-// non-manifold one) is reported by the library and left out.
+// says what is damaged), then read it again and make a new surface (show
+// NONE, invisible, face and vertex normals computed), allocated at its final
+// size, of every mesh that ends with a face, and replace scene.surfaces,
+// clearing the scene's renderer. A mesh without faces makes no surface: it
+// holds nothing to show or cut, and thousands of them in a small file would
+// each cost a whole Surface. A damaged file prints "Couldn't read file: " and
+// the path and leaves the Scene as it was; it costs no memory beyond its own
+// bytes (the XML form is read by pieces, so not even those). A face the mesh
+// library refuses (a non-manifold one) is reported by the library and left
+// out.
 
 #include <string>
 

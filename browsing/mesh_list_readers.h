@@ -4,9 +4,12 @@
 // in file order, to a sink and refuses a damaged file. They allocate nothing
 // that grows with the file, so a caller can check a file with a sink that
 // keeps nothing and only then build from it; a refusal then costs no more
-// than the file's bytes. A refusal can come after some meshes were handed on.
+// than the file's bytes (the XML parser reads by pieces and holds only a
+// piece). A refusal can come after some meshes were handed on.
 
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <string_view>
 
 #include "util/vector.h"
@@ -33,8 +36,9 @@ class MeshListSink {
     // Vertex indices count from 0 in the order of these calls within a mesh.
     virtual void vertex(const MeshListVertex& vertex) = 0;
     // Three different indices. The XML form may list faces before vertices,
-    // so an index is known to be inside the mesh only once end_mesh comes:
-    // a sink adds its faces there.
+    // and a damaged file is refused only at the end of its mesh, so an index
+    // is known to be inside the mesh only once end_mesh comes: a sink adds a
+    // face before that only where it checked the index itself.
     virtual void face(const std::array<int, 3>& corners) = 0;
     virtual void end_mesh() = 0;
 };
@@ -43,7 +47,12 @@ enum class MeshListParse {
     Read,
     NotXml,  // not a well-formed XML document (the XML form only)
     Damaged, // readable, but not a mesh list the writers make
+    Unreadable, // reading the bytes failed (the XML form only)
 };
+
+// The XML form's bytes in order: fills up to room bytes at to and returns
+// how many came, 0 at the end, -1 when reading failed.
+using MeshListBytes = std::function<std::ptrdiff_t(char* to, std::size_t room)>;
 
 // The XML form, read as a stream (expat). Damaged: a root other than
 // mesh_list, elements nested deeper than mesh_list > mesh > vertex_list or
@@ -52,8 +61,8 @@ enum class MeshListParse {
 // attribute that is not a number (doubles finite, ints within int), a vertex
 // index outside its mesh or repeated within a face. Missing vertex
 // attributes keep MeshListVertex's defaults, missing flags are 0, sizes are
-// not read. Text and comments are ignored; nothing outside the text is read.
-MeshListParse parse_mesh_list_xml(std::string_view text, MeshListSink& sink);
+// not read. Text and comments are ignored.
+MeshListParse parse_mesh_list_xml(const MeshListBytes& read, MeshListSink& sink);
 
 // The LMV form: Damaged when a count is negative or beyond the bytes left, a
 // value is not finite, an index is outside its mesh or repeated within a

@@ -16,8 +16,8 @@ namespace {
 
 // mesh_list > mesh > vertex_list / face_list > vertex / face.
 constexpr int MaxDepth = 4;
-// Fed to the parser in pieces: its length argument is an int.
-constexpr std::size_t Piece = std::size_t{1} << 20;
+// Read and parsed a piece at a time: the file is never held whole.
+constexpr std::size_t Piece = std::size_t{1} << 18;
 
 enum class Role { Document, MeshList, Mesh, VertexList, FaceList, Element, Ignored };
 
@@ -47,7 +47,7 @@ class XmlMeshListReader {
   public:
     explicit XmlMeshListReader(MeshListSink& sink) : sink_(sink) {}
 
-    MeshListParse parse(std::string_view text) {
+    MeshListParse parse(const MeshListBytes& read) {
         const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate(nullptr),
                                                                                   &XML_ParserFree);
         if (!parser)
@@ -56,15 +56,20 @@ class XmlMeshListReader {
         XML_SetUserData(parser_, this);
         XML_SetElementHandler(parser_, &XmlMeshListReader::on_start, &XmlMeshListReader::on_end);
         XML_SetStartDoctypeDeclHandler(parser_, &XmlMeshListReader::on_doctype);
-        std::size_t at = 0;
-        do {
-            const std::size_t n = std::min(Piece, text.size() - at);
-            const bool last = at + n == text.size();
-            if (XML_Parse(parser_, text.data() + at, static_cast<int>(n), last) != XML_STATUS_OK)
+        for (;;) {
+            // Read straight into the parser's own buffer: no copy of the piece.
+            void* buffer = XML_GetBuffer(parser_, static_cast<int>(Piece));
+            if (!buffer)
+                return MeshListParse::NotXml;
+            const std::ptrdiff_t got = read(static_cast<char*>(buffer), Piece);
+            if (got < 0 || static_cast<std::size_t>(got) > Piece)
+                return MeshListParse::Unreadable;
+            const bool last = got == 0;
+            if (XML_ParseBuffer(parser_, static_cast<int>(got), last) != XML_STATUS_OK)
                 return damaged_ ? MeshListParse::Damaged : MeshListParse::NotXml;
-            at += n;
-        } while (at < text.size());
-        return MeshListParse::Read;
+            if (last)
+                return MeshListParse::Read;
+        }
     }
 
   private:
@@ -217,7 +222,7 @@ class XmlMeshListReader {
 
 } // namespace
 
-MeshListParse parse_mesh_list_xml(std::string_view text, MeshListSink& sink) {
+MeshListParse parse_mesh_list_xml(const MeshListBytes& read, MeshListSink& sink) {
     XmlMeshListReader reader(sink);
-    return reader.parse(text);
+    return reader.parse(read);
 }

@@ -23,11 +23,14 @@ std::string_view number_part(std::string_view text) {
 
 } // namespace
 
-std::string format_g6(double value) {
+char* format_g6_to(double value, char* out) {
     // to_chars with a precision prints as printf does in the C locale.
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
-    return std::string(text, result.ptr);
+    return std::to_chars(out, out + G6Chars, value, std::chars_format::general, 6).ptr;
+}
+
+std::string format_g6(double value) {
+    char text[G6Chars];
+    return std::string(text, format_g6_to(value, text));
 }
 
 bool parse_finite_double(std::string_view text, double& value) {

@@ -4,6 +4,7 @@
 // printf and scanf families would then write and read "0,5" where the files
 // hold "0.5". These never consult the locale.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,10 @@ namespace Tamb {
 // value as "%g" prints it in the C locale: six significant digits, trailing
 // zeros dropped, an exponent below 1e-4 and from 1e6 on ("1.23457e+08").
 std::string format_g6(double value);
+// Room enough for any text of format_g6.
+constexpr std::size_t G6Chars = 32;
+// format_g6 into out (G6Chars of room), without allocating; returns the end.
+char* format_g6_to(double value, char* out);
 
 // The whole of text as a decimal number; surrounding blanks and one leading
 // '+' are allowed. False, value untouched, for anything else: junk after the
