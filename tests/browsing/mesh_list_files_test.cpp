@@ -20,6 +20,7 @@
 #include "scene_fixtures.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/scoped_locale.h"
+#include "tests/support/test_meshes.h"
 
 namespace {
 
@@ -143,6 +144,34 @@ TEST_F(MeshListFilesTest, RoundTripsOfBothForms) {
     ASSERT_TRUE(save_mesh_list_lmv(path("b.lmv"), fromLmv));
     EXPECT_EQ(read(path("b.xml")), read(path("a.xml")));
     EXPECT_EQ(read(path("b.lmv")), read(path("a.lmv")));
+}
+
+// Files larger than the pieces the writers put out and the XML reader takes
+// in: nothing is lost or doubled at a piece's edge, and both passes of the
+// reader see the whole file.
+TEST_F(MeshListFilesTest, LargeFilesReadBackWhole) {
+    Scene scene = sample_scene();
+    Mesh0 sphere = test_meshes::uv_sphere(150, 200);
+    sphere.isTwoSided = true;
+    sphere.hasBlur = true;
+    for (const auto v : sphere.vertices())
+        sphere.data(v).blur = 0.001 * v.idx();
+    scene.surfaces.push_back(surface(sphere));
+    ASSERT_TRUE(save_mesh_list_xml(scene, path("big.xml")));
+    ASSERT_TRUE(save_mesh_list_lmv(path("big.lmv"), scene));
+    ASSERT_GT(read(path("big.lmv")).size(), std::size_t{1} << 20);
+    Scene fromXml = marker_scene();
+    Scene fromLmv = marker_scene();
+    ASSERT_TRUE(load_mesh_list_xml(path("big.xml"), fromXml));
+    ASSERT_TRUE(load_mesh_list_lmv(path("big.lmv"), fromLmv));
+    {
+        SCOPED_TRACE("xml");
+        expect_read_back(scene, fromXml, g6);
+    }
+    {
+        SCOPED_TRACE("lmv");
+        expect_read_back(scene, fromLmv, f32);
+    }
 }
 
 TEST_F(MeshListFilesTest, XmlLayout) {
