@@ -54,7 +54,8 @@ class SurfaceBuilder : public MeshListSink {
     void end_mesh() override {
         Mesh0& mesh = surfaces.back().mesh;
         for (const auto& f : faces_)
-            mesh.add_face(Mesh0::VertexHandle(f[0]), Mesh0::VertexHandle(f[1]), Mesh0::VertexHandle(f[2]));
+            mesh.add_face(Mesh0::VertexHandle(f[0]), Mesh0::VertexHandle(f[1]),
+                          Mesh0::VertexHandle(f[2]));
         faces_ = {};
         if (mesh.n_faces() == 0) {
             surfaces.pop_back();
@@ -100,7 +101,8 @@ MeshListParse parse_xml_text(std::string_view text, MeshListSink& sink) {
 
 void putU32(std::ostream& out, std::uint32_t bits) {
     const char bytes[4] = {static_cast<char>(bits & 0xFFu), static_cast<char>((bits >> 8) & 0xFFu),
-                           static_cast<char>((bits >> 16) & 0xFFu), static_cast<char>((bits >> 24) & 0xFFu)};
+                           static_cast<char>((bits >> 16) & 0xFFu),
+                           static_cast<char>((bits >> 24) & 0xFFu)};
     out.write(bytes, 4);
 }
 void putF32(std::ostream& out, double value) {
@@ -119,7 +121,8 @@ void writeLmv(std::ostream& out, const Scene& scene) {
     putU32(out, static_cast<std::uint32_t>(scene.surfaces.size()));
     for (const Surface& surface : scene.surfaces) {
         const Mesh0& mesh = surface.mesh;
-        const char flags[3] = {static_cast<char>(mesh.isTwoSided ? 1 : 0), static_cast<char>(mesh.isHole ? 1 : 0),
+        const char flags[3] = {static_cast<char>(mesh.isTwoSided ? 1 : 0),
+                               static_cast<char>(mesh.isHole ? 1 : 0),
                                static_cast<char>(mesh.hasBlur ? 1 : 0)};
         out.write(flags, 3);
         putU32(out, static_cast<std::uint32_t>(mesh.n_vertices()));

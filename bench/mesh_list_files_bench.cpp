@@ -1,6 +1,7 @@
 // Mesh-list files of 10^6 faces written and read as the program does, from
-// and to a file on disk: one two-sided surface with colours and blur, a UV
-// sphere of 500,002 vertices and 10^6 faces.
+// and to a file on disk: one surface, a UV sphere of 500,002 vertices and
+// 10^6 faces, two-sided with colours and blur (and one-sided without blur
+// for the last rows).
 //
 // Every iteration runs in a child process of its own, so that each has its
 // own peak: the time of the call (manual time), peak_MB, the resident memory
@@ -38,27 +39,33 @@ namespace fs = std::filesystem;
 constexpr int Stacks = 501;
 constexpr int Slices = 1000;
 
+// The surface of the files: two-sided with colours and blur. The
+// one-sided one without blur makes a smaller XML file of the same mesh, so
+// its peak per file byte is the higher one.
+Scene make_scene(bool twoSidedBlurred) {
+    Scene s;
+    Mesh0 mesh = test_meshes::build<Mesh0>(test_meshes::uv_sphere_shape(Stacks, Slices));
+    mesh.isTwoSided = twoSidedBlurred;
+    mesh.hasBlur = twoSidedBlurred;
+    for (const auto vh : mesh.vertices()) {
+        const MeshPoint& p = mesh.point(vh);
+        auto& data = mesh.data(vh);
+        data.frontColor = {0.5 + 0.5 * p[0], 0.5 + 0.25 * p[1], 0.3 + 0.1 * p[2]};
+        data.backColor = {0.2 + 0.3 * p[1], 0.7 - 0.2 * p[2], 0.5 + 0.5 * p[0]};
+        data.blur = 0.01 + 0.005 * (p[0] + p[1]);
+    }
+    s.surfaces.emplace_back().mesh = mesh;
+    return s;
+}
+
 const Scene& big_scene() {
-    static const Scene scene = [] {
-        Scene s;
-        Mesh0 mesh = test_meshes::build<Mesh0>(test_meshes::uv_sphere_shape(Stacks, Slices));
-        mesh.isTwoSided = true;
-        mesh.hasBlur = true;
-        for (const auto vh : mesh.vertices()) {
-            const MeshPoint& p = mesh.point(vh);
-            auto& data = mesh.data(vh);
-            data.frontColor = {0.5 + 0.5 * p[0], 0.5 + 0.25 * p[1], 0.3 + 0.1 * p[2]};
-            data.backColor = {0.2 + 0.3 * p[1], 0.7 - 0.2 * p[2], 0.5 + 0.5 * p[0]};
-            data.blur = 0.01 + 0.005 * (p[0] + p[1]);
-        }
-        s.surfaces.emplace_back().mesh = mesh;
-        return s;
-    }();
+    static const Scene scene = make_scene(true);
     return scene;
 }
 
 fs::path bench_file(const char* extension) {
-    return fs::temp_directory_path() / ("lumivo_mesh_list_bench_" + std::to_string(::getpid()) + extension);
+    return fs::temp_directory_path() /
+           ("lumivo_mesh_list_bench_" + std::to_string(::getpid()) + extension);
 }
 
 // The files the read rows load, written once.
@@ -76,12 +83,22 @@ const fs::path& written_file(bool xml) {
     return xml ? xmlPath : lmvPath;
 }
 
+const fs::path& one_sided_xml_file() {
+    static const fs::path path = [] {
+        const fs::path p = bench_file(".one-sided.xml");
+        save_mesh_list_xml(make_scene(false), p.string());
+        return p;
+    }();
+    return path;
+}
+
 struct Cleanup {
     ~Cleanup() {
         std::error_code ignored;
         fs::remove(bench_file(".xml"), ignored);
         fs::remove(bench_file(".lmv"), ignored);
         fs::remove(bench_file(".out"), ignored);
+        fs::remove(bench_file(".one-sided.xml"), ignored);
     }
 } const cleanup;
 
@@ -124,14 +141,17 @@ ChildFigures run_in_child(const std::function<bool()>& call) {
         figures.baseKb = status_kb("VmRSS:");
         const auto start = std::chrono::steady_clock::now();
         figures.done = call();
-        figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        figures.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         figures.peakKb = status_kb("VmHWM:");
-        const bool sent = ::write(ends[1], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
+        const bool sent =
+            ::write(ends[1], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
         ::_exit(sent ? 0 : 1);
     }
     ::close(ends[1]);
     ChildFigures got;
-    const bool received = child > 0 && ::read(ends[0], &got, sizeof got) == static_cast<ssize_t>(sizeof got);
+    const bool received =
+        child > 0 && ::read(ends[0], &got, sizeof got) == static_cast<ssize_t>(sizeof got);
     ::close(ends[0]);
     if (child > 0) {
         int status = 0;
@@ -164,7 +184,10 @@ void measure(benchmark::State& state, const std::function<bool()>& call, const f
 bool save_xml_with_tinyxml(const Scene& scene, const std::string& path) {
     const std::string text = mesh_list_reference::tinyxml_mesh_list(scene);
     return write_file_reporting(
-        path, [&](std::ostream& out) { out.write(text.data(), static_cast<std::streamsize>(text.size())); },
+        path,
+        [&](std::ostream& out) {
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        },
         OpenFailureLine::Silent);
 }
 
@@ -186,15 +209,19 @@ void BM_WriteLmv(benchmark::State& state) {
     measure(
         state,
         [&] {
-            return before ? mesh_list_before::save_mesh_list_lmv(out, scene) : save_mesh_list_lmv(out, scene);
+            return before ? mesh_list_before::save_mesh_list_lmv(out, scene)
+                          : save_mesh_list_lmv(out, scene);
         },
         bench_file(".out"));
     state.SetLabel(before ? "before" : "now");
 }
 
-void read_row(benchmark::State& state, bool xml) {
+enum class Form { Xml, Lmv, OneSidedXml };
+
+void read_row(benchmark::State& state, Form form) {
     const bool before = state.range(0) != 0;
-    const fs::path& file = written_file(xml);
+    const bool xml = form != Form::Lmv;
+    const fs::path& file = form == Form::OneSidedXml ? one_sided_xml_file() : written_file(xml);
     measure(
         state,
         [&] {
@@ -204,18 +231,32 @@ void read_row(benchmark::State& state, bool xml) {
                                             : load_mesh_list_xml(path, scene))
                                   : (before ? mesh_list_before::load_mesh_list_lmv(path, scene)
                                             : load_mesh_list_lmv(path, scene));
-            return read && scene.surfaces.size() == 1 && scene.surfaces[0].mesh.n_faces() == 1000000;
+            return read && scene.surfaces.size() == 1 &&
+                   scene.surfaces[0].mesh.n_faces() == 1000000;
         },
         file);
     state.SetLabel(before ? "before" : "now");
 }
 
-void BM_ReadXml(benchmark::State& state) { read_row(state, true); }
-void BM_ReadLmv(benchmark::State& state) { read_row(state, false); }
+void BM_ReadXml(benchmark::State& state) {
+    read_row(state, Form::Xml);
+}
+void BM_ReadLmv(benchmark::State& state) {
+    read_row(state, Form::Lmv);
+}
+void BM_ReadXmlOneSided(benchmark::State& state) {
+    read_row(state, Form::OneSidedXml);
+}
+
+// Before (1), then now (0), each in children of their own.
+void before_and_now(benchmark::internal::Benchmark* b) {
+    b->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+}
 
 } // namespace
 
-BENCHMARK(BM_WriteXml)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WriteLmv)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadXml)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadLmv)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WriteXml)->Apply(before_and_now);
+BENCHMARK(BM_WriteLmv)->Apply(before_and_now);
+BENCHMARK(BM_ReadXml)->Apply(before_and_now);
+BENCHMARK(BM_ReadLmv)->Apply(before_and_now);
+BENCHMARK(BM_ReadXmlOneSided)->Apply(before_and_now);

@@ -72,7 +72,8 @@ class SurfaceBuilder : public MeshListSink {
         mesh.hasBlur = flags.hasBlur;
         // A triangle mesh has at most 3 edges a face; by Euler's formula
         // about V + F for a surface of genus 0 and a little more per handle.
-        mesh.reserve(plan.vertices, std::min(plan.vertices + plan.faces, 3 * plan.faces), plan.faces);
+        mesh.reserve(plan.vertices, std::min(plan.vertices + plan.faces, 3 * plan.faces),
+                     plan.faces);
         faces_.clear();
     }
     void vertex(const MeshListVertex& v) override {
@@ -94,8 +95,8 @@ class SurfaceBuilder : public MeshListSink {
             return;
         Mesh0& mesh = surfaces.back().mesh;
         const auto inside = [&](int v) { return static_cast<std::size_t>(v) < mesh.n_vertices(); };
-        if (faces_.empty() && vertices_ == plans_[next_ - 1].vertices && inside(f[0]) && inside(f[1]) &&
-            inside(f[2]))
+        if (faces_.empty() && vertices_ == plans_[next_ - 1].vertices && inside(f[0]) &&
+            inside(f[1]) && inside(f[2]))
             add_face(mesh, f);
         else
             faces_.push_back(f);
@@ -124,7 +125,8 @@ class SurfaceBuilder : public MeshListSink {
   private:
     // A face the mesh library refuses (non-manifold) is reported by it and left out.
     static void add_face(Mesh0& mesh, const std::array<int, 3>& f) {
-        mesh.add_face(Mesh0::VertexHandle(f[0]), Mesh0::VertexHandle(f[1]), Mesh0::VertexHandle(f[2]));
+        mesh.add_face(Mesh0::VertexHandle(f[0]), Mesh0::VertexHandle(f[1]),
+                      Mesh0::VertexHandle(f[2]));
     }
 
     std::vector<SurfacePlan> plans_;
@@ -193,7 +195,9 @@ bool load_mesh_list_xml(const std::string& path, Scene& scene) {
 
 bool load_mesh_list_lmv(const std::string& path, Scene& scene) {
     return load_file_reporting(path, [&](std::string_view bytes) {
-        const MeshListPass parse = [&](MeshListSink& sink) { return parse_mesh_list_lmv(bytes, sink); };
+        const MeshListPass parse = [&](MeshListSink& sink) {
+            return parse_mesh_list_lmv(bytes, sink);
+        };
         return load_checked(parse, scene) == MeshListParse::Read;
     });
 }

@@ -14,12 +14,15 @@ class LmvFieldWriter {
     explicit LmvFieldWriter(std::ostream& out) : out_(out) {}
 
     void u32(std::uint32_t bits) {
-        const char bytes[4] = {static_cast<char>(bits & 0xFFu), static_cast<char>((bits >> 8) & 0xFFu),
-                               static_cast<char>((bits >> 16) & 0xFFu), static_cast<char>((bits >> 24) & 0xFFu)};
+        const char bytes[4] = {
+            static_cast<char>(bits & 0xFFu), static_cast<char>((bits >> 8) & 0xFFu),
+            static_cast<char>((bits >> 16) & 0xFFu), static_cast<char>((bits >> 24) & 0xFFu)};
         out_.append({bytes, 4});
     }
     // A count or index as int32 (wrapping as a cast to int does).
-    void i32(std::size_t value) { u32(static_cast<std::uint32_t>(static_cast<std::int32_t>(value))); }
+    void i32(std::size_t value) {
+        u32(static_cast<std::uint32_t>(static_cast<std::int32_t>(value)));
+    }
     void i32(int value) { u32(static_cast<std::uint32_t>(value)); }
     // Narrowed to the nearest float.
     void f32(double value) { u32(std::bit_cast<std::uint32_t>(static_cast<float>(value))); }
@@ -28,7 +31,9 @@ class LmvFieldWriter {
         f32(v[1]);
         f32(v[2]);
     }
-    void flag(bool set) { out_.append(set ? std::string_view("\1", 1) : std::string_view("\0", 1)); }
+    void flag(bool set) {
+        out_.append(set ? std::string_view("\1", 1) : std::string_view("\0", 1));
+    }
     void flush() { out_.flush(); }
 
   private:

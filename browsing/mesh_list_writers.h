@@ -22,5 +22,6 @@ inline std::array<int, 3> stored_corners(const Mesh0& mesh, Mesh0::FaceHandle fh
     const auto h0 = mesh.halfedge_handle(fh);
     const auto h1 = mesh.next_halfedge_handle(h0);
     const auto h2 = mesh.next_halfedge_handle(h1);
-    return {mesh.to_vertex_handle(h0).idx(), mesh.to_vertex_handle(h1).idx(), mesh.to_vertex_handle(h2).idx()};
+    return {mesh.to_vertex_handle(h0).idx(), mesh.to_vertex_handle(h1).idx(),
+            mesh.to_vertex_handle(h2).idx()};
 }

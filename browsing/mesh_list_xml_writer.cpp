@@ -35,7 +35,8 @@ class XmlPrinter {
     }
     void attribute(std::string_view name, int value) {
         char text[16];
-        put(name, {text, static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text)});
+        put(name, {text, static_cast<std::size_t>(
+                             std::to_chars(text, text + sizeof text, value).ptr - text)});
     }
     // ">" before children, " />" for an element without any.
     void close_open(bool hasChildren) { out_.append(hasChildren ? ">\n" : " />\n"); }
@@ -53,7 +54,9 @@ class XmlPrinter {
     Tamb::OutputBuffer out_;
 };
 
-int flag(bool set) { return set ? 1 : 0; }
+int flag(bool set) {
+    return set ? 1 : 0;
+}
 
 void print_vertices(XmlPrinter& xml, const Mesh0& mesh) {
     xml.open(2, "vertex_list");

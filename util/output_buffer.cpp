@@ -4,9 +4,12 @@
 
 namespace Tamb {
 
-OutputBuffer::OutputBuffer(std::ostream& out, std::size_t capacity) : out_(out), bytes_(capacity > 0 ? capacity : 1) {}
+OutputBuffer::OutputBuffer(std::ostream& out, std::size_t capacity)
+    : out_(out), bytes_(capacity > 0 ? capacity : 1) {}
 
-OutputBuffer::~OutputBuffer() { flush(); }
+OutputBuffer::~OutputBuffer() {
+    flush();
+}
 
 void OutputBuffer::flush() {
     if (used_ > 0)

@@ -37,6 +37,8 @@ std::ptrdiff_t RegularFileReader::read(char* to, std::size_t room) {
     }
 }
 
-bool RegularFileReader::rewind() { return fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) == 0; }
+bool RegularFileReader::rewind() {
+    return fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) == 0;
+}
 
 } // namespace Tamb

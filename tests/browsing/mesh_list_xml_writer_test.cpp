@@ -98,11 +98,13 @@ TEST(MeshListXmlWriter, PrintsTheBytesOfTinyXml) {
         {"odd numbers, one-sided", {odd_numbers()}},
         {"odd numbers, every field", {with_flags(odd_numbers(), twoSidedBlurred)}},
         {"several kinds in a row",
-         {tetrahedron(0.5), Mesh0(), with_flags(odd_numbers(), {true, true, true}), lone_vertices()}},
+         {tetrahedron(0.5), Mesh0(), with_flags(odd_numbers(), {true, true, true}),
+          lone_vertices()}},
         // Larger than the writer's buffer.
         {"a large sphere", {with_flags(test_meshes::uv_sphere(60, 80), twoSidedBlurred)}},
     };
-    const fs::path file = fs::temp_directory_path() / ("lumivo_xml_writer_" + std::to_string(::getpid()) + ".xml");
+    const fs::path file =
+        fs::temp_directory_path() / ("lumivo_xml_writer_" + std::to_string(::getpid()) + ".xml");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Scene scene;
@@ -110,7 +112,8 @@ TEST(MeshListXmlWriter, PrintsTheBytesOfTinyXml) {
             scene.surfaces.push_back(surface(mesh));
         ASSERT_TRUE(save_mesh_list_xml(scene, file.string()));
         std::ifstream in(file, std::ios::binary);
-        const std::string written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string written{std::istreambuf_iterator<char>(in),
+                                  std::istreambuf_iterator<char>()};
         const std::string expected = mesh_list_reference::tinyxml_mesh_list(scene);
         EXPECT_EQ(written, expected);
         if (std::string(c.name) == "a large sphere") {
