@@ -1,7 +1,6 @@
 #include "modeling/byte_reader.h"
 
 #include <bit>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -9,9 +8,7 @@
 #include <streambuf>
 #include <system_error>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "util/regular_file_reader.h"
 
 bool ByteReader::take(std::size_t n, const unsigned char*& at) {
     if (n > remaining())
@@ -146,15 +143,6 @@ bool ByteReader::skip(std::size_t count) {
 
 namespace {
 
-// Closes the descriptor it holds.
-struct FileDescriptor {
-    int fd;
-    explicit FileDescriptor(int descriptor) : fd(descriptor) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() { ::close(fd); }
-};
-
 constexpr std::size_t ReadChunk = std::size_t(1) << 16;
 
 // Appends up to ReadChunk bytes; returns how many came. Throws what the
@@ -211,21 +199,15 @@ bool read_stream_bytes(std::istream& in, std::string& bytes) {
 }
 
 FileBytes read_file_bytes(const std::string& path, std::string& bytes) {
-    // Opened without blocking and judged by what was opened, not by the
-    // name: a FIFO swapped in after a check by name would block the open.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return FileBytes::NotOpened;
-    const FileDescriptor file{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    Tamb::RegularFileReader file(path);
+    if (!file.is_open())
         return FileBytes::NotOpened;
     std::string read;
     try {
         // One allocation of the file's size; a file that grows meanwhile is
         // read on to its end.
-        if (info.st_size > 0 && static_cast<std::uintmax_t>(info.st_size) < read.max_size())
-            read.resize(static_cast<std::size_t>(info.st_size));
+        if (file.size_at_open() > 0 && file.size_at_open() < read.max_size())
+            read.resize(static_cast<std::size_t>(file.size_at_open()));
         std::size_t filled = 0;
         std::vector<char> chunk;
         for (;;) {
@@ -234,9 +216,7 @@ FileBytes read_file_bytes(const std::string& path, std::string& bytes) {
                 chunk.resize(ReadChunk);
             char* to = grown ? chunk.data() : read.data() + filled;
             const std::size_t room = grown ? chunk.size() : read.size() - filled;
-            const ssize_t got = ::read(fd, to, room);
-            if (got < 0 && errno == EINTR)
-                continue;
+            const std::ptrdiff_t got = file.read(to, room);
             if (got < 0)
                 return FileBytes::NotRead;
             if (got == 0)

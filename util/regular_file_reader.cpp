@@ -18,6 +18,7 @@ RegularFileReader::RegularFileReader(const std::string& path) {
         return;
     }
     fd_ = fd;
+    sizeAtOpen_ = info.st_size > 0 ? static_cast<std::uintmax_t>(info.st_size) : 0;
 }
 
 RegularFileReader::~RegularFileReader() {

@@ -6,6 +6,7 @@
 // check by name. The descriptor closes with the reader.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace Tamb {
@@ -19,6 +20,8 @@ class RegularFileReader {
 
     // The path named a regular file and it opened.
     bool is_open() const { return fd_ >= 0; }
+    // The file's size when it was opened (it may grow or shrink meanwhile).
+    std::uintmax_t size_at_open() const { return sizeAtOpen_; }
     // Up to room bytes into to: how many came, 0 at the end, -1 when reading
     // failed (or the file is not open).
     std::ptrdiff_t read(char* to, std::size_t room);
@@ -27,6 +30,7 @@ class RegularFileReader {
 
   private:
     int fd_ = -1;
+    std::uintmax_t sizeAtOpen_ = 0;
 };
 
 } // namespace Tamb
