@@ -568,13 +568,16 @@ TEST_F(BrowseWindow, RightButtonTurnsAndMiddleButtonPansTheCamera) {
         EXPECT_EQ(browse_viewer_drag_mode(), c.button == Qt::MiddleButton ? 1 : 0);
         QTest::mouseMove(&view(), {200, 190});
         QTest::mouseMove(&view(), {220, 200});
+        // Strokes that only followed the camera are recomputed at the release.
+        const int settling = Core::instance().scene.renderer.reprojected() ? 1 : 0;
         QTest::mouseRelease(&view(), c.button, Qt::NoModifier, {220, 200});
         EXPECT_FALSE(browse_viewer_dragging());
         const BrowseSnapshot after = browse_snapshot();
         EXPECT_NE(after.camera.eye, before.camera.eye);
         EXPECT_EQ(after.camera.center != before.camera.center, c.centreMoves);
-        EXPECT_EQ(redraws() - redrawsBefore, 2) << "each drag step redraws";
+        EXPECT_EQ(redraws() - redrawsBefore, 2 + settling) << "each drag step redraws";
         EXPECT_FALSE(after.needsUpdate) << "recomputed by the redraws";
+        EXPECT_FALSE(Core::instance().scene.renderer.reprojected()) << "the strokes at rest are a full update's";
         EXPECT_EQ(after.stroke, before.stroke) << "no stroke";
     }
 }

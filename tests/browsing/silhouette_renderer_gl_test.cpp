@@ -470,3 +470,107 @@ TEST_F(SilhouetteRendererGL, UpdateAndDrawLeaveTheStateAsFound) {
 }
 
 } // namespace
+
+namespace {
+
+// A closed circle of radius r about the z axis in the plane z, n points.
+Polyline3d circle_line(double r, double z, int n) {
+    Polyline3d line;
+    line.closed = true;
+    for (int k = 0; k < n; ++k) {
+        const double a = 6.283185307179586 * k / n;
+        line.points.push_back({r * std::cos(a), r * std::sin(a), z});
+    }
+    return line;
+}
+
+// Distance in window pixels from p to the closed polyline of the projected points.
+double distance_to_projected(Tamb::GLViewer& viewer, const Polyline3d& line, const Tamb::Vec2d& p) {
+    double best = 1e300;
+    const std::size_t n = line.points.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const Vec3d a3 = viewer.project(line.points[k]);
+        const Vec3d b3 = viewer.project(line.points[(k + 1) % n]);
+        const Tamb::Vec2d a{a3[0], a3[1]}, b{b3[0], b3[1]};
+        const Tamb::Vec2d ab = b - a;
+        const double t = std::clamp(Tamb::dot(p - a, ab) / std::max(Tamb::dot(ab, ab), 1e-300), 0.0, 1.0);
+        best = std::min(best, Tamb::length(p - (a + t * ab)));
+    }
+    return best;
+}
+
+} // namespace
+
+TEST_F(SilhouetteRendererGL, ReprojectionCarriesTheStrokesOfTheLastUpdateToAMovedCamera) {
+    constexpr double Radius = 0.5, Plane = 0.3;
+    const Polyline3d circle = circle_line(Radius, Plane, 64);
+    scene.renderer.gl_init();
+    scene.renderer.gl_resize(width(), height());
+    scene.renderer.featureLines = {circle};
+    Tamb::srand(3);
+    scene.renderer.update(scene, viewer);
+    SilhouetteRenderer& r = scene.renderer;
+    ASSERT_GT(r.strokes.size(), 1u) << "the circle is split into strokes";
+    ASSERT_EQ(r.anchors.size(), r.strokes.size());
+    EXPECT_FALSE(r.reprojected());
+
+    // Every stroke point is kept as a world point on the circle's plane (the
+    // window depth of a plane is affine in the window point), near the circle
+    // (smoothing pulls the strokes slightly inwards).
+    for (std::size_t i = 0; i < r.anchors.size(); ++i) {
+        ASSERT_EQ(r.anchors[i].size(), r.strokes[i].points.size());
+        for (const Vec3d& a : r.anchors[i]) {
+            EXPECT_NEAR(a[2], Plane, 1e-6);
+            EXPECT_NEAR(std::hypot(a[0], a[1]), Radius, 0.02 * Radius);
+        }
+    }
+
+    const struct {
+        const char* name;
+        double orbitA, orbitB;
+    } cases[] = {{"the same camera", 0.0, 0.0}, {"orbited", 0.6, 0.3}, {"orbited further", -0.4, 0.5}};
+    const std::vector<Tamb::Polyline2d> updated = r.strokes;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.orbitA == 0.0 || viewer.camera.orbit(c.orbitA, c.orbitB));
+        viewer.setCamera();
+        r.reproject(viewer);
+        EXPECT_TRUE(r.reprojected());
+        ASSERT_EQ(r.strokes.size(), updated.size()) << "the update's strokes, not new ones";
+        ASSERT_EQ(r.ribbons.size(), r.strokes.size());
+        for (std::size_t i = 0; i < r.strokes.size(); ++i) {
+            ASSERT_EQ(r.strokes[i].points.size(), updated[i].points.size());
+            EXPECT_EQ(r.ribbons[i].size(), 2 * r.strokes[i].points.size());
+            for (std::size_t k = 0; k < r.strokes[i].points.size(); ++k) {
+                const Tamb::Vec2d& p = r.strokes[i].points[k];
+                if (c.orbitA == 0.0) {
+                    EXPECT_NEAR(p[0], updated[i].points[k][0], 1e-6);
+                    EXPECT_NEAR(p[1], updated[i].points[k][1], 1e-6);
+                }
+                // On the circle as the moved camera shows it.
+                EXPECT_LT(distance_to_projected(viewer, circle, p), 2.0) << p[0] << ", " << p[1];
+            }
+        }
+    }
+
+    // The circle behind the eye: nothing to draw, and nothing mirrored in front.
+    viewer.camera = Tamb::Camera{};
+    viewer.camera.eye = {0.0, 0.0, 0.0};
+    viewer.camera.center = {0.0, 0.0, -1.0};
+    viewer.setCamera();
+    r.reproject(viewer);
+    for (const Tamb::Polyline2d& stroke : r.strokes) EXPECT_TRUE(stroke.points.empty());
+    for (const std::vector<Tamb::Vec2d>& ribbon : r.ribbons) EXPECT_TRUE(ribbon.empty());
+    r.draw();
+
+    // A new update is exact again; a clear forgets the anchors.
+    scene.renderer.update(scene, viewer);
+    EXPECT_FALSE(r.reprojected());
+    r.reproject(viewer);
+    r.clear();
+    EXPECT_TRUE(r.anchors.empty());
+    EXPECT_FALSE(r.reprojected());
+    r.reproject(viewer);
+    EXPECT_TRUE(r.strokes.empty());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
