@@ -380,20 +380,45 @@ void SilhouetteRenderer::draw() {
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     }
     glColor3d(1.0, 0.0, 0.0);
+    // Every ribbon a strip of one multi-draw from client arrays: a software
+    // rasteriser pays for each draw, and a view holds hundreds of ribbons.
+    std::vector<GLfloat> positions;
+    std::vector<GLfloat> texCoords;
+    std::vector<GLint> firsts;
+    std::vector<GLsizei> counts;
     for (const std::vector<Tamb::Vec2d>& ribbon : ribbons) {
         const std::size_t pairs = ribbon.size() / 2;
-        // Fewer than two pairs make no triangle; no empty pair is issued.
+        // Fewer than two pairs make no triangle.
         if (pairs < 2)
             continue;
-        glBegin(GL_TRIANGLE_STRIP);
+        firsts.push_back(static_cast<GLint>(positions.size() / 2));
+        counts.push_back(static_cast<GLsizei>(2 * pairs));
         for (std::size_t j = 0; j < pairs; ++j) {
-            const double s = pairs > 1 ? static_cast<double>(j) / static_cast<double>(pairs - 1) : 0.0;
-            glTexCoord2d(s, 0.0);
-            glVertex2dv(&ribbon[2 * j][0]);
-            glTexCoord2d(s, 1.0);
-            glVertex2dv(&ribbon[2 * j + 1][0]);
+            const double s = static_cast<double>(j) / static_cast<double>(pairs - 1);
+            for (int side = 0; side < 2; ++side) {
+                const Tamb::Vec2d& p = ribbon[2 * j + static_cast<std::size_t>(side)];
+                positions.push_back(static_cast<GLfloat>(p[0]));
+                positions.push_back(static_cast<GLfloat>(p[1]));
+                texCoords.push_back(static_cast<GLfloat>(s));
+                texCoords.push_back(static_cast<GLfloat>(side));
+            }
         }
-        glEnd();
+    }
+    if (!firsts.empty()) {
+        GLint arrayBuffer = 0;
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(2, GL_FLOAT, 0, positions.data());
+        glClientActiveTexture(GL_TEXTURE0);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, 0, texCoords.data());
+        glMultiDrawArrays(GL_TRIANGLE_STRIP, firsts.data(), counts.data(), static_cast<GLsizei>(firsts.size()));
+        glPopClientAttrib();
+        glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
     }
     glPopAttrib();
 

@@ -574,3 +574,87 @@ TEST_F(SilhouetteRendererGL, ReprojectionCarriesTheStrokesOfTheLastUpdateToAMove
     EXPECT_TRUE(r.strokes.empty());
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
+
+namespace {
+
+// The ribbons as one immediate-mode strip each, in the state draw sets up:
+// the picture the batched draw must give.
+void draw_ribbons_one_by_one(const SilhouetteRenderer& r) {
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluOrtho2D(0.0, r.width(), r.height(), 0.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glViewport(0, 0, r.width(), r.height());
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, r.gl().brush.id);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glColor3d(1.0, 0.0, 0.0);
+    for (const std::vector<Tamb::Vec2d>& ribbon : r.ribbons) {
+        const std::size_t pairs = ribbon.size() / 2;
+        if (pairs < 2) continue;
+        glBegin(GL_TRIANGLE_STRIP);
+        for (std::size_t j = 0; j < pairs; ++j) {
+            const double s = static_cast<double>(j) / static_cast<double>(pairs - 1);
+            glTexCoord2d(s, 0.0);
+            glVertex2dv(&ribbon[2 * j][0]);
+            glTexCoord2d(s, 1.0);
+            glVertex2dv(&ribbon[2 * j + 1][0]);
+        }
+        glEnd();
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+}
+
+} // namespace
+
+TEST_F(SilhouetteRendererGL, AllRibbonsInOneDrawGiveThePictureOfOneStripEach) {
+    scene.renderer.gl_init();
+    scene.renderer.gl_resize(width(), height());
+    ASSERT_NE(scene.renderer.gl().brush.id, 0u) << "brush.png in the working directory";
+    // Overlapping strokes of two circles (blending order shows), and ribbons
+    // of one and of no pair, which draw nothing.
+    scene.renderer.featureLines = {circle_line(0.5, 0.3, 64), circle_line(0.45, 0.2, 48)};
+    Tamb::srand(9);
+    scene.renderer.update(scene, viewer);
+    ASSERT_GT(scene.renderer.ribbons.size(), 10u);
+    scene.renderer.ribbons.push_back({{10.0, 10.0}, {10.0, 20.0}});
+    scene.renderer.ribbons.emplace_back();
+    // A vertex buffer left bound by other drawing must not feed the arrays.
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene.renderer.draw();
+    const std::vector<unsigned char> batched = read_view();
+    GLint bound = 0;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDeleteBuffers(1, &buffer);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw_ribbons_one_by_one(scene.renderer);
+    const std::vector<unsigned char> oneByOne = read_view();
+    ASSERT_EQ(batched.size(), oneByOne.size());
+    std::size_t differing = 0, inked = 0;
+    for (std::size_t i = 0; i < batched.size(); i += 4) {
+        differing += std::equal(batched.begin() + i, batched.begin() + i + 3, oneByOne.begin() + i) ? 0 : 1;
+        inked += oneByOne[i] != 255 || oneByOne[i + 1] != 255 || oneByOne[i + 2] != 255 ? 1 : 0;
+    }
+    EXPECT_GT(inked, 500u);
+    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
