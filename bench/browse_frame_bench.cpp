@@ -5,13 +5,20 @@
 // - uncut (the front colours from the kept GL buffers),
 // - cut by a z-slice through the middle (the clipped halves drawn two-sided
 //   and the cut face, from the mode's kept client arrays), without and with
-//   mesh edges and with the brush strokes shown.
+//   mesh edges and with the brush strokes shown;
+// - the camera-drag frame with the brush strokes shown, at 1280 x 1024: one
+//   orbit step through the mode's mouse move, then the frame, with range(1)
+//   0 the strokes recomputed on every frame (as before) or 1 re-projected
+//   and recomputed at the mode's paced rate (real time: the pacing is by
+//   the clock), or 2 without strokes (the floor); "updated" is the share of
+//   frames that recomputed.
 // The cut itself is made once before timing, without the interior-colour
 // evaluator (white cut face): its latency is cut_latency_bench's.
 // Goal: a cut scene of 10^5 vertices under 100 ms per frame.
 // Run under xvfb-run from the build tree's data directory.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -94,6 +101,79 @@ void browse_frame(benchmark::State& state, Frame kind) {
     scene.cutDone = false;
 }
 
+constexpr int DragWidth = 1280;
+constexpr int DragHeight = 1024;
+
+void BM_BrowseDragFrameStrokes(benchmark::State& state) {
+    GLErrorWatch watch(state);
+    Tamb::testing::GLTestContext* context = Tamb::testing::GLTestContext::instance();
+    if (!context) {
+        state.SkipWithError("no OpenGL context (run under xvfb-run)");
+        return;
+    }
+    context->makeCurrent();
+    auto setup = std::make_unique<frame_scenes::FrameSetup>(context, DragWidth, DragHeight);
+    if (!setup->ready() || !ensure_noise_program()) {
+        state.SkipWithError("no framebuffer object or noise program");
+        return;
+    }
+    const bool everyFrame = state.range(1) == 0;
+    const bool strokes = state.range(1) != 2;
+    Core& core = Core::instance();
+    Scene& scene = core.scene;
+    scene.surfaces.clear();
+    for (const double radius : {0.9, 0.6}) {
+        scene.surfaces.emplace_back();
+        scene.surfaces.back().mesh = sphere_of(state.range(0) / 2, radius);
+    }
+    scene.renderer.gl_init();
+    scene.renderer.gl_resize(DragWidth, DragHeight);
+    StateBrowse& browse = StateBrowse::instance();
+    core.state = &browse;
+    browse.enter();
+    core.cut.param.mode = 3;
+    if (!update_cut(core.cut, scene, core.viewer)) {
+        state.SkipWithError("the cut failed");
+        return;
+    }
+    browse.showStrokes = strokes;
+    browse.needsUpdate = strokes;
+    frame_scenes::draw_frame();
+    Point at{DragWidth / 3, DragHeight / 2};
+    core.rButtonDown = true;
+    browse.OnRButtonDown(MK_RBUTTON, at);
+    long frames = 0, updated = 0;
+    // Wall time of the frames that re-projected and of those that recomputed.
+    double reprojectedMs = 0.0, updatedMs = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        at.x += 4;
+        browse.OnMouseMove(MK_RBUTTON, at);
+        if (everyFrame)
+            browse.needsUpdate = true;
+        frame_scenes::draw_frame();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ++frames;
+        const bool recomputed = strokes && !scene.renderer.reprojected();
+        updated += recomputed ? 1 : 0;
+        (recomputed ? updatedMs : reprojectedMs) += ms;
+    }
+    core.rButtonDown = false;
+    browse.OnRButtonUp(0, at);
+    state.counters["updated"] = frames > 0 ? static_cast<double>(updated) / static_cast<double>(frames) : 0.0;
+    state.counters["updatedMs"] = updated > 0 ? updatedMs / static_cast<double>(updated) : 0.0;
+    state.counters["otherMs"] = frames > updated ? reprojectedMs / static_cast<double>(frames - updated) : 0.0;
+    std::size_t vertices = 0;
+    for (const Surface& s : scene.surfaces)
+        vertices += s.mesh.n_vertices();
+    state.counters["vertices"] = static_cast<double>(vertices);
+    browse.showStrokes = browse.needsUpdate = false;
+    scene.renderer.gl_deinit();
+    scene.surfaces.clear();
+    scene.cutFace.clear();
+    scene.cutDone = false;
+}
+
 void BM_BrowseFrameUncut(benchmark::State& state) { browse_frame(state, Frame::Uncut); }
 void BM_BrowseFrameCut(benchmark::State& state) { browse_frame(state, Frame::Cut); }
 void BM_BrowseFrameCutEdges(benchmark::State& state) { browse_frame(state, Frame::CutEdges); }
@@ -105,3 +185,11 @@ BENCHMARK(BM_BrowseFrameUncut)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillis
 BENCHMARK(BM_BrowseFrameCut)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BrowseFrameCutEdges)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BrowseFrameCutStrokes)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrowseDragFrameStrokes)
+    ->ArgNames({"vertices", "paced"})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Args({100000, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);

@@ -5,11 +5,17 @@
 // - the frame a piece drag or a camera step draws, per display mode and with
 //   the noise on; the rows "Strokes" draw the brush strokes over it, and
 //   "StrokeUpdate" is the frame after Q or a camera step with the strokes on
-//   (the renderer's update first).
+//   (the renderer's update first);
+// - the camera-drag frame with the strokes on: one orbit step through the
+//   mode's mouse move, then the frame, with the strokes recomputed on every
+//   frame (range(0) 0, as before) or re-projected and recomputed at the
+//   mode's paced rate (1); real time, as the pacing goes by the clock;
+//   "updated" is the share of frames that recomputed.
 // Goal: a frame under 100 ms. Run under xvfb-run from the build tree's data
 // directory (the noise shaders and "brush.png" are read from there).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -176,6 +182,47 @@ void BM_SaladFrameStrokeUpdate(benchmark::State& state) {
     salad_frame(state, Strokes::Updated);
 }
 
+void BM_SaladDragFrameStrokes(benchmark::State& state) {
+    GLErrorWatch watch(state);
+    SaladSetup setup(state);
+    if (!setup.ready)
+        return;
+    const bool everyFrame = state.range(0) == 0;
+    Core& core = Core::instance();
+    StateSalad& salad = StateSalad::instance();
+    salad.displayMode = 3;
+    salad.flagNoise = false;
+    salad.autoUpdate = true;
+    salad.needsUpdate = true;
+    draw_frame();
+    Point at{Width / 3, Height / 2};
+    core.rButtonDown = true;
+    salad.OnRButtonDown(MK_RBUTTON, at);
+    long frames = 0, updated = 0;
+    // Wall time of the frames that re-projected and of those that recomputed.
+    double reprojectedMs = 0.0, updatedMs = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        at.x += 4;
+        salad.OnMouseMove(MK_RBUTTON, at);
+        if (everyFrame)
+            salad.needsUpdate = true;
+        draw_frame();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ++frames;
+        const bool recomputed = !core.salad.renderer.reprojected();
+        updated += recomputed ? 1 : 0;
+        (recomputed ? updatedMs : reprojectedMs) += ms;
+    }
+    core.rButtonDown = false;
+    salad.OnRButtonUp(0, at);
+    state.counters["updated"] = frames > 0 ? static_cast<double>(updated) / static_cast<double>(frames) : 0.0;
+    state.counters["updatedMs"] = updated > 0 ? updatedMs / static_cast<double>(updated) : 0.0;
+    state.counters["otherMs"] = frames > updated ? reprojectedMs / static_cast<double>(frames - updated) : 0.0;
+    salad.autoUpdate = false;
+    salad.needsUpdate = false;
+}
+
 } // namespace
 
 BENCHMARK(BM_LoadScene)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -189,3 +236,10 @@ BENCHMARK(BM_SaladFrame)
     ->UseRealTime();
 BENCHMARK(BM_SaladFrameStrokes)->Args({3, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaladFrameStrokeUpdate)->Args({3, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaladDragFrameStrokes)
+    ->ArgName("paced")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);

@@ -77,7 +77,10 @@ void report(benchmark::State& state, const BenchView& view) {
     state.counters["strokes"] = static_cast<double>(view.scene.renderer.strokes.size());
 }
 
-// range(2): 0 update + draw, 1 update only, 2 draw only (of the last update).
+// range(2): 0 update + draw, 1 update only, 2 draw only (of the last update),
+// 3 a camera-drag frame between updates: an orbit step, the last update's
+// strokes re-projected, draw (against 0: the stroke work of a drag frame
+// that recomputes on every step).
 void BM_SilhouetteRenderer(benchmark::State& state) {
     GLErrorWatch watch(state);
     if (!Tamb::testing::GLTestContext::instance()) {
@@ -90,7 +93,12 @@ void BM_SilhouetteRenderer(benchmark::State& state) {
     Tamb::srand(1);
     view.scene.renderer.update(view.scene, view.viewer);
     for (auto _ : state) {
-        if (what != 2) view.scene.renderer.update(view.scene, view.viewer);
+        if (what == 3) {
+            view.viewer.camera.orbit(0.01, 0.0);
+            view.viewer.setCamera();
+        }
+        if (what == 3) view.scene.renderer.reproject(view.viewer);
+        else if (what != 2) view.scene.renderer.update(view.scene, view.viewer);
         if (what != 1) view.scene.renderer.draw();
         glFinish();
     }
@@ -155,7 +163,9 @@ BENCHMARK(BM_SilhouetteRenderer)
     ->Args({1280, 1024, 0, 0})
     ->Args({1280, 1024, 1, 0})
     ->Args({1280, 1024, 2, 0})
+    ->Args({1280, 1024, 3, 0})
     ->Args({1280, 1024, 0, 1})
+    ->Args({1280, 1024, 3, 1})
     ->Args({800, 600, 0, 0})
     ->Args({800, 600, 0, 1})
     ->Unit(benchmark::kMillisecond);

@@ -4,7 +4,9 @@
 #include "browsing/silhouette_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <optional>
 
 #include "browsing/silhouette_renderer_gl.h"
 #include "browsing/silhouette_strokes.h"
@@ -56,15 +58,59 @@ void disable_texturing() {
     glActiveTexture(static_cast<GLenum>(active));
 }
 
+// Between world points and window points (pixels, y from the top) with depth,
+// for the viewport and matrices current when it was made.
+class WindowMapping {
+  public:
+    static WindowMapping current() {
+        WindowMapping m;
+        glGetIntegerv(GL_VIEWPORT, m.viewport_);
+        glGetDoublev(GL_MODELVIEW_MATRIX, m.modelview_);
+        glGetDoublev(GL_PROJECTION_MATRIX, m.projection_);
+        return m;
+    }
+    // x, y in window pixels and the window depth.
+    Tamb::Vec3d to_window(const Tamb::Vec3d& point) const {
+        GLdouble wx = 0.0, wy = 0.0, wz = 0.0;
+        gluProject(point[0], point[1], point[2], modelview_, projection_, viewport_, &wx, &wy, &wz);
+        return {wx, viewport_[3] - 1 - wy, wz};
+    }
+    // The window point, or nothing for a point at or behind the eye (where
+    // the projection would mirror it).
+    std::optional<Tamb::Vec2d> to_window_before_eye(const Tamb::Vec3d& point) const {
+        // Clip w of the point; matrices are column-major.
+        const double p[4] = {point[0], point[1], point[2], 1.0};
+        double eye[4] = {0.0, 0.0, 0.0, 0.0};
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) eye[r] += modelview_[c * 4 + r] * p[c];
+        double eyeW = 0.0;
+        for (int c = 0; c < 4; ++c) eyeW += projection_[c * 4 + 3] * eye[c];
+        if (!(eyeW > 0.0)) return std::nullopt;
+        const Tamb::Vec3d window = to_window(point);
+        if (!std::isfinite(window[0]) || !std::isfinite(window[1])) return std::nullopt;
+        return Tamb::Vec2d{window[0], window[1]};
+    }
+    Tamb::Vec3d to_world(const Tamb::Vec2d& window, double depth) const {
+        GLdouble x = 0.0, y = 0.0, z = 0.0;
+        gluUnProject(window[0], viewport_[3] - 1 - window[1], depth, modelview_, projection_, viewport_, &x, &y, &z);
+        return {x, y, z};
+    }
+
+  private:
+    GLint viewport_[4] = {0, 0, 0, 0};
+    GLdouble modelview_[16] = {};
+    GLdouble projection_[16] = {};
+};
+
 } // namespace
 
 SilhouetteRenderer::SilhouetteRenderer() : gl_(std::make_unique<GLObjects>()) {}
 
 SilhouetteRenderer::SilhouetteRenderer(const SilhouetteRenderer& other)
     : featureLines(other.featureLines), lines(other.lines), strokes(other.strokes),
-      pixels(other.pixels), visible(other.visible), ribbons(other.ribbons),
+      pixels(other.pixels), visible(other.visible), ribbons(other.ribbons), anchors(other.anchors),
       gl_(std::make_unique<GLObjects>(*other.gl_)), width_(other.width_), height_(other.height_),
-      storagePending_(other.storagePending_) {}
+      storagePending_(other.storagePending_), reprojected_(other.reprojected_) {}
 
 SilhouetteRenderer& SilhouetteRenderer::operator=(const SilhouetteRenderer& other) {
     featureLines = other.featureLines;
@@ -73,10 +119,12 @@ SilhouetteRenderer& SilhouetteRenderer::operator=(const SilhouetteRenderer& othe
     pixels = other.pixels;
     visible = other.visible;
     ribbons = other.ribbons;
+    anchors = other.anchors;
     *gl_ = *other.gl_;
     width_ = other.width_;
     height_ = other.height_;
     storagePending_ = other.storagePending_;
+    reprojected_ = other.reprojected_;
     return *this;
 }
 
@@ -163,6 +211,8 @@ void SilhouetteRenderer::clear() {
     strokes.clear();
     visible.clear();
     ribbons.clear();
+    anchors.clear();
+    reprojected_ = false;
 }
 
 void SilhouetteRenderer::run_update(Tamb::GLViewer& viewer, SilhouetteSceneHooks& hooks) {
@@ -184,24 +234,46 @@ void SilhouetteRenderer::run_update(Tamb::GLViewer& viewer, SilhouetteSceneHooks
     // GLViewer::project's mapping (window y from the top) with the viewport and
     // matrices read once, instead of making the context current and querying
     // them again for every visible point.
-    GLint viewport[4] = {0, 0, 0, 0};
-    GLdouble modelview[16];
-    GLdouble projection[16];
     viewer.makeCurrent();
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    strokes = SilhouetteStrokes::visible_runs(lines, visible, [&](const Tamb::Vec3d& point) {
-        GLdouble wx = 0.0, wy = 0.0, wz = 0.0;
-        gluProject(point[0], point[1], point[2], modelview, projection, viewport, &wx, &wy, &wz);
-        return Tamb::Vec2d{wx, viewport[3] - 1 - wy};
-    });
+    const WindowMapping mapping = WindowMapping::current();
+    SilhouetteStrokes::StrokeDepths depths;
+    strokes = SilhouetteStrokes::visible_runs(
+        lines, visible, [&](const Tamb::Vec3d& point) { return mapping.to_window(point); }, depths);
     const double size = static_cast<double>(width()) + static_cast<double>(height());
-    SilhouetteStrokes::drop_short_strokes(strokes, SilhouetteStrokes::MinRunLengthPerSize * size);
-    SilhouetteStrokes::smooth_strokes(strokes);
-    SilhouetteStrokes::resample_strokes(strokes, SilhouetteStrokes::SpacingPerSize * size);
-    strokes = SilhouetteStrokes::split_random_strokes(strokes, [] { return Tamb::rand(); });
+    SilhouetteStrokes::drop_short_strokes(strokes, depths, SilhouetteStrokes::MinRunLengthPerSize * size);
+    SilhouetteStrokes::smooth_strokes(strokes, depths);
+    SilhouetteStrokes::resample_strokes(strokes, depths, SilhouetteStrokes::SpacingPerSize * size);
+    strokes = SilhouetteStrokes::split_random_strokes(strokes, [] { return Tamb::rand(); }, depths);
     ribbons = SilhouetteStrokes::make_ribbons(strokes);
+    anchors.assign(strokes.size(), {});
+    for (std::size_t i = 0; i < strokes.size(); ++i) {
+        const std::vector<Tamb::Vec2d>& points = strokes[i].points;
+        anchors[i].reserve(points.size());
+        for (std::size_t k = 0; k < points.size(); ++k)
+            anchors[i].push_back(mapping.to_world(points[k], k < depths[i].size() ? depths[i][k] : 0.0));
+    }
+    reprojected_ = false;
+}
+
+void SilhouetteRenderer::reproject(Tamb::GLViewer& viewer) {
+    viewer.makeCurrent();
+    const WindowMapping mapping = WindowMapping::current();
+    strokes.resize(anchors.size());
+    for (std::size_t i = 0; i < anchors.size(); ++i) {
+        std::vector<Tamb::Vec2d>& points = strokes[i].points;
+        points.clear();
+        for (const Tamb::Vec3d& anchor : anchors[i]) {
+            const std::optional<Tamb::Vec2d> window = mapping.to_window_before_eye(anchor);
+            // A stroke reaching behind the eye has no picture on this side of it.
+            if (!window) {
+                points.clear();
+                break;
+            }
+            points.push_back(*window);
+        }
+    }
+    ribbons = SilhouetteStrokes::make_ribbons(strokes);
+    reprojected_ = true;
 }
 
 bool SilhouetteRenderer::render_id_pass(SilhouetteSceneHooks& hooks) {
@@ -308,20 +380,45 @@ void SilhouetteRenderer::draw() {
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     }
     glColor3d(1.0, 0.0, 0.0);
+    // Every ribbon a strip of one multi-draw from client arrays: a software
+    // rasteriser pays for each draw, and a view holds hundreds of ribbons.
+    std::vector<GLfloat> positions;
+    std::vector<GLfloat> texCoords;
+    std::vector<GLint> firsts;
+    std::vector<GLsizei> counts;
     for (const std::vector<Tamb::Vec2d>& ribbon : ribbons) {
         const std::size_t pairs = ribbon.size() / 2;
-        // Fewer than two pairs make no triangle; no empty pair is issued.
+        // Fewer than two pairs make no triangle.
         if (pairs < 2)
             continue;
-        glBegin(GL_TRIANGLE_STRIP);
+        firsts.push_back(static_cast<GLint>(positions.size() / 2));
+        counts.push_back(static_cast<GLsizei>(2 * pairs));
         for (std::size_t j = 0; j < pairs; ++j) {
-            const double s = pairs > 1 ? static_cast<double>(j) / static_cast<double>(pairs - 1) : 0.0;
-            glTexCoord2d(s, 0.0);
-            glVertex2dv(&ribbon[2 * j][0]);
-            glTexCoord2d(s, 1.0);
-            glVertex2dv(&ribbon[2 * j + 1][0]);
+            const double s = static_cast<double>(j) / static_cast<double>(pairs - 1);
+            for (int side = 0; side < 2; ++side) {
+                const Tamb::Vec2d& p = ribbon[2 * j + static_cast<std::size_t>(side)];
+                positions.push_back(static_cast<GLfloat>(p[0]));
+                positions.push_back(static_cast<GLfloat>(p[1]));
+                texCoords.push_back(static_cast<GLfloat>(s));
+                texCoords.push_back(static_cast<GLfloat>(side));
+            }
         }
-        glEnd();
+    }
+    if (!firsts.empty()) {
+        GLint arrayBuffer = 0;
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(2, GL_FLOAT, 0, positions.data());
+        glClientActiveTexture(GL_TEXTURE0);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, 0, texCoords.data());
+        glMultiDrawArrays(GL_TRIANGLE_STRIP, firsts.data(), counts.data(), static_cast<GLsizei>(firsts.size()));
+        glPopClientAttrib();
+        glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
     }
     glPopAttrib();
 

@@ -7,7 +7,10 @@
 // overlapping strokes at random places (Tamb::rand), widens every stroke into
 // a ribbon and draws the ribbons textured with "brush.png" over the picture.
 // update does the work when the view or the lines change; draw is cheap and
-// runs on every paint. The CPU stages live in browsing/silhouette_strokes.h.
+// runs on every paint. Between updates, reproject carries the strokes of the
+// last update to a moved camera (each stroke point is kept as the world point
+// under it), so a camera drag need not update on every frame. The CPU stages
+// live in browsing/silhouette_strokes.h.
 //
 // Two instances exist, SilhouetteRendererT<Scene> (Browsing mode) and
 // SilhouetteRendererT<SaladScene> (Salad mode). They differ only in the scene
@@ -71,6 +74,9 @@ class SilhouetteRenderer {
     std::vector<int> visible;
     // One per stroke: two points per stroke point (p - w, p + w).
     std::vector<std::vector<Tamb::Vec2d>> ribbons;
+    // One per stroke of the last update: the world point of every stroke
+    // point (its window point and depth unprojected with that update's camera).
+    std::vector<std::vector<Tamb::Vec3d>> anchors;
 
     SilhouetteRenderer();
     SilhouetteRenderer(const SilhouetteRenderer& other);
@@ -94,8 +100,17 @@ class SilhouetteRenderer {
     // every resize of a drag costs nothing until then. Any size (negative
     // counts as 0); without gl_init (or after gl_deinit) nothing.
     void gl_resize(int width, int height);
-    // Empties featureLines, lines, strokes, visible and ribbons.
+    // Empties featureLines, lines, strokes, visible, ribbons and anchors.
     void clear();
+    // The strokes of the last update for the viewer's current camera and
+    // window: every anchor projected anew (a stroke with a point at or behind
+    // the eye is left without points), the ribbons rebuilt. Visibility, runs,
+    // smoothing and random splits stay the update's: silhouettes do not slide
+    // and newly hidden parts are not hidden, so owners update again when the
+    // camera rests. Makes the viewer's context current.
+    void reproject(Tamb::GLViewer& viewer);
+    // The strokes were re-projected since the last update or clear.
+    bool reprojected() const { return reprojected_; }
     // The ribbons over the current picture, in window pixels. Expects the
     // view's context current; leaves the GL state as it found it.
     void draw();
@@ -130,6 +145,7 @@ class SilhouetteRenderer {
     int height_ = 0;
     // The last gl_resize's size has no storage yet.
     bool storagePending_ = false;
+    bool reprojected_ = false;
 };
 
 template <class SceneT>

@@ -52,13 +52,18 @@ void fill_single_gaps(std::vector<int>& visible) {
         if (visible[i - 1] && visible[i + 1]) visible[i] = 1;
 }
 
-std::vector<Tamb::Polyline2d> visible_runs(const std::vector<Tamb::Polyline3d>& lines,
-                                           const std::vector<int>& visible,
-                                           const std::function<Tamb::Vec2d(const Tamb::Vec3d&)>& project) {
+namespace {
+
+// visible_runs, with the depth of every run point into depths when given.
+std::vector<Tamb::Polyline2d> runs_of(const std::vector<Tamb::Polyline3d>& lines, const std::vector<int>& visible,
+                                      const std::function<Tamb::Vec3d(const Tamb::Vec3d&)>& project,
+                                      StrokeDepths* depths) {
     std::vector<Tamb::Polyline2d> strokes;
+    if (depths) depths->clear();
     std::size_t index = 0;
     for (const Tamb::Polyline3d& line : lines) {
         std::vector<Tamb::Polyline2d> runs;
+        StrokeDepths runDepths;
         bool inRun = false;
         bool firstVisible = false;
         bool lastVisible = false;
@@ -72,9 +77,14 @@ std::vector<Tamb::Polyline2d> visible_runs(const std::vector<Tamb::Polyline3d>& 
                 inRun = false;
                 continue;
             }
-            if (!inRun) runs.emplace_back();
+            if (!inRun) {
+                runs.emplace_back();
+                runDepths.emplace_back();
+            }
             inRun = true;
-            runs.back().points.push_back(project(line.points[k]));
+            const Tamb::Vec3d window = project(line.points[k]);
+            runs.back().points.push_back(Tamb::Vec2d{window[0], window[1]});
+            runDepths.back().push_back(window[2]);
         }
         if (line.closed && !runs.empty()) {
             if (allVisible) {
@@ -84,34 +94,150 @@ std::vector<Tamb::Polyline2d> visible_runs(const std::vector<Tamb::Polyline3d>& 
                 runs.pop_back();
                 joined.points.insert(joined.points.end(), runs.front().points.begin(), runs.front().points.end());
                 runs.front() = std::move(joined);
+                std::vector<double> joinedDepths = std::move(runDepths.back());
+                runDepths.pop_back();
+                joinedDepths.insert(joinedDepths.end(), runDepths.front().begin(), runDepths.front().end());
+                runDepths.front() = std::move(joinedDepths);
             }
         }
         for (Tamb::Polyline2d& run : runs) strokes.push_back(std::move(run));
+        if (depths)
+            for (std::vector<double>& d : runDepths) depths->push_back(std::move(d));
     }
     return strokes;
 }
 
-void drop_short_strokes(std::vector<Tamb::Polyline2d>& strokes, double minLength) {
+// One Polyline2d::smooth pass on values that go with a polyline's points.
+void smooth_values(std::vector<double>& values, bool closed, double w) {
+    const std::size_t count = values.size();
+    if (count == 0) return;
+    const std::vector<double> old = values;
+    const double side = (1.0 - w) / 2.0;
+    const std::size_t first = closed ? 0 : 1;
+    const std::size_t end = closed ? count : count - 1;
+    for (std::size_t i = first; i < end; ++i)
+        values[i] = w * old[i] + side * (old[(i + 1) % count] + old[(i + count - 1) % count]);
+}
+
+// Tamb::resamplePolyline's arc-length walk over the points of polyline,
+// applied to values that go with them: the values where its n new points fall.
+void resample_values(const Tamb::Polyline2d& polyline, std::vector<double>& values, int n) {
+    if (n < (polyline.closed ? 1 : 2) || polyline.points.size() < 2 || values.size() != polyline.points.size())
+        return;
+    std::vector<Tamb::Vec2d> q = polyline.points;
+    std::vector<double> v = values;
+    if (polyline.closed) {
+        q.push_back(q.front());
+        v.push_back(v.front());
+    }
+    const std::size_t m = static_cast<std::size_t>(n) + (polyline.closed ? 1 : 0);
+    std::vector<double> c(q.size(), 0.0);
+    for (std::size_t i = 1; i < q.size(); ++i) c[i] = c[i - 1] + Tamb::length(q[i] - q[i - 1]);
+    const double total = c.back();
+    if (!(total > 0.0) || !std::isfinite(total)) return;
+    const double step = total / static_cast<double>(m - 1);
+    const std::size_t last = q.size() - 1;
+    std::vector<double> result;
+    result.reserve(m);
+    result.push_back(v[0]);
+    double h = step;
+    std::size_t d = 1;
+    while (result.size() < m - 1) {
+        while (d < last && h >= c[d]) ++d;
+        const double span = c[d] - c[d - 1];
+        const double o = span > 0.0 ? (h - c[d - 1]) / span : 1.0;
+        result.push_back((1.0 - o) * v[d - 1] + o * v[d]);
+        h += step;
+    }
+    if (!polyline.closed) result.push_back(v[last]);
+    values = std::move(result);
+}
+
+} // namespace
+
+std::vector<Tamb::Polyline2d> visible_runs(const std::vector<Tamb::Polyline3d>& lines,
+                                           const std::vector<int>& visible,
+                                           const std::function<Tamb::Vec2d(const Tamb::Vec3d&)>& project) {
+    return runs_of(
+        lines, visible,
+        [&](const Tamb::Vec3d& point) {
+            const Tamb::Vec2d window = project(point);
+            return Tamb::Vec3d{window[0], window[1], 0.0};
+        },
+        nullptr);
+}
+
+std::vector<Tamb::Polyline2d> visible_runs(const std::vector<Tamb::Polyline3d>& lines,
+                                           const std::vector<int>& visible,
+                                           const std::function<Tamb::Vec3d(const Tamb::Vec3d&)>& project,
+                                           StrokeDepths& depths) {
+    return runs_of(lines, visible, project, &depths);
+}
+
+namespace {
+
+void drop_short(std::vector<Tamb::Polyline2d>& strokes, StrokeDepths* depths, double minLength) {
     std::vector<Tamb::Polyline2d> kept;
+    StrokeDepths keptDepths;
     kept.reserve(strokes.size());
-    for (Tamb::Polyline2d& stroke : strokes)
-        if (stroke.length() > minLength) kept.push_back(std::move(stroke));
+    for (std::size_t i = 0; i < strokes.size(); ++i) {
+        if (!(strokes[i].length() > minLength)) continue;
+        kept.push_back(std::move(strokes[i]));
+        if (depths) keptDepths.push_back(std::move((*depths)[i]));
+    }
     strokes = std::move(kept);
+    if (depths) *depths = std::move(keptDepths);
 }
 
-void smooth_strokes(std::vector<Tamb::Polyline2d>& strokes) {
-    for (Tamb::Polyline2d& stroke : strokes)
-        for (int pass = 0; pass < SmoothingPasses; ++pass) stroke.smooth(SmoothingWeight);
+void smooth(std::vector<Tamb::Polyline2d>& strokes, StrokeDepths* depths) {
+    for (std::size_t i = 0; i < strokes.size(); ++i)
+        for (int pass = 0; pass < SmoothingPasses; ++pass) {
+            if (depths) smooth_values((*depths)[i], strokes[i].closed, SmoothingWeight);
+            strokes[i].smooth(SmoothingWeight);
+        }
 }
 
-void resample_strokes(std::vector<Tamb::Polyline2d>& strokes, double spacing) {
+void resample(std::vector<Tamb::Polyline2d>& strokes, StrokeDepths* depths, double spacing) {
     if (!(spacing > 0.0)) return;
-    for (Tamb::Polyline2d& stroke : strokes) {
+    for (std::size_t i = 0; i < strokes.size(); ++i) {
+        Tamb::Polyline2d& stroke = strokes[i];
         const double steps = std::floor(stroke.length() / spacing);
         // A count that cannot be an int would be a corrupt line, not a stroke.
         if (!std::isfinite(steps) || steps >= static_cast<double>(INT_MAX)) continue;
-        Tamb::resamplePolyline(stroke, static_cast<int>(steps) + 1);
+        const int n = static_cast<int>(steps) + 1;
+        // The depths walk the points as they were before the stroke's own resampling.
+        if (depths) resample_values(stroke, (*depths)[i], n);
+        Tamb::resamplePolyline(stroke, n);
     }
+}
+
+} // namespace
+
+void drop_short_strokes(std::vector<Tamb::Polyline2d>& strokes, double minLength) {
+    drop_short(strokes, nullptr, minLength);
+}
+
+void drop_short_strokes(std::vector<Tamb::Polyline2d>& strokes, StrokeDepths& depths, double minLength) {
+    depths.resize(strokes.size());
+    drop_short(strokes, &depths, minLength);
+}
+
+void smooth_strokes(std::vector<Tamb::Polyline2d>& strokes) {
+    smooth(strokes, nullptr);
+}
+
+void smooth_strokes(std::vector<Tamb::Polyline2d>& strokes, StrokeDepths& depths) {
+    depths.resize(strokes.size());
+    smooth(strokes, &depths);
+}
+
+void resample_strokes(std::vector<Tamb::Polyline2d>& strokes, double spacing) {
+    resample(strokes, nullptr, spacing);
+}
+
+void resample_strokes(std::vector<Tamb::Polyline2d>& strokes, StrokeDepths& depths, double spacing) {
+    depths.resize(strokes.size());
+    resample(strokes, &depths, spacing);
 }
 
 int draw_start(int range, const std::function<int()>& draw) {
@@ -120,13 +246,25 @@ int draw_start(int range, const std::function<int()>& draw) {
     return static_cast<int>(wide % range);
 }
 
-std::vector<Tamb::Polyline2d> split_random_strokes(const std::vector<Tamb::Polyline2d>& strokes,
-                                                   const std::function<int()>& draw) {
+namespace {
+
+std::vector<Tamb::Polyline2d> split_random(const std::vector<Tamb::Polyline2d>& strokes,
+                                           const std::function<int()>& draw, StrokeDepths* depths) {
     std::vector<Tamb::Polyline2d> result;
-    for (const Tamb::Polyline2d& stroke : strokes) {
+    StrokeDepths resultDepths;
+    for (std::size_t i = 0; i < strokes.size(); ++i) {
+        const Tamb::Polyline2d& stroke = strokes[i];
         const int n = static_cast<int>(stroke.points.size());
+        // A depth list out of step with its stroke (never made by these
+        // stages) is read as all zeros rather than past its end.
+        std::vector<double> depth;
+        if (depths) {
+            depth = (*depths)[i];
+            depth.resize(stroke.points.size(), 0.0);
+        }
         if (n <= StrokePoints) {
             result.push_back(stroke);
+            if (depths) resultDepths.push_back(std::move(depth));
             continue;
         }
         std::vector<int> coverage(static_cast<std::size_t>(n), 0);
@@ -136,18 +274,35 @@ std::vector<Tamb::Polyline2d> split_random_strokes(const std::vector<Tamb::Polyl
         while (missing > 0) {
             const int start = draw_start(range, draw);
             Tamb::Polyline2d piece;
+            std::vector<double> pieceDepth;
             piece.points.reserve(StrokePoints);
             for (int j = 0; j < StrokePoints; ++j) {
                 const int k = (start + j) % n;
                 piece.points.push_back(stroke.points[static_cast<std::size_t>(k)]);
+                if (depths) pieceDepth.push_back(depth[static_cast<std::size_t>(k)]);
                 int& count = coverage[static_cast<std::size_t>(k)];
                 if (k >= InteriorMargin && k <= n - 1 - InteriorMargin && count < RequiredCoverage) --missing;
                 ++count;
             }
             result.push_back(std::move(piece));
+            if (depths) resultDepths.push_back(std::move(pieceDepth));
         }
     }
+    if (depths) *depths = std::move(resultDepths);
     return result;
+}
+
+} // namespace
+
+std::vector<Tamb::Polyline2d> split_random_strokes(const std::vector<Tamb::Polyline2d>& strokes,
+                                                   const std::function<int()>& draw) {
+    return split_random(strokes, draw, nullptr);
+}
+
+std::vector<Tamb::Polyline2d> split_random_strokes(const std::vector<Tamb::Polyline2d>& strokes,
+                                                   const std::function<int()>& draw, StrokeDepths& depths) {
+    depths.resize(strokes.size());
+    return split_random(strokes, draw, &depths);
 }
 
 std::vector<std::vector<Tamb::Vec2d>> make_ribbons(const std::vector<Tamb::Polyline2d>& strokes) {

@@ -8,6 +8,12 @@
 // White is the background, so at most MaxIdPoints points can be seen.
 //
 // Window points are pixels, origin at the top left, y down.
+//
+// The stages that take StrokeDepths keep a window depth per stroke point in
+// step with the strokes (each depth follows its point through the same
+// filtering, smoothing weights, arc-length resampling and splitting), so the
+// final strokes can be turned back into world points and follow a moving
+// camera. Their window points are exactly those of the stages without depths.
 
 #include <array>
 #include <cstddef>
@@ -31,6 +37,10 @@ inline constexpr double SpacingPerSize = 0.001;
 inline constexpr int StrokePoints = 30;
 inline constexpr double RibbonHalfWidth = 5.0;
 
+// One list per stroke, one window depth (0 near .. 1 far, as gluProject
+// gives it) per stroke point.
+using StrokeDepths = std::vector<std::vector<double>>;
+
 std::array<unsigned char, 3> id_color(std::size_t index);
 std::size_t decode_id(unsigned char red, unsigned char green, unsigned char blue);
 
@@ -53,16 +63,27 @@ void fill_single_gaps(std::vector<int>& visible);
 std::vector<Tamb::Polyline2d> visible_runs(const std::vector<Tamb::Polyline3d>& lines,
                                            const std::vector<int>& visible,
                                            const std::function<Tamb::Vec2d(const Tamb::Vec3d&)>& project);
+// The same runs from a projection to window x, y and depth; depths receives
+// the depth of every run point.
+std::vector<Tamb::Polyline2d> visible_runs(const std::vector<Tamb::Polyline3d>& lines,
+                                           const std::vector<int>& visible,
+                                           const std::function<Tamb::Vec3d(const Tamb::Vec3d&)>& project,
+                                           StrokeDepths& depths);
 
 // Keeps, in order, the strokes longer than minLength (closing segment included).
 void drop_short_strokes(std::vector<Tamb::Polyline2d>& strokes, double minLength);
+void drop_short_strokes(std::vector<Tamb::Polyline2d>& strokes, StrokeDepths& depths, double minLength);
 
 // SmoothingPasses passes of Polyline2d::smooth(SmoothingWeight) on each stroke.
 void smooth_strokes(std::vector<Tamb::Polyline2d>& strokes);
+void smooth_strokes(std::vector<Tamb::Polyline2d>& strokes, StrokeDepths& depths);
 
 // Each stroke resampled to floor(length / spacing) + 1 points (resamplePolyline).
 // A non-positive spacing or a non-finite length leaves a stroke unchanged.
 void resample_strokes(std::vector<Tamb::Polyline2d>& strokes, double spacing);
+// Each depth list is resampled at the arc lengths (of the window points) where
+// the stroke's new points fall.
+void resample_strokes(std::vector<Tamb::Polyline2d>& strokes, StrokeDepths& depths, double spacing);
 
 // A uniform draw in 0 .. range - 1 (range >= 1) from a 15-bit generator: one
 // draw mod range while range <= 32768, else (draw * 32768 + draw) mod range, so
@@ -76,6 +97,9 @@ int draw_start(int range, const std::function<int()>& draw);
 // point with index 15 .. n - 16 has been covered at least twice.
 std::vector<Tamb::Polyline2d> split_random_strokes(const std::vector<Tamb::Polyline2d>& strokes,
                                                    const std::function<int()>& draw);
+// The same split (the same draws); depths is replaced by the pieces' depths.
+std::vector<Tamb::Polyline2d> split_random_strokes(const std::vector<Tamb::Polyline2d>& strokes,
+                                                   const std::function<int()>& draw, StrokeDepths& depths);
 
 // One ribbon per stroke, two points per stroke point: p_k - w, then p_k + w,
 // with w = RibbonHalfWidth * (a + b) / |a + b|, a and b the unit vectors of

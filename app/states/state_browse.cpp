@@ -140,10 +140,8 @@ bool StateBrowse::cut() {
 void StateBrowse::draw() {
     Core& core = Core::instance();
     Scene& scene = core.scene;
-    if (needsUpdate) {
-        scene.renderer.update(scene, core.viewer);
-        needsUpdate = false;
-    }
+    strokeFollow.before_draw(needsUpdate, scene.renderer, core.viewer,
+                             [&] { scene.renderer.update(scene, core.viewer); });
     // The current colour is restored by hand as well: drivers that flush the
     // last immediate colour over the popped one would otherwise leave the
     // edge or fan colour behind.
@@ -283,6 +281,7 @@ void StateBrowse::OnRButtonDown(unsigned flags, const Point& point) {
 
 void StateBrowse::OnRButtonUp(unsigned /*flags*/, const Point& /*point*/) {
     end_camera_drag();
+    settle_strokes();
 }
 
 void StateBrowse::OnMButtonDown(unsigned /*flags*/, const Point& point) {
@@ -297,6 +296,15 @@ void StateBrowse::OnMButtonDown(unsigned /*flags*/, const Point& point) {
 
 void StateBrowse::OnMButtonUp(unsigned /*flags*/, const Point& /*point*/) {
     end_camera_drag();
+    settle_strokes();
+}
+
+void StateBrowse::settle_strokes() {
+    Core& core = Core::instance();
+    if (!showStrokes || core.viewer.dragging || !strokeFollow.behind(core.scene.renderer))
+        return;
+    needsUpdate = true;
+    core.viewer.redraw();
 }
 
 void StateBrowse::OnMouseMove(unsigned /*flags*/, const Point& point) {
@@ -309,10 +317,14 @@ void StateBrowse::OnMouseMove(unsigned /*flags*/, const Point& point) {
         return;
     }
     if (core.rButtonDown || core.mButtonDown) {
+        // Each step redraws: the shown strokes follow the camera there.
         if (showStrokes)
-            needsUpdate = true;
+            strokeFollow.camera_moved();
         core.viewer.mouseMove(point.x, point.y);
+        return;
     }
+    // A drag whose release went elsewhere ended without its button-up.
+    settle_strokes();
 }
 
 void StateBrowse::save_cut() {

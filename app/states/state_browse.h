@@ -2,6 +2,7 @@
 
 #include "app/drawing/browse_drawing.h"
 #include "app/state.h"
+#include "app/states/stroke_follow.h"
 
 // Browsing mode: the coloured solid of Step 7 or of a loaded mesh list, cut
 // and inspected. Entry prepares Core's Scene and places the camera and the
@@ -65,6 +66,11 @@ class StateBrowse final : public State {
     void draw_cut(bool programInUse);
     void save_cut();
     void save_piece_of_cut();
+    // After a camera drag: shown strokes that only followed the camera are
+    // recomputed for where it came to rest, and the view redrawn.
+    void settle_strokes();
 
     BrowseDisplayCache display;
+    // Shown strokes during camera drags.
+    StrokeFollow strokeFollow;
 };

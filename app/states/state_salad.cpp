@@ -98,10 +98,8 @@ StateSalad& StateSalad::instance() {
 void StateSalad::draw() {
     Core& core = Core::instance();
     SaladScene& salad = core.salad;
-    if (needsUpdate) {
-        salad.renderer.update(salad, core.viewer);
-        needsUpdate = false;
-    }
+    strokeFollow.before_draw(needsUpdate, salad.renderer, core.viewer,
+                             [&] { salad.renderer.update(salad, core.viewer); });
     glPushAttrib(GL_ENABLE_BIT);
     glEnable(GL_NORMALIZE);
     if (ensure_noise_program()) {
@@ -140,6 +138,15 @@ void StateSalad::OnRButtonDown(unsigned flags, const Point& point) {
 
 void StateSalad::OnRButtonUp(unsigned /*flags*/, const Point& /*point*/) {
     end_camera_drag();
+    settle_strokes();
+}
+
+void StateSalad::settle_strokes() {
+    Core& core = Core::instance();
+    if (!autoUpdate || core.viewer.dragging || !strokeFollow.behind(core.salad.renderer))
+        return;
+    needsUpdate = true;
+    core.viewer.redraw();
 }
 
 void StateSalad::drag_piece(unsigned flags, const Point& point) {
@@ -184,9 +191,13 @@ void StateSalad::OnMouseMove(unsigned flags, const Point& point) {
         lastY = point.y;
         core.viewer.redraw();
     } else if (core.rButtonDown) {
+        // Each step redraws: the strokes follow the camera there.
         if (autoUpdate)
-            needsUpdate = true;
+            strokeFollow.camera_moved();
         core.viewer.mouseMove(point.x, point.y);
+    } else {
+        // A drag whose release went elsewhere ended without its button-up.
+        settle_strokes();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/drawing/salad_display.h"
 #include "app/state.h"
+#include "app/states/stroke_follow.h"
 
 // Salad mode: a free arrangement of saved pieces in Core's salad. Dropped
 // ".piece" files, ".scene" files and ".obj" meshes add pieces (a scene
@@ -54,9 +55,14 @@ class StateSalad final : public State {
     // Says, once per drag, that a plain drag cannot move the piece while the
     // eye is level with it.
     void explain_level_drag();
+    // After a camera drag: strokes that only followed the camera are
+    // recomputed for where it came to rest, and the view redrawn.
+    void settle_strokes();
 
     // The current drag has said why it cannot move the piece.
     bool dragExplained = false;
 
     SaladDisplayCache display;
+    // The strokes during camera drags.
+    StrokeFollow strokeFollow;
 };

@@ -40,6 +40,7 @@
 #include "tests/support/console_capture.h"
 #include "tests/support/fifo_watchdog.h"
 #include "tests/support/special_files.h"
+#include "util/random.h"
 
 namespace {
 
@@ -611,6 +612,41 @@ TEST_F(SaladWindow, ShownStrokesFollowAResizeOfTheView) {
     ASSERT_TRUE(resize_view(original));
     EXPECT_GT(dark_added(shown, solid), 100) << "no strokes shown after the resize";
     EXPECT_EQ(dark_outside(shown, solid, Margin), 0) << "strokes left where the piece was before the resize";
+}
+
+TEST_F(SaladWindow, StrokesFollowACameraDragAndAfterItAreTheFinalCamerasOwn) {
+    const SilhouetteRenderer& renderer = Core::instance().salad.renderer;
+    drop(piece("d.piece"));
+    key(Qt::Key_Q);
+    ASSERT_TRUE(salad().autoUpdate);
+    for (const bool seenRelease : {true, false}) {
+        SCOPED_TRACE(seenRelease ? "released" : "released where the view did not see it");
+        QPoint at = centre();
+        press(at, Qt::RightButton);
+        // The frame after a full update always re-projects: a few steps reach one.
+        for (int step = 0; step < 6 || (!renderer.reprojected() && step < 12); ++step) {
+            at += QPoint(8, 3);
+            move(at, Qt::RightButton);
+        }
+        ASSERT_TRUE(renderer.reprojected()) << "no drag frame re-projected the strokes";
+        Tamb::srand(43);
+        if (seenRelease)
+            release(at, Qt::RightButton);
+        else
+            move(at, Qt::NoButton);
+        EXPECT_FALSE(renderer.reprojected()) << "the strokes at rest are a full update's";
+        EXPECT_FALSE(salad().needsUpdate);
+        const std::vector<Tamb::Polyline2d> afterStrokes = renderer.strokes;
+        const QImage after = view().grabFramebuffer();
+        key(Qt::Key_Q);
+        Tamb::srand(43);
+        key(Qt::Key_Q);
+        ASSERT_FALSE(afterStrokes.empty());
+        ASSERT_EQ(renderer.strokes.size(), afterStrokes.size());
+        for (std::size_t i = 0; i < afterStrokes.size(); ++i)
+            EXPECT_EQ(renderer.strokes[i].points, afterStrokes[i].points) << "stroke " << i;
+        EXPECT_TRUE(after == view().grabFramebuffer()) << "the picture after the drag is not the fresh one";
+    }
 }
 
 TEST_F(SaladWindow, EnteringEmptiesTheSaladAndKeepsTheSwitches) {

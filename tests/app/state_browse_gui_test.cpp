@@ -3,7 +3,8 @@
 // it prints; C and S save through the dialog interface, and dropped cut
 // files, mesh lists and noise volumes are loaded (a saved cut dropped back
 // gives the same cut); S saves no piece while no cut is shown, and the shown
-// brush strokes follow a resize of the window.
+// brush strokes follow a resize of the window and a camera drag, after which
+// they are those computed afresh for the final camera.
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,7 @@
 #include "tests/support/fifo_watchdog.h"
 #include "tests/support/special_files.h"
 #include "util/camera.h"
+#include "util/random.h"
 #include "util/vector.h"
 #include "util/viewer_window.h"
 
@@ -568,13 +570,16 @@ TEST_F(BrowseWindow, RightButtonTurnsAndMiddleButtonPansTheCamera) {
         EXPECT_EQ(browse_viewer_drag_mode(), c.button == Qt::MiddleButton ? 1 : 0);
         QTest::mouseMove(&view(), {200, 190});
         QTest::mouseMove(&view(), {220, 200});
+        // Strokes that only followed the camera are recomputed at the release.
+        const int settling = Core::instance().scene.renderer.reprojected() ? 1 : 0;
         QTest::mouseRelease(&view(), c.button, Qt::NoModifier, {220, 200});
         EXPECT_FALSE(browse_viewer_dragging());
         const BrowseSnapshot after = browse_snapshot();
         EXPECT_NE(after.camera.eye, before.camera.eye);
         EXPECT_EQ(after.camera.center != before.camera.center, c.centreMoves);
-        EXPECT_EQ(redraws() - redrawsBefore, 2) << "each drag step redraws";
+        EXPECT_EQ(redraws() - redrawsBefore, 2 + settling) << "each drag step redraws";
         EXPECT_FALSE(after.needsUpdate) << "recomputed by the redraws";
+        EXPECT_FALSE(Core::instance().scene.renderer.reprojected()) << "the strokes at rest are a full update's";
         EXPECT_EQ(after.stroke, before.stroke) << "no stroke";
     }
 }
@@ -886,6 +891,72 @@ TEST_F(BrowseWindow, ShownStrokesFollowAResizeOfTheView) {
         ASSERT_NE(shown.size(), small.size());
         EXPECT_GT(dark_added(shown, solid), 300) << "no strokes shown after the resize";
         EXPECT_EQ(dark_outside(shown, solid, Margin), 0) << "strokes left where the solid was before the resize";
+    }
+}
+
+TEST_F(BrowseWindow, ShownStrokesFollowACameraDragAndAfterItAreTheFinalCamerasOwn) {
+    using stroke_pixels::dark_added;
+    using stroke_pixels::dark_outside;
+    constexpr int Margin = 12;
+    const SilhouetteRenderer& renderer = Core::instance().scene.renderer;
+    enum class End { Release, ReleaseElsewhere };
+    const struct {
+        const char* name;
+        Qt::MouseButton button;
+        End end;
+    } cases[] = {
+        {"orbit, released", Qt::RightButton, End::Release},
+        {"pan, released", Qt::MiddleButton, End::Release},
+        // The view finds the button up on the next move: the drag is over.
+        {"orbit, released where the view did not see it", Qt::RightButton, End::ReleaseElsewhere},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        App::instance().OnModeBrowsing();
+        if (!browse_snapshot().showStrokes)
+            key(Qt::Key_Q);
+        ASSERT_TRUE(browse_snapshot().showStrokes);
+        QPoint at{180, 180};
+        QTest::mousePress(&view(), c.button, Qt::NoModifier, at);
+        // The frame after a full update always re-projects: a few steps reach one.
+        for (int step = 0; step < 6 || (!renderer.reprojected() && step < 12); ++step) {
+            at += QPoint(9, 5);
+            QTest::mouseMove(&view(), at);
+        }
+        ASSERT_TRUE(renderer.reprojected()) << "no drag frame re-projected the strokes";
+        ASSERT_TRUE(browse_viewer_dragging());
+        const QImage during = view().grabFramebuffer();
+        // The strokes drawn at the release are computed with a known seed.
+        Tamb::srand(41);
+        if (c.end == End::Release) {
+            QTest::mouseRelease(&view(), c.button, Qt::NoModifier, at);
+        } else {
+            QMouseEvent move(QEvent::MouseMove, QPointF(at), view().mapToGlobal(QPointF(at)), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(&view(), &move);
+            EXPECT_FALSE(browse_viewer_dragging());
+            EXPECT_FALSE(renderer.reprojected()) << "recomputed at the first move after the drag";
+            // Only for the test's own record of the buttons.
+            QTest::mouseRelease(&view(), c.button, Qt::NoModifier, at);
+        }
+        EXPECT_FALSE(renderer.reprojected()) << "the strokes at rest are a full update's";
+        EXPECT_FALSE(browse_snapshot().needsUpdate);
+        const std::vector<Tamb::Polyline2d> afterStrokes = renderer.strokes;
+        const QImage after = view().grabFramebuffer();
+        key(Qt::Key_Q);
+        const QImage solid = view().grabFramebuffer();
+        // The same strokes Q computes afresh for this camera, with the same seed.
+        Tamb::srand(41);
+        key(Qt::Key_Q);
+        const QImage fresh = view().grabFramebuffer();
+        ASSERT_FALSE(afterStrokes.empty());
+        ASSERT_EQ(renderer.strokes.size(), afterStrokes.size());
+        for (std::size_t i = 0; i < afterStrokes.size(); ++i)
+            EXPECT_EQ(renderer.strokes[i].points, afterStrokes[i].points) << "stroke " << i;
+        EXPECT_TRUE(after == fresh) << "the picture after the drag is not the fresh one";
+        // While the camera moved, the re-projected strokes were drawn along the solid.
+        EXPECT_GT(dark_added(during, solid), 100) << "no strokes during the drag";
+        EXPECT_EQ(dark_outside(during, solid, Margin), 0) << "strokes during the drag left the solid";
     }
 }
 

@@ -5,8 +5,10 @@
 // in the middle of a camera drag, on through Steps 6 and 7 into Browsing mode,
 // where a slab and a freeform stroke cut the solid, and a coloured mesh list
 // dropped on the view (the test is the XDND drag source a file manager would
-// be) is cut open by a slab to show its interior colours; it runs at the
-// toolkit scale factors 1 and 2, where every stroke must land under the pointer.
+// be) is cut open by a slab to show its interior colours, and its brush
+// strokes, turned by a camera drag, are afterwards those computed afresh for
+// the final camera; it runs at the toolkit scale factors 1 and 2, where every
+// stroke must land under the pointer.
 // A second table sketches two nested layers and a grain in Steps 1 and 2 and
 // looks for each curve on its own: every layer's profile, the stroke held for
 // a later layer, the highlight of the layer the grain tool edits.
@@ -204,6 +206,35 @@ bool writeNestedSpheres(const std::string& path) {
     scene.surfaces.push_back(coloured(test_meshes::uv_sphere(16, 24, 1.0), orange, green));
     scene.surfaces.push_back(coloured(test_meshes::uv_sphere(10, 16, 0.5), green, blue));
     return save_mesh_list_lmv(path, scene);
+}
+
+// The pixels of the area where the brush strokes of withStrokes change the
+// same picture without them (blended ribbons: a clear change of colour).
+std::vector<Pixel> strokePixels(const Shot& withStrokes, const Shot& without, const Rect& area) {
+    std::vector<Pixel> pixels;
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x) {
+            const Rgb a = withStrokes.at(x, y), b = without.at(x, y);
+            if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60)
+                pixels.push_back({x, y});
+        }
+    return pixels;
+}
+
+// How many of the pixels lie farther than reach from every pixel of others.
+long farFrom(const std::vector<Pixel>& pixels, const std::vector<Pixel>& others, const Shot& frame, int reach) {
+    std::vector<char> marked(static_cast<std::size_t>(frame.width()) * frame.height(), 0);
+    for (const Pixel& p : others)
+        if (frame.inside(p.x, p.y))
+            marked[static_cast<std::size_t>(p.y) * frame.width() + p.x] = 1;
+    const auto near = [&](const Pixel& p) {
+        for (int y = p.y - reach; y <= p.y + reach; ++y)
+            for (int x = p.x - reach; x <= p.x + reach; ++x)
+                if (frame.inside(x, y) && marked[static_cast<std::size_t>(y) * frame.width() + x])
+                    return true;
+        return false;
+    };
+    return std::count_if(pixels.begin(), pixels.end(), [&](const Pixel& p) { return !near(p); });
 }
 
 // One run of the program and what the test learnt of its screen.
@@ -854,6 +885,52 @@ std::vector<Step> workflowSteps() {
                  << "the cut face shows no green shell";
              EXPECT_LT(share(cut, 0.0, 0.85 * radius, orangeish), 0.05)
                  << "the outer surface still shows where the cut face is";
+         }},
+        {"browse-strokes-after-a-camera-drag",
+         [](Workflow& w) {
+             // The cut spheres with their brush strokes, turned by a right-button
+             // drag: while it lasts the strokes follow the camera, and once it
+             // ends they are those computed afresh for the final camera (the
+             // silhouettes of the turned shells, not the old ones carried along).
+             const Rect g = w.x.geometry(w.x.window());
+             const Rect whole{0, 0, g.width, g.height};
+             const Shot plainBefore = w.settle();
+             w.keyInView(XK_q);
+             const Shot stroked = w.changedFrom(plainBefore, 20s);
+             w.keep("browse-strokes", stroked);
+             ASSERT_GT(strokePixels(stroked, plainBefore, whole).size(), 200u) << "Q shows no brush strokes";
+             // One long step of the drag: its frame is the first since the
+             // strokes were computed, which only carries them along.
+             const Rect middle = w.browseMiddle();
+             const int y = middle.y + middle.height / 2;
+             w.x.move(middle.x, y);
+             pause(20ms);
+             w.x.button(3, true);
+             pause(20ms);
+             w.x.move(middle.x + g.width / 8, y);
+             const Shot during = w.changedFrom(stroked, 20s);
+             w.keep("browse-strokes-during-drag", during);
+             w.x.button(3, false);
+             const Shot after = w.changedFrom(during, 20s);
+             w.keep("browse-strokes-after-drag", after);
+             EXPECT_FALSE(sameIn(after, stroked, w.view)) << "the drag did not turn the camera";
+             // Q off and on again: the strokes computed afresh for this camera.
+             w.keyInView(XK_q);
+             const Shot plain = w.changedFrom(after, 20s);
+             w.keyInView(XK_q);
+             const Shot fresh = w.changedFrom(plain, 20s);
+             w.keep("browse-strokes-fresh", fresh);
+             const std::vector<Pixel> shown = strokePixels(after, plain, whole);
+             const std::vector<Pixel> wanted = strokePixels(fresh, plain, whole);
+             ASSERT_GT(wanted.size(), 200u) << "no fresh strokes";
+             // Long strokes are split at random places anew at every update, so
+             // stroke ends differ a little; the bands they lie on do not.
+             EXPECT_LT(farFrom(shown, wanted, after, 3), static_cast<long>(shown.size() / 20))
+                 << "strokes after the drag that the fresh ones do not have";
+             EXPECT_LT(farFrom(wanted, shown, after, 3), static_cast<long>(wanted.size() / 20))
+                 << "fresh strokes missing after the drag";
+             EXPECT_GT(strokePixels(during, plain, whole).size(), wanted.size() / 3)
+                 << "no strokes shown during the drag";
          }},
     };
 }

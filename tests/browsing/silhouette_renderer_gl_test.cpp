@@ -470,3 +470,191 @@ TEST_F(SilhouetteRendererGL, UpdateAndDrawLeaveTheStateAsFound) {
 }
 
 } // namespace
+
+namespace {
+
+// A closed circle of radius r about the z axis in the plane z, n points.
+Polyline3d circle_line(double r, double z, int n) {
+    Polyline3d line;
+    line.closed = true;
+    for (int k = 0; k < n; ++k) {
+        const double a = 6.283185307179586 * k / n;
+        line.points.push_back({r * std::cos(a), r * std::sin(a), z});
+    }
+    return line;
+}
+
+// Distance in window pixels from p to the closed polyline of the projected points.
+double distance_to_projected(Tamb::GLViewer& viewer, const Polyline3d& line, const Tamb::Vec2d& p) {
+    double best = 1e300;
+    const std::size_t n = line.points.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const Vec3d a3 = viewer.project(line.points[k]);
+        const Vec3d b3 = viewer.project(line.points[(k + 1) % n]);
+        const Tamb::Vec2d a{a3[0], a3[1]}, b{b3[0], b3[1]};
+        const Tamb::Vec2d ab = b - a;
+        const double t = std::clamp(Tamb::dot(p - a, ab) / std::max(Tamb::dot(ab, ab), 1e-300), 0.0, 1.0);
+        best = std::min(best, Tamb::length(p - (a + t * ab)));
+    }
+    return best;
+}
+
+} // namespace
+
+TEST_F(SilhouetteRendererGL, ReprojectionCarriesTheStrokesOfTheLastUpdateToAMovedCamera) {
+    constexpr double Radius = 0.5, Plane = 0.3;
+    const Polyline3d circle = circle_line(Radius, Plane, 64);
+    scene.renderer.gl_init();
+    scene.renderer.gl_resize(width(), height());
+    scene.renderer.featureLines = {circle};
+    Tamb::srand(3);
+    scene.renderer.update(scene, viewer);
+    SilhouetteRenderer& r = scene.renderer;
+    ASSERT_GT(r.strokes.size(), 1u) << "the circle is split into strokes";
+    ASSERT_EQ(r.anchors.size(), r.strokes.size());
+    EXPECT_FALSE(r.reprojected());
+
+    // Every stroke point is kept as a world point on the circle's plane (the
+    // window depth of a plane is affine in the window point), near the circle
+    // (smoothing pulls the strokes slightly inwards).
+    for (std::size_t i = 0; i < r.anchors.size(); ++i) {
+        ASSERT_EQ(r.anchors[i].size(), r.strokes[i].points.size());
+        for (const Vec3d& a : r.anchors[i]) {
+            EXPECT_NEAR(a[2], Plane, 1e-6);
+            EXPECT_NEAR(std::hypot(a[0], a[1]), Radius, 0.02 * Radius);
+        }
+    }
+
+    const struct {
+        const char* name;
+        double orbitA, orbitB;
+    } cases[] = {{"the same camera", 0.0, 0.0}, {"orbited", 0.6, 0.3}, {"orbited further", -0.4, 0.5}};
+    const std::vector<Tamb::Polyline2d> updated = r.strokes;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.orbitA == 0.0 || viewer.camera.orbit(c.orbitA, c.orbitB));
+        viewer.setCamera();
+        r.reproject(viewer);
+        EXPECT_TRUE(r.reprojected());
+        ASSERT_EQ(r.strokes.size(), updated.size()) << "the update's strokes, not new ones";
+        ASSERT_EQ(r.ribbons.size(), r.strokes.size());
+        for (std::size_t i = 0; i < r.strokes.size(); ++i) {
+            ASSERT_EQ(r.strokes[i].points.size(), updated[i].points.size());
+            EXPECT_EQ(r.ribbons[i].size(), 2 * r.strokes[i].points.size());
+            for (std::size_t k = 0; k < r.strokes[i].points.size(); ++k) {
+                const Tamb::Vec2d& p = r.strokes[i].points[k];
+                if (c.orbitA == 0.0) {
+                    EXPECT_NEAR(p[0], updated[i].points[k][0], 1e-6);
+                    EXPECT_NEAR(p[1], updated[i].points[k][1], 1e-6);
+                }
+                // On the circle as the moved camera shows it.
+                EXPECT_LT(distance_to_projected(viewer, circle, p), 2.0) << p[0] << ", " << p[1];
+            }
+        }
+    }
+
+    // The circle behind the eye: nothing to draw, and nothing mirrored in front.
+    viewer.camera = Tamb::Camera{};
+    viewer.camera.eye = {0.0, 0.0, 0.0};
+    viewer.camera.center = {0.0, 0.0, -1.0};
+    viewer.setCamera();
+    r.reproject(viewer);
+    for (const Tamb::Polyline2d& stroke : r.strokes) EXPECT_TRUE(stroke.points.empty());
+    for (const std::vector<Tamb::Vec2d>& ribbon : r.ribbons) EXPECT_TRUE(ribbon.empty());
+    r.draw();
+
+    // A new update is exact again; a clear forgets the anchors.
+    scene.renderer.update(scene, viewer);
+    EXPECT_FALSE(r.reprojected());
+    r.reproject(viewer);
+    r.clear();
+    EXPECT_TRUE(r.anchors.empty());
+    EXPECT_FALSE(r.reprojected());
+    r.reproject(viewer);
+    EXPECT_TRUE(r.strokes.empty());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+namespace {
+
+// The ribbons as one immediate-mode strip each, in the state draw sets up:
+// the picture the batched draw must give.
+void draw_ribbons_one_by_one(const SilhouetteRenderer& r) {
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluOrtho2D(0.0, r.width(), r.height(), 0.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glViewport(0, 0, r.width(), r.height());
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, r.gl().brush.id);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glColor3d(1.0, 0.0, 0.0);
+    for (const std::vector<Tamb::Vec2d>& ribbon : r.ribbons) {
+        const std::size_t pairs = ribbon.size() / 2;
+        if (pairs < 2) continue;
+        glBegin(GL_TRIANGLE_STRIP);
+        for (std::size_t j = 0; j < pairs; ++j) {
+            const double s = static_cast<double>(j) / static_cast<double>(pairs - 1);
+            glTexCoord2d(s, 0.0);
+            glVertex2dv(&ribbon[2 * j][0]);
+            glTexCoord2d(s, 1.0);
+            glVertex2dv(&ribbon[2 * j + 1][0]);
+        }
+        glEnd();
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+}
+
+} // namespace
+
+TEST_F(SilhouetteRendererGL, AllRibbonsInOneDrawGiveThePictureOfOneStripEach) {
+    scene.renderer.gl_init();
+    scene.renderer.gl_resize(width(), height());
+    ASSERT_NE(scene.renderer.gl().brush.id, 0u) << "brush.png in the working directory";
+    // Overlapping strokes of two circles (blending order shows), and ribbons
+    // of one and of no pair, which draw nothing.
+    scene.renderer.featureLines = {circle_line(0.5, 0.3, 64), circle_line(0.45, 0.2, 48)};
+    Tamb::srand(9);
+    scene.renderer.update(scene, viewer);
+    ASSERT_GT(scene.renderer.ribbons.size(), 10u);
+    scene.renderer.ribbons.push_back({{10.0, 10.0}, {10.0, 20.0}});
+    scene.renderer.ribbons.emplace_back();
+    // A vertex buffer left bound by other drawing must not feed the arrays.
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene.renderer.draw();
+    const std::vector<unsigned char> batched = read_view();
+    GLint bound = 0;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDeleteBuffers(1, &buffer);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw_ribbons_one_by_one(scene.renderer);
+    const std::vector<unsigned char> oneByOne = read_view();
+    ASSERT_EQ(batched.size(), oneByOne.size());
+    std::size_t differing = 0, inked = 0;
+    for (std::size_t i = 0; i < batched.size(); i += 4) {
+        differing += std::equal(batched.begin() + i, batched.begin() + i + 3, oneByOne.begin() + i) ? 0 : 1;
+        inked += oneByOne[i] != 255 || oneByOne[i + 1] != 255 || oneByOne[i + 2] != 255 ? 1 : 0;
+    }
+    EXPECT_GT(inked, 500u);
+    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}

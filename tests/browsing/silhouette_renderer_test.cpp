@@ -361,3 +361,96 @@ TEST(SilhouetteRibbons, OffsetsArePerpendicularAndBisectCorners) {
 }
 
 } // namespace
+
+namespace {
+
+// A window depth that is affine in the window point: every stage combines
+// points with weights (smoothing, arc-length resampling) or copies them
+// (filtering, joining, splitting), so a depth kept in step with its point
+// stays this function of it.
+double affine_depth(const Vec2d& p) {
+    return 0.25 + 0.001 * p[0] - 0.0005 * p[1];
+}
+
+// Lines whose projection (x, y from the world x, y) gives curved, closed,
+// joined and short runs.
+std::vector<Polyline3d> depth_fixture_lines() {
+    std::vector<Polyline3d> lines;
+    Polyline3d circle;
+    for (int k = 0; k < 90; ++k)
+        circle.points.push_back({200.0 + 80.0 * std::cos(k * 0.0698), 150.0 + 60.0 * std::sin(k * 0.0698), 0.0});
+    circle.closed = true;
+    lines.push_back(circle);
+    // Hidden in its middle below: its last and first runs are joined.
+    Polyline3d ring = circle;
+    for (Vec3d& p : ring.points) p[0] += 300.0;
+    lines.push_back(ring);
+    Polyline3d wave;
+    for (int k = 0; k < 120; ++k) wave.points.push_back({10.0 + 4.0 * k, 400.0 + 30.0 * std::sin(0.2 * k), 0.0});
+    lines.push_back(wave);
+    // Too short to stay.
+    Polyline3d stub;
+    stub.points = {{5.0, 5.0, 0.0}, {6.0, 5.0, 0.0}};
+    lines.push_back(stub);
+    return lines;
+}
+
+} // namespace
+
+TEST(SilhouetteStrokeDepths, StagesWithDepthsGiveTheSameStrokesAndDepthsInStep) {
+    const std::vector<Polyline3d> lines = depth_fixture_lines();
+    std::vector<int> visible;
+    for (const Polyline3d& line : lines) visible.insert(visible.end(), line.points.size(), 1);
+    // The second circle's points 30 .. 50 are hidden; the wave's 60 .. 61 too.
+    for (int k = 30; k <= 50; ++k) visible[static_cast<std::size_t>(90 + k)] = 0;
+    visible[180 + 60] = visible[180 + 61] = 0;
+    const double size = 640.0 + 480.0;
+
+    // The same seeded draws for both, counted.
+    int plainDraws = 0, depthDraws = 0;
+    Tamb::srand(5);
+    std::vector<Polyline2d> plain = S::visible_runs(lines, visible, drop_z);
+    S::drop_short_strokes(plain, S::MinRunLengthPerSize * size);
+    S::smooth_strokes(plain);
+    S::resample_strokes(plain, S::SpacingPerSize * size);
+    plain = S::split_random_strokes(plain, [&] { return ++plainDraws, Tamb::rand(); });
+
+    Tamb::srand(5);
+    S::StrokeDepths depths;
+    std::vector<Polyline2d> strokes = S::visible_runs(
+        lines, visible, [](const Vec3d& p) { return Vec3d{p[0], p[1], affine_depth(drop_z(p))}; }, depths);
+    S::drop_short_strokes(strokes, depths, S::MinRunLengthPerSize * size);
+    S::smooth_strokes(strokes, depths);
+    S::resample_strokes(strokes, depths, S::SpacingPerSize * size);
+    strokes = S::split_random_strokes(strokes, [&] { return ++depthDraws, Tamb::rand(); }, depths);
+
+    ASSERT_EQ(strokes.size(), plain.size());
+    ASSERT_GT(strokes.size(), 3u) << "the fixture gives split strokes";
+    ASSERT_EQ(depths.size(), strokes.size());
+    EXPECT_EQ(depthDraws, plainDraws) << "the same draws";
+    for (std::size_t i = 0; i < strokes.size(); ++i) {
+        SCOPED_TRACE("stroke " + std::to_string(i));
+        EXPECT_EQ(strokes[i].points, plain[i].points) << "window points exactly as without depths";
+        EXPECT_EQ(strokes[i].closed, plain[i].closed);
+        ASSERT_EQ(depths[i].size(), strokes[i].points.size());
+        for (std::size_t k = 0; k < depths[i].size(); ++k)
+            ASSERT_NEAR(depths[i][k], affine_depth(strokes[i].points[k]), 1e-9) << "point " << k;
+    }
+}
+
+TEST(SilhouetteStrokeDepths, ClosedStrokesResampleTheirDepthsAroundTheClosingSegment) {
+    // A closed square resampled: the points on the closing segment take
+    // depths between the last and the first point's (no smoothing, which
+    // would shrink the square to a few points).
+    Polyline2d square;
+    square.points = {{0.0, 0.0}, {100.0, 0.0}, {100.0, 100.0}, {0.0, 100.0}};
+    square.closed = true;
+    std::vector<Polyline2d> strokes{square};
+    S::StrokeDepths depths{{affine_depth(square.points[0]), affine_depth(square.points[1]),
+                            affine_depth(square.points[2]), affine_depth(square.points[3])}};
+    S::resample_strokes(strokes, depths, 7.0);
+    ASSERT_EQ(depths[0].size(), strokes[0].points.size());
+    ASSERT_GT(depths[0].size(), 40u);
+    for (std::size_t k = 0; k < depths[0].size(); ++k)
+        EXPECT_NEAR(depths[0][k], affine_depth(strokes[0].points[k]), 1e-9) << "point " << k;
+}
