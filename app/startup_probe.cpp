@@ -1,6 +1,7 @@
 #include "app/startup_probe.h"
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -28,7 +29,13 @@ void install_startup_probe(QWidget& window) {
             const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                  std::chrono::system_clock::now().time_since_epoch())
                                  .count();
+            // Processor time of all threads (the renderer's too), less
+            // sensitive to the machine's load than the time on the clock.
+            timespec cpu{};
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
             std::cout << "Start-up: first frame on screen after " << (now - launchNs) / 1000000.0
+                      << " ms" << std::endl;
+            std::cout << "Start-up: processor time by then " << cpu.tv_sec * 1000.0 + cpu.tv_nsec / 1000000.0
                       << " ms" << std::endl;
             QObject::disconnect(*connection);
         });

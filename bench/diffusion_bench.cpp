@@ -190,8 +190,7 @@ System frontSystem(Mesh0& mesh) {
 // analysis as on the first release after Step 5 entry: building S = L + C,
 // the ordering and symbolic analysis, the numeric factorization and the solve
 // of the three channels (milliseconds per release). fl and lnz are CHOLMOD's flop
-// count and factor entries; ordering is the method it chose (2 AMD, 3 METIS,
-// 4 NESDIS); supernodal is 1 for a supernodal factor.
+// count and factor entries; supernodal is 1 for a supernodal factor.
 void BM_DiffusionStages(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     Fixture f(state);
@@ -227,8 +226,62 @@ void BM_DiffusionStages(benchmark::State& state) {
     state.counters["fl"] = common->fl;
     state.counters["lnz"] = common->lnz;
     state.counters["anz"] = common->anz;
-    state.counters["ordering"] = common->method[common->selected].ordering;
     state.counters["supernodal"] = supernodal;
+    report(state, f.mesh, colourError(x, frontPaint));
+}
+
+// One front-side release, old ordering (range(1) 0: CHOLMOD's default, which
+// picks METIS at these sizes) against the chosen one (1: the shallow nested
+// dissection). The first release after Step 5 entry analyses the pattern
+// (analyze_ms of it); later releases keep the analysis and each paints one
+// vertex more or less than the one before, so only the factorization and the
+// solve are redone. A session on one surface costs the first release plus
+// one later release per further factorization.
+Tamb::CholeskySolver::Ordering orderingOf(const benchmark::State& state) {
+    return state.range(1) == 0 ? Tamb::CholeskySolver::Ordering::CholmodDefault
+                               : Tamb::CholeskySolver::Ordering::ShallowDissection;
+}
+
+void BM_FirstRelease(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Fixture f(state);
+    const Tamb::CholeskySolver::Ordering ordering = orderingOf(state);
+    std::vector<Tamb::Vec3d> x;
+    double analyze = 0.0;
+    for (auto _ : state) {
+        const System system = frontSystem(f.mesh);
+        Tamb::CholeskySolver solver;
+        const auto t0 = Clock::now();
+        solver.analyze(system.s, ordering);
+        analyze += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        if (!solver.factorize(system.s)) state.SkipWithError("not positive definite");
+        solve_per_channel(solver, system.b, x);
+    }
+    state.counters["analyze_ms"] = analyze / static_cast<double>(state.iterations());
+    state.counters["fl"] = Tamb::cholmodCommon()->fl;
+    report(state, f.mesh, colourError(x, frontPaint));
+}
+
+void BM_LaterRelease(benchmark::State& state) {
+    Fixture f(state);
+    System system = frontSystem(f.mesh);
+    Tamb::CholeskySolver solver;
+    solver.analyze(system.s, orderingOf(state));
+    const int n = system.s.nRows();
+    const int toggled = n / 2;
+    bool painted = false;
+    std::vector<Tamb::Vec3d> x;
+    for (auto _ : state) {
+        painted = !painted;
+        std::vector<Tamb::Triplet> c;
+        for (const int i : paintedVertices(f.mesh)) c.push_back({i, i, DiffusionSolver::constraintWeight});
+        if (painted) c.push_back({toggled, toggled, DiffusionSolver::constraintWeight});
+        system.b[static_cast<std::size_t>(toggled)] =
+            painted ? DiffusionSolver::constraintWeight * frontPaint : Tamb::Vec3d{};
+        const Tamb::SparseMatrix s = f.mesh.averageOperator + Tamb::SparseMatrix::fromTriplets(c, n, n);
+        if (!solver.factorize(s)) state.SkipWithError("not positive definite");
+        solve_per_channel(solver, system.b, x);
+    }
     report(state, f.mesh, colourError(x, frontPaint));
 }
 
@@ -293,5 +346,8 @@ BENCHMARK(BM_DiffuseColorsFactorKind)
     ->Iterations(1)
     ->Repetitions(11);
 BENCHMARK(BM_DiffusionStages)->Apply(allSizes);
+// 45 002 and 100 002 vertices, old ordering then new, side by side.
+BENCHMARK(BM_FirstRelease)->Unit(benchmark::kMillisecond)->ArgsProduct({{2, 3}, {0, 1}});
+BENCHMARK(BM_LaterRelease)->Unit(benchmark::kMillisecond)->ArgsProduct({{2, 3}, {0, 1}});
 BENCHMARK(BM_UmfpackSymmetricStrategy)->Apply(allSizesOnce);
 BENCHMARK(BM_UmfpackDefaultControl)->Apply(allSizesOnce);

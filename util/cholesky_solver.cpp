@@ -81,6 +81,33 @@ void adviseHugePages(void* start, std::size_t bytes) {
     if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
+// Sets the ordering parameters of the common block for one analysis and puts
+// the old ones back afterwards, so other CHOLMOD users see the defaults.
+class OrderingParameters {
+  public:
+    OrderingParameters(cholmod_common* common, CholeskySolver::Ordering chosen)
+        : common(common), nmethods(common->nmethods), ordering(common->method[0].ordering),
+          ndSmall(common->method[0].nd_small) {
+        if (chosen != CholeskySolver::Ordering::ShallowDissection) return;
+        common->nmethods = 1;
+        common->method[0].ordering = CHOLMOD_NESDIS;
+        common->method[0].nd_small = CholeskySolver::dissectionLeafSize;
+    }
+    ~OrderingParameters() {
+        common->nmethods = nmethods;
+        common->method[0].ordering = ordering;
+        common->method[0].nd_small = ndSmall;
+    }
+    OrderingParameters(const OrderingParameters&) = delete;
+    OrderingParameters& operator=(const OrderingParameters&) = delete;
+
+  private:
+    cholmod_common* common;
+    int nmethods;
+    int ordering;
+    std::size_t ndSmall;
+};
+
 } // namespace
 
 CholeskySolver::CholeskySolver(CholeskySolver&& other) noexcept
@@ -107,13 +134,23 @@ void CholeskySolver::release() {
     factorized = false;
 }
 
-void CholeskySolver::analyze(const SparseMatrix& a) {
+void CholeskySolver::analyze(const SparseMatrix& a, Ordering ordering) {
     Pattern p = arraysOf(a, false);
     const int order = a.nRows();
     release();
     cholmod_sparse view = viewOf(p, order);
     cholmod_common* common = cholmodCommon();
-    factor = cholmod_analyze(&view, common);
+    {
+        const OrderingParameters parameters(common, ordering);
+        factor = cholmod_analyze(&view, common);
+    }
+    // A CHOLMOD built without its partitioning module has no nested
+    // dissection (and a failing one leaves no analysis): its own choice
+    // serves then.
+    if (factor == nullptr && ordering != Ordering::CholmodDefault) {
+        common->status = CHOLMOD_OK;
+        factor = cholmod_analyze(&view, common);
+    }
     if (factor == nullptr) throw std::bad_alloc();
     // A supernodal factor's values take tens of megabytes at Step 5 sizes, and
     // touching them 4 kB page by page made up a fifth of a first solve. They

@@ -8,17 +8,26 @@
 // upper triangle is read. The solver keeps a copy of the analysed pattern, so
 // samePattern() can tell whether the analysis still serves a matrix.
 //
-// Ordering and the choice between simplicial and supernodal factors are
-// CHOLMOD's defaults (supernodal for mesh operators of a few thousand
-// vertices and more): supernodal is twice as fast as simplicial at 45k
-// vertices. The ordering is AMD, or METIS when AMD's fill is high (tens of
-// thousands of vertices); METIS halves the factor's flops there but makes the
-// analysis about 40% of a first solve, so callers keep the analysis. The
+// The ordering is chosen by what a Step 5 session pays in all: one analysis
+// per surface, then a factorization and solve per side on every release and
+// per blur constraint toggled in Step 6 (a handful to a few tens). CHOLMOD's
+// default picks METIS for mesh operators of tens of thousands of vertices by
+// fill alone: its factors are the cheapest, but the ordering itself takes
+// 60-70% of the first release (0.3 s of 0.5 s at 45k vertices). AMD alone is
+// 10x quicker to compute but its factors take 40% longer on every release. A
+// shallow nested dissection (a few METIS bisections, then CAMD on each part of
+// fewer than dissectionLeafSize vertices) costs a quarter of METIS's ordering
+// and keeps its factors within 5-15% of METIS's: at 45k it is the quickest
+// for any number of releases, at 100k from the second release on (until about
+// twenty releases, where METIS's factors catch up). Figures:
+// bench/diffusion_bench.cpp (BM_FirstRelease, BM_LaterRelease).
+//
+// Supernodal factors (CHOLMOD's choice for mesh operators of a few thousand
+// vertices and more) are twice as fast as simplicial ones at 45k vertices. The
 // factorization runs on the calling thread only: CHOLMOD's OpenMP threads
 // made solve times vary by two orders of magnitude on a loaded machine; its
 // dense kernels are the system BLAS, serial OpenBLAS (scripts/install-deps).
-// Figures: bench/diffusion_bench.cpp (BM_DiffusionStages,
-// BM_DiffuseColorsFactorKind).
+// The parameters of the process-wide common block are left as they were.
 //
 // Argument errors are programming errors and are thrown as plain strings; a
 // matrix that is not positive definite makes factorize() return false.
@@ -40,9 +49,20 @@ public:
     CholeskySolver& operator=(CholeskySolver&& other) noexcept;
     ~CholeskySolver();
 
+    // The fill-reducing orderings analyze() can use.
+    enum class Ordering {
+        // Nested dissection down to parts of fewer than dissectionLeafSize
+        // vertices, CAMD within them; the choice for the diffusion (above).
+        ShallowDissection,
+        // CHOLMOD's own choice: AMD, then METIS as well when AMD's fill is high.
+        CholmodDefault,
+    };
+    // Parts of a shallow dissection that are not split further.
+    static constexpr int dissectionLeafSize = 40000;
+
     // Orders and analyses the pattern of a square matrix; drops earlier factors.
     // Throws "Illegal argument." when a holds no matrix or is not square.
-    void analyze(const SparseMatrix& a);
+    void analyze(const SparseMatrix& a, Ordering ordering = Ordering::ShallowDissection);
 
     // The analysis held was made for a matrix of exactly a's pattern.
     bool samePattern(const SparseMatrix& a) const;

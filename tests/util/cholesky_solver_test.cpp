@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include <suitesparse/cholmod.h>
+
 #include "util/cholesky_solver.h"
+#include "util/cholmod_common.h"
 #include "util/sparse_matrix.h"
 
 namespace {
@@ -70,18 +73,19 @@ TEST(CholeskySolver, SolvesSeveralColumnsInOnePass) {
     EXPECT_EQ(thrown([&] { solver.solveColumns({}, 0, x); }), "Illegal argument.");
 }
 
-// A 40 x 40 grid coupling every point to the 24 others within two steps:
+// A side x side grid coupling every point to the others within `reach` steps
+// in each direction (24 of them for reach 2). At the default 40 x 40 it is
 // large enough for CHOLMOD to choose a supernodal factor, whose values the
-// analysis allocates beforehand. Positive definite when diagonal > 24.
-SparseMatrix gridOperator(double diagonal) {
-    constexpr int side = 40;
+// analysis allocates beforehand. Positive definite when diagonal exceeds the
+// neighbour count.
+SparseMatrix gridOperator(double diagonal, int side = 40, int reach = 2) {
     std::vector<Tamb::Triplet> entries;
     for (int r = 0; r < side; ++r)
         for (int c = 0; c < side; ++c) {
             const int i = r * side + c;
             entries.push_back({i, i, diagonal});
-            for (int dr = -2; dr <= 2; ++dr)
-                for (int dc = -2; dc <= 2; ++dc) {
+            for (int dr = -reach; dr <= reach; ++dr)
+                for (int dc = -reach; dc <= reach; ++dc) {
                     const int rr = r + dr, cc = c + dc;
                     if ((dr != 0 || dc != 0) && rr >= 0 && rr < side && cc >= 0 && cc < side)
                         entries.push_back({i, rr * side + cc, -1.0});
@@ -117,6 +121,41 @@ TEST(CholeskySolver, SupernodalFactorsSolveRefactorizeAndRecover) {
         ASSERT_EQ(x.size(), expected.size());
         for (std::size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(x[i], expected[i], 1e-10) << i;
     }
+}
+
+// Above the dissection's leaf size (a 205 x 205 grid, 42 025 unknowns) the
+// chosen ordering splits the graph; both orderings must solve to round-off,
+// and the analysis must leave the process-wide block's ordering parameters as
+// every other CHOLMOD user expects them.
+TEST(CholeskySolver, BothOrderingsSolveAMeshSizedSystemAndLeaveTheCommonBlockAlone) {
+    constexpr int side = 205;
+    ASSERT_GT(side * side, CholeskySolver::dissectionLeafSize);
+    const SparseMatrix a = gridOperator(9.0, side, 1);
+    std::vector<double> expected(static_cast<std::size_t>(side * side));
+    for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<double>(i % 11) - 5.0;
+    const std::vector<double> b = a * expected;
+
+    cholmod_common* common = Tamb::cholmodCommon();
+    const int nmethods = common->nmethods;
+    const int ordering = common->method[0].ordering;
+    const std::size_t ndSmall = common->method[0].nd_small;
+    std::vector<std::vector<double>> solutions;
+    for (const auto choice : {CholeskySolver::Ordering::ShallowDissection, CholeskySolver::Ordering::CholmodDefault}) {
+        SCOPED_TRACE(static_cast<int>(choice));
+        CholeskySolver solver;
+        solver.analyze(a, choice);
+        EXPECT_EQ(common->nmethods, nmethods);
+        EXPECT_EQ(common->method[0].ordering, ordering);
+        EXPECT_EQ(common->method[0].nd_small, ndSmall);
+        ASSERT_TRUE(solver.factorize(a));
+        std::vector<double> x;
+        solver.solve(b, x);
+        ASSERT_EQ(x.size(), expected.size());
+        for (std::size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(x[i], expected[i], 1e-10) << i;
+        solutions.push_back(x);
+    }
+    for (std::size_t i = 0; i < solutions[0].size(); ++i)
+        ASSERT_NEAR(solutions[0][i], solutions[1][i], 1e-12) << i;
 }
 
 TEST(CholeskySolver, RefusesIndefiniteMatricesAndMisuse) {
