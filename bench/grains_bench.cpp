@@ -206,9 +206,11 @@ BENCHMARK(BM_Step7EnterPeakMemory)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmar
 // Step 4's marking frame off-screen (1024 x 768, glFinish) with the grains of
 // a sphere of radius 0.9 (area 10.2) at spacing 0.05, each a 42-vertex ball,
 // the camera alternating between two eyes: now from the grains' one kept
-// buffer, before with one kept buffer per grain.
+// buffer with the edges in the faces' pass; before (1) with one kept buffer
+// per grain; lines (2) from the one buffer with the edges as lines.
 void BM_Step4Frame(benchmark::State& state) {
-    const bool before = state.range(0) != 0;
+    const bool before = state.range(0) == 1;
+    const bool lines = state.range(0) == 2;
     GLErrorWatch watch(state);
     ensure_glut();
     Tamb::testing::GLTestContext* context = Tamb::testing::GLTestContext::instance();
@@ -233,16 +235,18 @@ void BM_Step4Frame(benchmark::State& state) {
         ++frame;
         if (before)
             frame_scenes::reference_step4_frame(StateGrain::instance());
+        else if (lines)
+            frame_scenes::lines_step4_frame(StateGrain::instance());
         else
             frame_scenes::draw_frame();
     }
-    state.SetLabel(before ? "before" : "now");
+    state.SetLabel(before ? "before" : lines ? "lines" : "now");
     state.counters["grains"] = static_cast<double>(grains);
     state.counters["rebuilds per frame"] =
         static_cast<double>(core.meshBuffers.rebuilds() - rebuilds) / std::max(frame, 1);
     core.modeler.layers.clear();
 }
-BENCHMARK(BM_Step4Frame)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Step4Frame)->Arg(0)->Arg(2)->Arg(1)->Arg(0)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Step 7's frame of the variation with about 26k grains (1024 x 768,
 // glFinish): now every surface from one kept buffer, before each surface's

@@ -79,8 +79,8 @@ bool back_faces_hidden(const MeshBuffers& b) {
 
 // The faces of `ranges` (loop list) with their edges through the surface
 // program; false, with nothing drawn, when it cannot reproduce the state.
-bool draw_in_one_pass(MeshBufferCache& buffers, const MeshBuffers& b, Sides sides, const Tamb::Vec3d& edgeColor,
-                      const Ranges& ranges) {
+bool draw_in_one_pass(MeshBufferCache& buffers, const MeshBuffers& b, Sides sides, double faceAlpha,
+                      const Tamb::Vec3d& edgeColor, const Ranges& ranges) {
     if (b.recordTexture == 0 || b.indexTexture == 0)
         return false;
     const auto largest = static_cast<std::size_t>(integer(GL_MAX_TEXTURE_BUFFER_SIZE));
@@ -89,6 +89,15 @@ bool draw_in_one_pass(MeshBufferCache& buffers, const MeshBuffers& b, Sides side
         return false;
     const bool culling = glIsEnabled(GL_CULL_FACE) == GL_TRUE;
     if ((culling && integer(GL_CULL_FACE_MODE) != GL_BACK) || (sides == Sides::Two && !culling))
+        return false;
+    // Smoothed lines blended over the faces: the pass mixes them in, which
+    // needs opaque faces and the usual blend function.
+    const bool blended = glIsEnabled(GL_BLEND) == GL_TRUE;
+    const bool smooth = glIsEnabled(GL_LINE_SMOOTH) == GL_TRUE;
+    if (blended && (faceAlpha != 1.0 || integer(GL_BLEND_SRC_RGB) != GL_SRC_ALPHA ||
+                    integer(GL_BLEND_DST_RGB) != GL_ONE_MINUS_SRC_ALPHA || integer(GL_BLEND_SRC_ALPHA) != GL_SRC_ALPHA ||
+                    integer(GL_BLEND_DST_ALPHA) != GL_ONE_MINUS_SRC_ALPHA || integer(GL_BLEND_EQUATION_RGB) != GL_FUNC_ADD ||
+                    integer(GL_BLEND_EQUATION_ALPHA) != GL_FUNC_ADD))
         return false;
     MeshPrograms::Lighting lighting;
     if (!MeshPrograms::fixed_lighting(lighting))
@@ -103,10 +112,11 @@ bool draw_in_one_pass(MeshBufferCache& buffers, const MeshBuffers& b, Sides side
     glUseProgram(program->program);
     GLfloat lineWidth = 1.0f;
     glGetFloatv(GL_LINE_WIDTH, &lineWidth);
-    const float smoothing = glIsEnabled(GL_LINE_SMOOTH) ? 0.5f : 0.0f;
+    const float smoothing = smooth ? 0.5f : 0.0f;
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
     constexpr auto stride = static_cast<GLsizei>(MeshArrays::FloatsPerVertex * sizeof(float));
+    glUniform1i(program->blendedEdges, blended && smooth ? 1 : 0);
     glUniform1i(program->records, 0);
     glUniform1i(program->indices, 1);
     glUniform4f(program->viewport, static_cast<float>(viewport[0]), static_cast<float>(viewport[1]),
@@ -157,6 +167,12 @@ bool draw_in_one_pass(MeshBufferCache& buffers, const MeshBuffers& b, Sides side
     return true;
 }
 
+double current_alpha() {
+    GLfloat color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    glGetFloatv(GL_CURRENT_COLOR, color);
+    return color[3];
+}
+
 // The edges as draw_mesh_edges draws them after the faces: unlit, in the
 // edge colour; lighting and the current colour restored.
 template <class DrawEdges> void draw_edges_after(const Tamb::Vec3d& edgeColor, DrawEdges drawEdges) {
@@ -172,7 +188,7 @@ template <class DrawEdges> void draw_edges_after(const Tamb::Vec3d& edgeColor, D
 void draw_mesh_colored_with_edges(MeshBufferCache& buffers, const Mesh0& mesh, double alpha,
                                   const Tamb::Vec3d& edgeColor, const PixelRect* only) {
     const MeshBuffers& b = buffers.surface(mesh, alpha, true);
-    if (draw_in_one_pass(buffers, b, Sides::Two, edgeColor, loop_ranges_in_view(b, only)))
+    if (draw_in_one_pass(buffers, b, Sides::Two, alpha, edgeColor, loop_ranges_in_view(b, only)))
         return;
     draw_mesh_colored(buffers, mesh, alpha, only);
     draw_edges_after(edgeColor, [&] { draw_mesh_edges(buffers, mesh, only); });
@@ -180,7 +196,7 @@ void draw_mesh_colored_with_edges(MeshBufferCache& buffers, const Mesh0& mesh, d
 
 void draw_mesh_shaded_with_edges(MeshBufferCache& buffers, const Mesh0& mesh, const Tamb::Vec3d& edgeColor) {
     const MeshBuffers& b = buffers.surface(mesh, 1.0, false);
-    if (draw_in_one_pass(buffers, b, Sides::One, edgeColor, {{b.loopFirst, b.loopCount}}))
+    if (draw_in_one_pass(buffers, b, Sides::One, current_alpha(), edgeColor, {{b.loopFirst, b.loopCount}}))
         return;
     draw_mesh_shaded(buffers, mesh);
     draw_edges_after(edgeColor, [&] { draw_mesh_edges(buffers, mesh); });
@@ -191,7 +207,7 @@ void draw_meshes_shaded_with_edges(MeshBufferCache& buffers, const std::vector<M
     if (meshes.empty())
         return;
     const MeshBuffers& b = buffers.group(meshes);
-    if (draw_in_one_pass(buffers, b, Sides::One, edgeColor, {{b.loopFirst, b.loopCount}}))
+    if (draw_in_one_pass(buffers, b, Sides::One, current_alpha(), edgeColor, {{b.loopFirst, b.loopCount}}))
         return;
     draw_meshes_shaded(buffers, meshes);
     draw_edges_after(edgeColor, [&] { draw_meshes_edges(buffers, meshes); });

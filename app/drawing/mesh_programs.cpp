@@ -57,8 +57,11 @@ void main() {
 // from the corners fetched through the primitive's indices (records of ten
 // floats, read two at a time) and projected to window coordinates
 // (homogeneous, so a corner behind the eye still gives the line). Pixels
-// nearer than halfWidth take the edge colour. With CULLED_EDGES a
-// back-facing face (one the caller culls) shows only its edges.
+// nearer than halfWidth take the edge colour. With blendedEdges (smoothed
+// lines blended over opaque faces) every line instead covers a pixel by
+// halfWidth - distance, clamped to [0, 1], and blends the edge colour over
+// what is under it. With CULLED_EDGES a back-facing face (one the caller
+// culls) shows only its edges.
 const char* const SurfaceFragmentSource = R"(
 uniform samplerBuffer records;
 uniform usamplerBuffer indices;
@@ -66,6 +69,7 @@ uniform int firstIndex;
 uniform vec4 viewport;
 uniform float halfWidth;
 uniform vec4 edgeColor;
+uniform bool blendedEdges;
 in vec4 frontColor;
 in vec4 backColor;
 
@@ -88,17 +92,32 @@ void main() {
     vec3 b = windowPoint(1);
     vec3 c = windowPoint(2);
     vec3 f = vec3(gl_FragCoord.xy, 1.0);
-    float d = min(distanceToLine(a, b, f), min(distanceToLine(b, c, f), distanceToLine(c, a, f)));
-    if (d < halfWidth)
+    vec3 d = vec3(distanceToLine(a, b, f), distanceToLine(b, c, f), distanceToLine(c, a, f));
+    vec4 face = gl_FrontFacing ? frontColor : backColor;
+    if (blendedEdges) {
+        // What each line leaves of the colour under it: 1 - its coverage.
+        vec3 left = clamp(d - vec3(halfWidth - 1.0), 0.0, 1.0);
+        float kept = left.x * left.y * left.z;
+#if CULLED_EDGES
+        if (!gl_FrontFacing) {
+            if (kept >= 1.0)
+                discard;
+            gl_FragColor = vec4(edgeColor.rgb, 1.0 - kept);
+            return;
+        }
+#endif
+        gl_FragColor = vec4(mix(edgeColor.rgb, face.rgb, kept), face.a);
+        return;
+    }
+    if (min(d.x, min(d.y, d.z)) < halfWidth)
         gl_FragColor = edgeColor;
-    else if (gl_FrontFacing)
-        gl_FragColor = frontColor;
     else
 #if CULLED_EDGES
+    if (!gl_FrontFacing)
         discard;
-#else
-        gl_FragColor = backColor;
+    else
 #endif
+        gl_FragColor = face;
 }
 )";
 
@@ -291,6 +310,7 @@ const MeshPrograms::Surface* MeshPrograms::surface(const Lighting& lighting, boo
     made.viewport = at("viewport");
     made.halfWidth = at("halfWidth");
     made.edgeColor = at("edgeColor");
+    made.blendedEdges = at("blendedEdges");
     return &made;
 }
 

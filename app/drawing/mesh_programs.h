@@ -31,7 +31,7 @@ class MeshPrograms {
     struct Surface {
         unsigned program = 0;
         int records = -1, indices = -1, firstIndex = -1;
-        int viewport = -1, halfWidth = -1, edgeColor = -1;
+        int viewport = -1, halfWidth = -1, edgeColor = -1, blendedEdges = -1;
     };
     struct Markers {
         unsigned program = 0;
