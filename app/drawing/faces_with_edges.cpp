@@ -81,11 +81,7 @@ bool back_faces_hidden(const MeshBuffers& b) {
 // program; false, with nothing drawn, when it cannot reproduce the state.
 bool draw_in_one_pass(MeshBufferCache& buffers, const MeshBuffers& b, Sides sides, double faceAlpha,
                       const Tamb::Vec3d& edgeColor, const Ranges& ranges) {
-    if (b.recordTexture == 0 || b.indexTexture == 0)
-        return false;
-    const auto largest = static_cast<std::size_t>(integer(GL_MAX_TEXTURE_BUFFER_SIZE));
-    const std::size_t indices = std::max(b.loopFirst + b.loopCount, b.edgesFirst + b.edgesCount);
-    if (b.recordCount * MeshArrays::FloatsPerVertex / 2 > largest || indices > largest)
+    if (b.cornerTexture == 0 || b.loopCount > static_cast<std::size_t>(integer(GL_MAX_TEXTURE_BUFFER_SIZE)))
         return false;
     const bool culling = glIsEnabled(GL_CULL_FACE) == GL_TRUE;
     if ((culling && integer(GL_CULL_FACE_MODE) != GL_BACK) || (sides == Sides::Two && !culling))
@@ -103,7 +99,10 @@ bool draw_in_one_pass(MeshBufferCache& buffers, const MeshBuffers& b, Sides side
     if (!MeshPrograms::fixed_lighting(lighting))
         return false;
     // Faces the caller culls are drawn for their edges unless none can show.
-    const bool culledEdges = sides == Sides::One && culling && !back_faces_hidden(b);
+    // A closed mesh seen from outside needs neither its back sides nor the
+    // edges of its culled faces.
+    const bool hidden = back_faces_hidden(b);
+    const bool culledEdges = sides == Sides::One && culling && !hidden;
     const MeshPrograms::Surface* program = buffers.programs().surface(lighting, sides == Sides::Two, culledEdges);
     if (!program)
         return false;
@@ -117,8 +116,7 @@ bool draw_in_one_pass(MeshBufferCache& buffers, const MeshBuffers& b, Sides side
     glGetIntegerv(GL_VIEWPORT, viewport);
     constexpr auto stride = static_cast<GLsizei>(MeshArrays::FloatsPerVertex * sizeof(float));
     glUniform1i(program->blendedEdges, blended && smooth ? 1 : 0);
-    glUniform1i(program->records, 0);
-    glUniform1i(program->indices, 1);
+    glUniform1i(program->corners, 0);
     glUniform4f(program->viewport, static_cast<float>(viewport[0]), static_cast<float>(viewport[1]),
                 static_cast<float>(viewport[2]), static_cast<float>(viewport[3]));
     glUniform1f(program->halfWidth, 0.5f * lineWidth + smoothing);
@@ -126,16 +124,13 @@ bool draw_in_one_pass(MeshBufferCache& buffers, const MeshBuffers& b, Sides side
                 static_cast<float>(edgeColor[2]), 1.0f);
 
     const GLint activeUnit = integer(GL_ACTIVE_TEXTURE);
-    glActiveTexture(GL_TEXTURE1);
-    const GLint previousIndexTexture = integer(GL_TEXTURE_BINDING_BUFFER);
-    glBindTexture(GL_TEXTURE_BUFFER, b.indexTexture);
     glActiveTexture(GL_TEXTURE0);
-    const GLint previousRecordTexture = integer(GL_TEXTURE_BINDING_BUFFER);
-    glBindTexture(GL_TEXTURE_BUFFER, b.recordTexture);
+    const GLint previousTexture = integer(GL_TEXTURE_BINDING_BUFFER);
+    glBindTexture(GL_TEXTURE_BUFFER, b.cornerTexture);
 
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    if (sides == Sides::Two || culledEdges)
+    if ((sides == Sides::Two && !hidden) || culledEdges)
         glDisable(GL_CULL_FACE);
     glBindBuffer(GL_ARRAY_BUFFER, b.vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indexBuffer);
@@ -150,7 +145,7 @@ bool draw_in_one_pass(MeshBufferCache& buffers, const MeshBuffers& b, Sides side
     for (const auto& [first, count] : ranges) {
         if (count == 0)
             continue;
-        glUniform1i(program->firstIndex, static_cast<GLint>(first));
+        glUniform1i(program->firstFace, static_cast<GLint>((first - b.loopFirst) / 3));
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(first * sizeof(std::uint32_t)));
     }
@@ -159,9 +154,7 @@ bool draw_in_one_pass(MeshBufferCache& buffers, const MeshBuffers& b, Sides side
     glPopClientAttrib();
     glPopAttrib();
 
-    glBindTexture(GL_TEXTURE_BUFFER, static_cast<GLuint>(previousRecordTexture));
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_BUFFER, static_cast<GLuint>(previousIndexTexture));
+    glBindTexture(GL_TEXTURE_BUFFER, static_cast<GLuint>(previousTexture));
     glActiveTexture(static_cast<GLenum>(activeUnit));
     glUseProgram(static_cast<GLuint>(previousProgram));
     return true;

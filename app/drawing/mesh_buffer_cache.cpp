@@ -51,8 +51,8 @@ void delete_texture(unsigned& name) {
 }
 
 void delete_entry(MeshBuffers& entry) {
-    delete_texture(entry.recordTexture);
-    delete_texture(entry.indexTexture);
+    delete_texture(entry.cornerTexture);
+    delete_buffer(entry.cornerBuffer);
     delete_buffer(entry.vertexBuffer);
     delete_buffer(entry.indexBuffer);
     delete_buffer(entry.markerVertexBuffer);
@@ -63,7 +63,7 @@ void delete_entry(MeshBuffers& entry) {
 // A buffer texture of the given format over the buffer: made once, it follows
 // the buffer's later contents.
 void attach_texture(unsigned& texture, GLenum format, unsigned buffer) {
-    if (texture != 0 || !GLEW_VERSION_3_1)
+    if (texture != 0)
         return;
     GLuint id = 0;
     glGenTextures(1, &id);
@@ -113,7 +113,7 @@ void MeshBufferCache::upload(MeshBuffers& entry, const MeshArrays& arrays) {
                                       entry.twoSidedCount, 6 * FacesPerRange);
     entry.edgesBoxes =
         range_boxes(arrays.vertices, floats, indices, entry.edgesFirst, entry.edgesCount, 2 * EdgesPerRange);
-    attach_textures(entry);
+    upload_corners(entry, arrays);
     ++rebuildCount;
 }
 
@@ -141,10 +141,19 @@ void MeshBufferCache::note_closed(MeshBuffers& entry, const std::vector<const Me
     }
 }
 
-void MeshBufferCache::attach_textures(MeshBuffers& entry) {
-    // Two floats a texel: a record's point is its first one and a half.
-    attach_texture(entry.recordTexture, GL_RG32F, entry.vertexBuffer);
-    attach_texture(entry.indexTexture, GL_R32UI, entry.indexBuffer);
+void MeshBufferCache::upload_corners(MeshBuffers& entry, const MeshArrays& arrays) {
+    // Three-float texels of buffer textures.
+    if (!GLEW_VERSION_3_1 || !(GLEW_VERSION_4_0 || GLEW_ARB_texture_buffer_object_rgb32))
+        return;
+    std::vector<float> corners;
+    corners.reserve(3 * arrays.loop.size());
+    for (const std::uint32_t record : arrays.loop) {
+        const auto at = arrays.vertices.begin() + static_cast<long>(record * MeshArrays::FloatsPerVertex);
+        corners.insert(corners.end(), at, at + 3);
+    }
+    ensure_buffer(entry.cornerBuffer);
+    fill(GL_ARRAY_BUFFER, entry.cornerBuffer, corners);
+    attach_texture(entry.cornerTexture, GL_RGB32F, entry.cornerBuffer);
 }
 
 bool MeshBufferCache::patch_vertices(const Mesh0& mesh, std::uint64_t from, const std::vector<int>& vertices) {
@@ -342,7 +351,6 @@ const MeshBuffers& MeshBufferCache::front_group(const void* list, const std::vec
     b.recordCount = recordAt;
     b.revision = 0;
     b.alpha = a;
-    attach_textures(b);
     entry.key = std::move(key);
     ++rebuildCount;
     return b;

@@ -44,11 +44,11 @@ struct MeshBuffers {
     // for drawing only what can meet a rectangle of the window.
     std::vector<RangeBox> twoSidedBoxes;
     std::vector<RangeBox> edgesBoxes;
-    // Buffer textures over the two buffers (records as pairs of floats,
-    // indices as unsigned integers), for shaders that fetch a face's corners; 0 when
-    // the context has no buffer textures.
-    unsigned recordTexture = 0;
-    unsigned indexTexture = 0;
+    // The points of the loop list's corners, three floats each, in a buffer
+    // and a buffer texture over it, for shaders that fetch a face's corners;
+    // 0 when the context has no such textures.
+    unsigned cornerBuffer = 0;
+    unsigned cornerTexture = 0;
     // Whether every mesh drawn from the loop list is closed (no boundary
     // edge), with the box of each: a closed mesh seen from outside its box
     // hides its back faces.
@@ -119,7 +119,7 @@ class MeshBufferCache {
     MeshBuffers& entry_for(const void* mesh);
     void upload(MeshBuffers& entry, const MeshArrays& arrays);
     static void note_closed(MeshBuffers& entry, const std::vector<const Mesh0*>& meshes);
-    static void attach_textures(MeshBuffers& entry);
+    static void upload_corners(MeshBuffers& entry, const MeshArrays& arrays);
 
     struct GroupEntry {
         std::vector<std::pair<const void*, std::uint64_t>> key;

@@ -54,8 +54,8 @@ void main() {
 )";
 
 // The edges: the pixel's distance to the lines of its triangle's three edges,
-// from the corners fetched through the primitive's indices (records of ten
-// floats, read two at a time) and projected to window coordinates
+// from the face's corners (fetched by the primitive's number) projected to
+// window coordinates
 // (homogeneous, so a corner behind the eye still gives the line). Pixels
 // nearer than halfWidth take the edge colour. With blendedEdges (smoothed
 // lines blended over opaque faces) every line instead covers a pixel by
@@ -63,9 +63,8 @@ void main() {
 // what is under it. With CULLED_EDGES a back-facing face (one the caller
 // culls) shows only its edges.
 const char* const SurfaceFragmentSource = R"(
-uniform samplerBuffer records;
-uniform usamplerBuffer indices;
-uniform int firstIndex;
+uniform samplerBuffer corners;
+uniform int firstFace;
 uniform vec4 viewport;
 uniform float halfWidth;
 uniform vec4 edgeColor;
@@ -74,8 +73,7 @@ in vec4 frontColor;
 in vec4 backColor;
 
 vec3 windowPoint(int corner) {
-    int record = 5 * int(texelFetch(indices, firstIndex + 3 * gl_PrimitiveID + corner).r);
-    vec4 p = vec4(texelFetch(records, record).rg, texelFetch(records, record + 1).r, 1.0);
+    vec4 p = vec4(texelFetch(corners, 3 * (firstFace + gl_PrimitiveID) + corner).xyz, 1.0);
     vec4 c = gl_ModelViewProjectionMatrix * p;
     return vec3(0.5 * (c.x + c.w) * viewport.z + viewport.x * c.w,
                 0.5 * (c.y + c.w) * viewport.w + viewport.y * c.w, c.w);
@@ -304,9 +302,8 @@ const MeshPrograms::Surface* MeshPrograms::surface(const Lighting& lighting, boo
     const auto at = [program](const char* name) { return glGetUniformLocation(program, name); };
     Surface& made = surfaces_[key];
     made.program = program;
-    made.records = at("records");
-    made.indices = at("indices");
-    made.firstIndex = at("firstIndex");
+    made.corners = at("corners");
+    made.firstFace = at("firstFace");
     made.viewport = at("viewport");
     made.halfWidth = at("halfWidth");
     made.edgeColor = at("edgeColor");

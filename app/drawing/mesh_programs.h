@@ -30,7 +30,7 @@ class MeshPrograms {
     // Uniform locations of the surface program.
     struct Surface {
         unsigned program = 0;
-        int records = -1, indices = -1, firstIndex = -1;
+        int corners = -1, firstFace = -1;
         int viewport = -1, halfWidth = -1, edgeColor = -1, blendedEdges = -1;
     };
     struct Markers {
