@@ -225,11 +225,8 @@ void BM_Step5ViewChangeSplit(benchmark::State& state) {
     }
 }
 
-void step3(benchmark::State& state, Change change, Drawing drawing) {
-    GLErrorWatch watch(state);
-    auto setup = make_setup(state);
-    if (!setup)
-        return;
+// Step 3's folded model of two layers of range(0) triangles together, 4 wedges.
+void step3_scene(benchmark::State& state) {
     constexpr int wedges = 4;
     const double wedge = 2.0 * std::numbers::pi / wedges;
     // Two layers of half the triangles each: 2 * perRing * (rings - 1) faces.
@@ -243,6 +240,14 @@ void step3(benchmark::State& state, Change change, Drawing drawing) {
     frame_scenes::step3_folded_scene(std::move(layers), wedges);
     Core::instance().viewer.camera.eye = {1.5, 2.0, 4.0};
     Core::instance().viewer.setCamera();
+}
+
+void step3(benchmark::State& state, Change change, Drawing drawing) {
+    GLErrorWatch watch(state);
+    auto setup = make_setup(state);
+    if (!setup)
+        return;
+    step3_scene(state);
     frame_scenes::draw_frame();
     int frames = 0;
     for (auto _ : state) {
@@ -266,6 +271,57 @@ void BM_Step3FoldedDragFrameBefore(benchmark::State& state) {
 }
 void BM_Step3ViewChangeFrameLines(benchmark::State& state) {
     step3(state, Change::View, Drawing::Lines);
+}
+
+// The parts of a Step 3 view-change frame, each alone (glFinish).
+void BM_Step3ViewChangeSplit(benchmark::State& state) {
+    GLErrorWatch watch(state);
+    auto setup = make_setup(state);
+    if (!setup)
+        return;
+    step3_scene(state);
+    Core& core = Core::instance();
+    MeshBufferCache& buffers = core.meshBuffers;
+    const Mesh0& surface = core.modeler.layers.front().surface;
+    const auto part = state.range(1);
+    const char* const names[] = {"fold shadow (4 wedges of both layers)", "faces + edges, one pass",
+                                 "faces, then edges as smoothed lines"};
+    state.SetLabel(names[part]);
+    int frames = 0;
+    for (auto _ : state) {
+        core.viewer.camera.eye[0] = frames++ % 2 == 0 ? 1.55 : 1.45;
+        core.viewer.setCamera();
+        core.viewer.beginDraw();
+        glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT);
+        glLineWidth(1.0f);
+        if (part == 0) {
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_LIGHTING);
+            glEnable(GL_BLEND);
+            glColor4d(0.0, 0.0, 0.0, 0.2);
+            for (const Layer& layer : core.modeler.layers) {
+                glPushMatrix();
+                for (std::size_t i = 0; i < core.modeler.foldAngles.size(); ++i) {
+                    draw_mesh_faces(buffers, layer.surface);
+                    glRotated(90.0, 0.0, 1.0, 0.0);
+                }
+                glPopMatrix();
+            }
+        } else {
+            glEnable(GL_LIGHTING);
+            glColor3d(1.0, 1.0, 1.0);
+            if (part == 1) {
+                draw_mesh_shaded_with_edges(buffers, surface, {0.0, 0.0, 0.0});
+            } else {
+                draw_mesh_shaded(buffers, surface);
+                glDisable(GL_LIGHTING);
+                glColor3d(0.0, 0.0, 0.0);
+                draw_mesh_edges(buffers, surface);
+            }
+        }
+        glPopAttrib();
+        glFinish();
+    }
 }
 
 } // namespace
@@ -319,6 +375,10 @@ BENCHMARK(BM_Step3ViewChangeFrameLines)
     ->Arg(10000)
     ->Arg(100000)
     ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Step3ViewChangeSplit)
+    ->ArgsProduct({{100000, 1000000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_Step3FoldedDragFrameBefore)

@@ -198,9 +198,6 @@ TEST_F(FramePictures, ClosedSurfaceShowsItsCulledEdgesFromInside) {
             glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT);
             glEnable(GL_LIGHTING);
             glEnable(GL_CULL_FACE);
-            // Mesa moves the tracked material only when the colour changes,
-            // and a fresh context's colour is white already.
-            glColor3d(0.5, 0.5, 0.5);
             glColor3d(1.0, 1.0, 1.0);
             glLineWidth(1.0f);
             if (onePass) {
@@ -214,6 +211,10 @@ TEST_F(FramePictures, ClosedSurfaceShowsItsCulledEdgesFromInside) {
             glPopAttrib();
             return setup->target.read();
         };
+        // In a fresh context Mesa's tracked material lags the first colour
+        // until the colour changes; a frame before settles it, as frames
+        // follow each other in the program.
+        draw(false);
         const std::vector<unsigned char> reference = draw(false);
         EXPECT_GT(black_pixels(reference), Width * Height / 20);
         expect_like_reference(draw(true), reference, 0, "closed-" + std::to_string(eye[2]));
