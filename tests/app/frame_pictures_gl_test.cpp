@@ -83,9 +83,14 @@ void expect_like_reference(const std::vector<unsigned char>& kept, const std::ve
     const unsigned char black[3] = {0, 0, 0};
     const long away = differing_away_from(kept, reference, black, 0);
     const long edges = black_pixels(reference);
-    SCOPED_TRACE(shot + ": largest difference " + std::to_string(d.largest) + ", mean " + std::to_string(d.mean) +
-                 ", " + std::to_string(d.differing) + " pixels differ, " + std::to_string(away) +
-                 " away from the edges; black " + std::to_string(edges) + " -> " + std::to_string(black_pixels(kept)));
+    const std::string summary = "largest difference " + std::to_string(d.largest) + ", mean " +
+                                std::to_string(d.mean) + ", " + std::to_string(d.differing) + " of " +
+                                std::to_string(drawn_pixels(reference)) + " drawn pixels differ, " +
+                                std::to_string(away) + " away from the edges; black " + std::to_string(edges) +
+                                " -> " + std::to_string(black_pixels(kept));
+    // In the XML report (--gtest_output=xml) for the record of the change.
+    ::testing::Test::RecordProperty(shot, summary);
+    SCOPED_TRACE(shot + ": " + summary);
     if (allowedAway < 0) {
         EXPECT_LE(d.differing, drawn_pixels(reference) * 16 / 100);
         EXPECT_LT(d.mean, 3.0);
