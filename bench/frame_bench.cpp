@@ -10,8 +10,12 @@
 //   hold range(0) triangles together, the fold shadow and a stroke in
 //   progress; and the frame of a view change of the same model.
 // The *Before rows draw the same frames the way the display drew them before
-// it kept GL buffers (per-frame gathering, one GLUT sphere per marker).
-// Goals: Step 5 <= 16 ms at 10^5 and <= 150 ms at 10^6; Step 3 <= 16 ms at 10^5.
+// it kept GL buffers (per-frame gathering, one GLUT sphere per marker); the
+// *Lines rows from the kept buffers with the edges as lines and the markers
+// as tessellated spheres, as before the edges went into the faces' pass.
+// BM_Step5ViewChangeSplit draws each part of a Step 5 view-change frame alone.
+// Goals: Step 5 <= 16 ms at 10^5 and <= 150 ms at 10^6; Step 3 <= 16 ms at 10^5;
+// view changes of Steps 3 and 5 <= 33 ms at 10^5 and <= 200 ms at 10^6.
 // Run under xvfb-run from the build tree's data directory.
 #include <benchmark/benchmark.h>
 
@@ -27,6 +31,8 @@
 #include <GL/glew.h>
 
 #include "app/core.h"
+#include "app/drawing/faces_with_edges.h"
+#include "app/drawing/mesh_display.h"
 #include "app/gl_startup.h"
 #include "app/states/state_color.h"
 #include "app/states/state_delete_face.h"
@@ -77,7 +83,7 @@ std::unique_ptr<frame_scenes::FrameSetup> make_setup(benchmark::State& state) {
 
 // The frames as drawn before the buffers were kept (frame_scenes.h), for a
 // comparison under the same load.
-enum class Drawing { Kept, Before };
+enum class Drawing { Kept, Before, Lines };
 
 void frame(Drawing drawing) {
     if (drawing == Drawing::Kept) {
@@ -85,6 +91,13 @@ void frame(Drawing drawing) {
         return;
     }
     Core& core = Core::instance();
+    if (drawing == Drawing::Lines) {
+        if (core.state == &StateColor::instance())
+            frame_scenes::lines_step5_frame(core.modeler.layers.front().surface, StateColor::instance());
+        else
+            frame_scenes::lines_step3_frame(StateDeleteFace::instance());
+        return;
+    }
     if (core.state == &StateColor::instance())
         frame_scenes::reference_step5_frame(core.modeler.layers.front().surface,
                                             StateColor::instance());
@@ -145,12 +158,75 @@ void BM_Step5ViewChangeFrame(benchmark::State& state) {
 void BM_Step5FrameBefore(benchmark::State& state) {
     step5(state, Change::None, Drawing::Before);
 }
+void BM_Step5ViewChangeFrameLines(benchmark::State& state) {
+    step5(state, Change::View, Drawing::Lines);
+}
 
-void step3(benchmark::State& state, Change change, Drawing drawing) {
+// The parts of a Step 5 view-change frame, each alone (glFinish): the frame's
+// own pass and markers, and the faces, lines and spheres drawn before.
+void BM_Step5ViewChangeSplit(benchmark::State& state) {
     GLErrorWatch watch(state);
+    ensure_glut();
     auto setup = make_setup(state);
     if (!setup)
         return;
+    Mesh0 mesh = sphere_of(state.range(0));
+    frame_scenes::color_by_position(mesh);
+    frame_scenes::fix_evenly(mesh, Markers);
+    frame_scenes::step5_scene(std::move(mesh));
+    Core& core = Core::instance();
+    const Mesh0& surface = core.modeler.layers.front().surface;
+    MeshBufferCache& buffers = core.meshBuffers;
+    const auto part = state.range(1);
+    const char* const names[] = {"faces + edges, one pass",  "marker points",
+                                 "faces (lit, two-sided)",   "faces (points only, culled)",
+                                 "edges as smoothed lines",  "edges as aliased lines",
+                                 "markers as 12x12 spheres", "clear only"};
+    state.SetLabel(names[part]);
+    int frames = 0;
+    for (auto _ : state) {
+        change_view(frames++);
+        core.viewer.beginDraw();
+        glPushAttrib(GL_ENABLE_BIT);
+        glEnable(GL_LIGHTING);
+        switch (part) {
+        case 0:
+            draw_mesh_colored_with_edges(buffers, surface, 1.0, {0.0, 0.0, 0.0});
+            break;
+        case 1:
+            draw_constraint_markers(buffers, surface);
+            break;
+        case 2:
+            draw_mesh_colored(buffers, surface, 1.0);
+            break;
+        case 3:
+            glDisable(GL_LIGHTING);
+            draw_mesh_faces(buffers, surface);
+            break;
+        case 4:
+        case 5:
+            glDisable(GL_LIGHTING);
+            if (part == 5)
+                glDisable(GL_LINE_SMOOTH);
+            glColor3d(0.0, 0.0, 0.0);
+            draw_mesh_edges(buffers, surface);
+            break;
+        case 6: {
+            const MeshBuffers& b = buffers.markers(surface);
+            draw_record_elements(GL_TRIANGLES, b.markerVertexBuffer, b.markerIndexBuffer, 0, b.markerIndexCount,
+                                 true, true, false);
+            break;
+        }
+        default:
+            break;
+        }
+        glPopAttrib();
+        glFinish();
+    }
+}
+
+// Step 3's folded model of two layers of range(0) triangles together, 4 wedges.
+void step3_scene(benchmark::State& state) {
     constexpr int wedges = 4;
     const double wedge = 2.0 * std::numbers::pi / wedges;
     // Two layers of half the triangles each: 2 * perRing * (rings - 1) faces.
@@ -164,6 +240,14 @@ void step3(benchmark::State& state, Change change, Drawing drawing) {
     frame_scenes::step3_folded_scene(std::move(layers), wedges);
     Core::instance().viewer.camera.eye = {1.5, 2.0, 4.0};
     Core::instance().viewer.setCamera();
+}
+
+void step3(benchmark::State& state, Change change, Drawing drawing) {
+    GLErrorWatch watch(state);
+    auto setup = make_setup(state);
+    if (!setup)
+        return;
+    step3_scene(state);
     frame_scenes::draw_frame();
     int frames = 0;
     for (auto _ : state) {
@@ -184,6 +268,60 @@ void BM_Step3ViewChangeFrame(benchmark::State& state) {
 }
 void BM_Step3FoldedDragFrameBefore(benchmark::State& state) {
     step3(state, Change::None, Drawing::Before);
+}
+void BM_Step3ViewChangeFrameLines(benchmark::State& state) {
+    step3(state, Change::View, Drawing::Lines);
+}
+
+// The parts of a Step 3 view-change frame, each alone (glFinish).
+void BM_Step3ViewChangeSplit(benchmark::State& state) {
+    GLErrorWatch watch(state);
+    auto setup = make_setup(state);
+    if (!setup)
+        return;
+    step3_scene(state);
+    Core& core = Core::instance();
+    MeshBufferCache& buffers = core.meshBuffers;
+    const Mesh0& surface = core.modeler.layers.front().surface;
+    const auto part = state.range(1);
+    const char* const names[] = {"fold shadow (4 wedges of both layers)", "faces + edges, one pass",
+                                 "faces, then edges as smoothed lines"};
+    state.SetLabel(names[part]);
+    int frames = 0;
+    for (auto _ : state) {
+        core.viewer.camera.eye[0] = frames++ % 2 == 0 ? 1.55 : 1.45;
+        core.viewer.setCamera();
+        core.viewer.beginDraw();
+        glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT);
+        glLineWidth(1.0f);
+        if (part == 0) {
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_LIGHTING);
+            glEnable(GL_BLEND);
+            glColor4d(0.0, 0.0, 0.0, 0.2);
+            for (const Layer& layer : core.modeler.layers) {
+                glPushMatrix();
+                for (std::size_t i = 0; i < core.modeler.foldAngles.size(); ++i) {
+                    draw_mesh_faces(buffers, layer.surface);
+                    glRotated(90.0, 0.0, 1.0, 0.0);
+                }
+                glPopMatrix();
+            }
+        } else {
+            glEnable(GL_LIGHTING);
+            glColor3d(1.0, 1.0, 1.0);
+            if (part == 1) {
+                draw_mesh_shaded_with_edges(buffers, surface, {0.0, 0.0, 0.0});
+            } else {
+                draw_mesh_shaded(buffers, surface);
+                glDisable(GL_LIGHTING);
+                glColor3d(0.0, 0.0, 0.0);
+                draw_mesh_edges(buffers, surface);
+            }
+        }
+        glPopAttrib();
+        glFinish();
+    }
 }
 
 } // namespace
@@ -206,6 +344,16 @@ BENCHMARK(BM_Step5ViewChangeFrame)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_Step5ViewChangeFrameLines)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Step5ViewChangeSplit)
+    ->ArgsProduct({{100000}, {0, 1, 2, 3, 4, 5, 6, 7}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Step5PaintFrame)
     ->Arg(100000)
     ->Arg(1000000)
@@ -221,6 +369,16 @@ BENCHMARK(BM_Step3ViewChangeFrame)
     ->Arg(10000)
     ->Arg(100000)
     ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Step3ViewChangeFrameLines)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Step3ViewChangeSplit)
+    ->ArgsProduct({{100000, 1000000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_Step3FoldedDragFrameBefore)

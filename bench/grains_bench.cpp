@@ -27,6 +27,7 @@
 #include <GL/glew.h>
 
 #include "app/core.h"
+#include "app/drawing/mesh_display.h"
 #include "app/gl_startup.h"
 #include "app/states/state_grain.h"
 #include "app/states/state_synth_hrz.h"
@@ -206,9 +207,13 @@ BENCHMARK(BM_Step7EnterPeakMemory)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmar
 // Step 4's marking frame off-screen (1024 x 768, glFinish) with the grains of
 // a sphere of radius 0.9 (area 10.2) at spacing 0.05, each a 42-vertex ball,
 // the camera alternating between two eyes: now from the grains' one kept
-// buffer, before with one kept buffer per grain.
+// buffer with the edges in the faces' pass; before (1) with one kept buffer
+// per grain; lines (2) from the one buffer with the edges as lines; floor (3)
+// only the grains' faces, unlit, back faces culled: what the triangles cost.
 void BM_Step4Frame(benchmark::State& state) {
-    const bool before = state.range(0) != 0;
+    const bool before = state.range(0) == 1;
+    const bool lines = state.range(0) == 2;
+    const bool floor = state.range(0) == 3;
     GLErrorWatch watch(state);
     ensure_glut();
     Tamb::testing::GLTestContext* context = Tamb::testing::GLTestContext::instance();
@@ -233,16 +238,35 @@ void BM_Step4Frame(benchmark::State& state) {
         ++frame;
         if (before)
             frame_scenes::reference_step4_frame(StateGrain::instance());
-        else
+        else if (lines)
+            frame_scenes::lines_step4_frame(StateGrain::instance());
+        else if (floor) {
+            core.viewer.beginDraw();
+            glPushAttrib(GL_ENABLE_BIT);
+            glDisable(GL_LIGHTING);
+            glEnable(GL_CULL_FACE);
+            draw_meshes_shaded(core.meshBuffers, core.modeler.layers.front().grainInstances);
+            glPopAttrib();
+            glFinish();
+        } else
             frame_scenes::draw_frame();
     }
-    state.SetLabel(before ? "before" : "now");
+    state.SetLabel(before ? "before" : lines ? "lines" : floor ? "floor" : "now");
     state.counters["grains"] = static_cast<double>(grains);
     state.counters["rebuilds per frame"] =
         static_cast<double>(core.meshBuffers.rebuilds() - rebuilds) / std::max(frame, 1);
     core.modeler.layers.clear();
 }
-BENCHMARK(BM_Step4Frame)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Step4Frame)
+    ->Arg(0)
+    ->Arg(2)
+    ->Arg(1)
+    ->Arg(3)
+    ->Arg(0)
+    ->Arg(2)
+    ->Arg(1)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond);
 
 // Step 7's frame of the variation with about 26k grains (1024 x 768,
 // glFinish): now every surface from one kept buffer, before each surface's

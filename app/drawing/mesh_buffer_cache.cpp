@@ -42,11 +42,35 @@ template <class T> void fill(GLenum target, unsigned name, const std::vector<T>&
     glBindBuffer(target, 0);
 }
 
+void delete_texture(unsigned& name) {
+    if (name != 0) {
+        const GLuint id = name;
+        glDeleteTextures(1, &id);
+    }
+    name = 0;
+}
+
 void delete_entry(MeshBuffers& entry) {
+    delete_texture(entry.cornerTexture);
+    delete_buffer(entry.cornerBuffer);
     delete_buffer(entry.vertexBuffer);
     delete_buffer(entry.indexBuffer);
     delete_buffer(entry.markerVertexBuffer);
     delete_buffer(entry.markerIndexBuffer);
+    delete_buffer(entry.markerPointBuffer);
+}
+
+// A buffer texture of the given format over the buffer: made once, it follows
+// the buffer's later contents.
+void attach_texture(unsigned& texture, GLenum format, unsigned buffer) {
+    if (texture != 0)
+        return;
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_BUFFER, id);
+    glTexBuffer(GL_TEXTURE_BUFFER, format, buffer);
+    glBindTexture(GL_TEXTURE_BUFFER, 0);
+    texture = id;
 }
 
 } // namespace
@@ -89,7 +113,47 @@ void MeshBufferCache::upload(MeshBuffers& entry, const MeshArrays& arrays) {
                                       entry.twoSidedCount, 6 * FacesPerRange);
     entry.edgesBoxes =
         range_boxes(arrays.vertices, floats, indices, entry.edgesFirst, entry.edgesCount, 2 * EdgesPerRange);
+    upload_corners(entry, arrays);
     ++rebuildCount;
+}
+
+void MeshBufferCache::note_closed(MeshBuffers& entry, const std::vector<const Mesh0*>& meshes) {
+    entry.closed = !meshes.empty();
+    entry.closedBoxes.clear();
+    for (const Mesh0* mesh : meshes) {
+        const bool closed = mesh->n_faces() > 0 && std::none_of(mesh->edges_begin(), mesh->edges_end(),
+                                                                [mesh](auto e) { return mesh->is_boundary(e); });
+        if (!closed) {
+            entry.closed = false;
+            entry.closedBoxes.clear();
+            return;
+        }
+        RangeBox box;
+        box.lo = box.hi = toVec3d(mesh->point(*mesh->vertices_begin()));
+        for (const auto v : mesh->vertices()) {
+            const Tamb::Vec3d p = toVec3d(mesh->point(v));
+            for (int k = 0; k < 3; ++k) {
+                box.lo[k] = std::min(box.lo[k], p[k]);
+                box.hi[k] = std::max(box.hi[k], p[k]);
+            }
+        }
+        entry.closedBoxes.push_back(box);
+    }
+}
+
+void MeshBufferCache::upload_corners(MeshBuffers& entry, const MeshArrays& arrays) {
+    // Three-float texels of buffer textures.
+    if (!GLEW_VERSION_3_1 || !(GLEW_VERSION_4_0 || GLEW_ARB_texture_buffer_object_rgb32))
+        return;
+    std::vector<float> corners;
+    corners.reserve(3 * arrays.loop.size());
+    for (const std::uint32_t record : arrays.loop) {
+        const auto at = arrays.vertices.begin() + static_cast<long>(record * MeshArrays::FloatsPerVertex);
+        corners.insert(corners.end(), at, at + 3);
+    }
+    ensure_buffer(entry.cornerBuffer);
+    fill(GL_ARRAY_BUFFER, entry.cornerBuffer, corners);
+    attach_texture(entry.cornerTexture, GL_RGB32F, entry.cornerBuffer);
 }
 
 bool MeshBufferCache::patch_vertices(const Mesh0& mesh, std::uint64_t from, const std::vector<int>& vertices) {
@@ -128,6 +192,7 @@ const MeshBuffers& MeshBufferCache::surface(const Mesh0& mesh, double alpha, boo
                gather_mesh_arrays(
                    mesh, alpha, [&mesh](Mesh0::VertexHandle v) { return front_colour(mesh, v); },
                    [&mesh](Mesh0::VertexHandle v) { return back_colour(mesh, v); }));
+        note_closed(entry, {&mesh});
         entry.revision = mesh.displayRevision.value();
         entry.alpha = a;
     }
@@ -144,6 +209,13 @@ const MeshBuffers& MeshBufferCache::markers(const Mesh0& mesh) {
         fill(GL_ARRAY_BUFFER, entry.markerVertexBuffer, spheres.vertices);
         fill(GL_ELEMENT_ARRAY_BUFFER, entry.markerIndexBuffer, spheres.triangles);
         entry.markerIndexCount = spheres.triangles.size();
+        entry.markerPoints.clear();
+        for (const ConstraintMarker& marker : list)
+            for (const Tamb::Vec3d& v : {marker.centre, marker.color})
+                for (int k = 0; k < 3; ++k)
+                    entry.markerPoints.push_back(static_cast<float>(v[k]));
+        ensure_buffer(entry.markerPointBuffer);
+        fill(GL_ARRAY_BUFFER, entry.markerPointBuffer, entry.markerPoints);
         // A sphere lies within its radius of the centre; the slack covers
         // the rounding of its single-precision points.
         entry.markerBoxes.clear();
@@ -215,6 +287,7 @@ const MeshBuffers& MeshBufferCache::group(const std::vector<Mesh0>& meshes) {
         append(all.edges, one.edges);
     }
     upload(entry.buffers, all);
+    note_closed(entry.buffers, pointers);
     entry.buffers.alpha = 1.0f;
     entry.key = std::move(key);
     return entry.buffers;
@@ -290,4 +363,5 @@ void MeshBufferCache::release() {
     for (GroupEntry& group : groups)
         delete_entry(group.buffers);
     groups.clear();
+    programs_.release();
 }

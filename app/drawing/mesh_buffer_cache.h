@@ -24,6 +24,7 @@
 
 #include "app/drawing/marker_spheres.h"
 #include "app/drawing/mesh_arrays.h"
+#include "app/drawing/mesh_programs.h"
 #include "app/drawing/screen_ranges.h"
 #include "modeling/mesh0.h"
 
@@ -43,6 +44,16 @@ struct MeshBuffers {
     // for drawing only what can meet a rectangle of the window.
     std::vector<RangeBox> twoSidedBoxes;
     std::vector<RangeBox> edgesBoxes;
+    // The points of the loop list's corners, three floats each, in a buffer
+    // and a buffer texture over it, for shaders that fetch a face's corners;
+    // 0 when the context has no such textures.
+    unsigned cornerBuffer = 0;
+    unsigned cornerTexture = 0;
+    // Whether every mesh drawn from the loop list is closed (no boundary
+    // edge), with the box of each: a closed mesh seen from outside its box
+    // hides its back faces.
+    bool closed = false;
+    std::vector<RangeBox> closedBoxes;
     // The markers, built on first use for the revision markersRevision.
     std::uint64_t markersRevision = 0;
     unsigned markerVertexBuffer = 0;
@@ -50,6 +61,10 @@ struct MeshBuffers {
     std::size_t markerIndexCount = 0;
     // One range per marker.
     std::vector<RangeBox> markerBoxes;
+    // One record per marker (centre, RGB colour), on the CPU side for
+    // choosing how each marker is drawn, and in a buffer.
+    std::vector<float> markerPoints;
+    unsigned markerPointBuffer = 0;
 };
 
 class MeshBufferCache {
@@ -83,12 +98,17 @@ class MeshBufferCache {
     // the kept entry is of another revision or size; the next draw rebuilds.
     bool patch_vertices(const Mesh0& mesh, std::uint64_t from, const std::vector<int>& vertices);
 
-    // Deletes every buffer object; the context they were made in is current.
+    // The display's shader programs, kept with the buffers they draw.
+    MeshPrograms& programs() { return programs_; }
+
+    // Deletes every buffer object and program; the context they were made in
+    // is current.
     void release();
     // Forgets every name without GL calls (the context is gone).
     void forget() {
         entries.clear();
         groups.clear();
+        programs_.forget();
     }
     std::size_t size() const { return entries.size(); }
     // Rebuilds since start, for tests of the change rule.
@@ -98,6 +118,8 @@ class MeshBufferCache {
   private:
     MeshBuffers& entry_for(const void* mesh);
     void upload(MeshBuffers& entry, const MeshArrays& arrays);
+    static void note_closed(MeshBuffers& entry, const std::vector<const Mesh0*>& meshes);
+    static void upload_corners(MeshBuffers& entry, const MeshArrays& arrays);
 
     struct GroupEntry {
         std::vector<std::pair<const void*, std::uint64_t>> key;
@@ -109,6 +131,7 @@ class MeshBufferCache {
     // Most recently used first.
     std::list<MeshBuffers> entries;
     std::list<GroupEntry> groups;
+    MeshPrograms programs_;
     std::size_t rebuildCount = 0;
     std::size_t patchCount = 0;
 };

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/drawing/marker_points.h"
+
 void set_record_pointers(std::uintptr_t origin, bool normals, bool colors, bool texcoords) {
     constexpr auto stride = static_cast<GLsizei>(MeshArrays::FloatsPerVertex * sizeof(float));
     const auto at = [origin](std::size_t floats) {
@@ -181,8 +183,18 @@ void draw_meshes_front_colored(MeshBufferCache& buffers, const void* list, const
 
 void draw_constraint_markers(MeshBufferCache& buffers, const Mesh0& mesh, const PixelRect* only) {
     const MeshBuffers& b = buffers.markers(mesh);
-    draw_kept_elements(GL_TRIANGLES, b.markerVertexBuffer, b.markerIndexBuffer, 0, b.markerIndexCount, b.markerBoxes,
-                       only, true, true);
+    const std::vector<std::size_t> spheres = draw_marker_points(buffers.programs(), b);
+    if (spheres.size() == b.markerBoxes.size()) {
+        draw_kept_elements(GL_TRIANGLES, b.markerVertexBuffer, b.markerIndexBuffer, 0, b.markerIndexCount,
+                           b.markerBoxes, only, true, true);
+        return;
+    }
+    std::vector<RangeBox> boxes;
+    boxes.reserve(spheres.size());
+    for (const std::size_t i : spheres)
+        boxes.push_back(b.markerBoxes[i]);
+    draw_kept_elements(GL_TRIANGLES, b.markerVertexBuffer, b.markerIndexBuffer, 0, b.markerIndexCount, boxes, only,
+                       true, true);
 }
 
 void draw_triangle_batch(const MeshBatch& batch) {

@@ -14,6 +14,7 @@
 
 #include "app/core.h"
 #include "app/dialogs.h"
+#include "app/drawing/faces_with_edges.h"
 #include "app/drawing/marker_spheres.h"
 #include "app/drawing/mesh_display.h"
 #include "app/drawing/model_image.h"
@@ -383,11 +384,9 @@ void StateColor::draw() {
                 return;
             glPushAttrib(GL_ENABLE_BIT);
             glEnable(GL_LIGHTING);
-            draw_mesh_colored(buffers, *mesh, 1.0, only);
-            glDisable(GL_LIGHTING);
+            // The lit faces, then their edges unlit in black, in one pass.
+            draw_mesh_colored_with_edges(buffers, *mesh, 1.0, {0.0, 0.0, 0.0}, only);
             glColor3d(0.0, 0.0, 0.0);
-            draw_mesh_edges(buffers, *mesh, only);
-            glEnable(GL_LIGHTING);
             draw_constraint_markers(buffers, *mesh, only);
             glPopAttrib();
         },

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/core.h"
+#include "app/drawing/faces_with_edges.h"
 #include "app/drawing/mesh_display.h"
 #include "app/states/mesh_numbering.h"
 #include "app/states/state_color.h"
@@ -294,13 +295,14 @@ void StateDeleteFace::draw() {
         if (shadow)
             draw_fold_shadow(buffers, modeler);
         if (surface) {
+            // Lit white faces, then their edges unlit in black and 1 pixel
+            // wide, in one pass.
             glEnable(GL_LIGHTING);
             glColor3d(1.0, 1.0, 1.0);
-            draw_mesh_shaded(buffers, *surface);
+            glLineWidth(1.0f);
+            draw_mesh_shaded_with_edges(buffers, *surface, {0.0, 0.0, 0.0});
             glDisable(GL_LIGHTING);
             glColor3d(0.0, 0.0, 0.0);
-            glLineWidth(1.0f);
-            draw_mesh_edges(buffers, *surface);
         }
         glPopAttrib();
     });

@@ -16,6 +16,7 @@
 #include "modeling/grain_budget.h"
 #include "app/core.h"
 #include "app/drawing/mesh_batch.h"
+#include "app/drawing/faces_with_edges.h"
 #include "app/drawing/mesh_display.h"
 #include "app/gl_startup.h"
 #include "app/states/state_color.h"
@@ -414,12 +415,12 @@ void StateGrain::draw() {
         glPopMatrix();
         draw_shaded_with_edges(preview);
     } else {
-        // All grains from one kept buffer: one per grain would thrash the cache.
+        // All grains from one kept buffer (one per grain would thrash the
+        // cache), lit white with their edges unlit in black, in one pass.
         glColor3d(1.0, 1.0, 1.0);
-        draw_meshes_shaded(Core::instance().meshBuffers, layer->grainInstances);
+        draw_meshes_shaded_with_edges(Core::instance().meshBuffers, layer->grainInstances, {0.0, 0.0, 0.0});
         glDisable(GL_LIGHTING);
         glColor3d(0.0, 0.0, 0.0);
-        draw_meshes_edges(Core::instance().meshBuffers, layer->grainInstances);
     }
 
     glLineWidth(5.0f);

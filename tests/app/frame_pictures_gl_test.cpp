@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/core.h"
+#include "app/drawing/faces_with_edges.h"
 #include "app/drawing/mesh_arrays.h"
 #include "app/drawing/mesh_display.h"
 #include "app/gl_startup.h"
@@ -23,6 +24,7 @@
 #include "app/states/state_delete_face.h"
 #include "app/states/state_grain.h"
 #include "frame_scenes.h"
+#include "picture_difference.h"
 #include "tests/support/test_meshes.h"
 
 namespace {
@@ -58,6 +60,48 @@ long drawn_pixels(const std::vector<unsigned char>& rgba) {
     return count;
 }
 
+// Pixels of pure black, the colour of the edges.
+long black_pixels(const std::vector<unsigned char>& rgba) {
+    long count = 0;
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
+        count += rgba[i] == 0 && rgba[i + 1] == 0 && rgba[i + 2] == 0 ? 1 : 0;
+    return count;
+}
+
+// A frame whose edges were drawn in the faces' pass against the frame with
+// separate lines. Without blending the edges are pure black: away from them
+// at most allowedAway pixels differ, and the black pixels are as many to
+// within edgeShare, at most a little more of them in other places (a
+// silhouette loses the half of its line outside the faces, which matters on
+// objects a few pixels wide). A negative allowedAway: blended, the lines'
+// fringes are mixes; at most 16 % of the drawn pixels differ, and the mean
+// difference stays small.
+void expect_like_reference(const std::vector<unsigned char>& kept, const std::vector<unsigned char>& reference,
+                           long allowedAway, const std::string& shot, double edgeShare = 0.08) {
+    keep_side_by_side(shot, reference, kept, Width, Height);
+    const PictureDifference d = picture_difference(kept, reference);
+    const unsigned char black[3] = {0, 0, 0};
+    const long away = differing_away_from(kept, reference, black, 0);
+    const long edges = black_pixels(reference);
+    const std::string summary = "largest difference " + std::to_string(d.largest) + ", mean " +
+                                std::to_string(d.mean) + ", " + std::to_string(d.differing) + " of " +
+                                std::to_string(drawn_pixels(reference)) + " drawn pixels differ, " +
+                                std::to_string(away) + " away from the edges; black " + std::to_string(edges) +
+                                " -> " + std::to_string(black_pixels(kept));
+    // In the XML report (--gtest_output=xml) for the record of the change.
+    ::testing::Test::RecordProperty(shot, summary);
+    SCOPED_TRACE(shot + ": " + summary);
+    if (allowedAway < 0) {
+        EXPECT_LE(d.differing, drawn_pixels(reference) * 16 / 100);
+        EXPECT_LT(d.mean, 3.0);
+        return;
+    }
+    EXPECT_LE(away, allowedAway) << "away from the edges";
+    const double share = static_cast<double>(edges) * edgeShare + 20.0;
+    EXPECT_NEAR(static_cast<double>(black_pixels(kept)), static_cast<double>(edges), share);
+    EXPECT_LE(static_cast<double>(d.differing - away), 1.25 * share + 20.0) << "edge pixels in other places";
+}
+
 class FramePictures : public Tamb::testing::GLContextTest {
   protected:
     // The program's own guard: freeglut ends the process on a second glutInit.
@@ -78,26 +122,31 @@ class FramePictures : public Tamb::testing::GLContextTest {
     std::unique_ptr<frame_scenes::FrameSetup> setup;
 };
 
-// One- and two-sided surfaces from two sides and close up, without and with markers. The
-// surface and its edges match exactly. A marker sphere's points are now moved
-// to its centre in the vertex data instead of by a translated modelview, which
-// rounds differently by about 1e-7: a few pixels on sphere silhouettes may
-// flip, so with markers a handful of differing pixels is allowed.
+// The surface's edges are drawn in the faces' pass and the markers as shaded
+// points, the reference draws lines and tessellated spheres. Away from the
+// black edges the faces agree to within one level everywhere, and with
+// markers but for a few pixels of each marker's rim; the edges cover about
+// as many pixels, most of them the same ones. With blending on (as the
+// toolkit leaves it in the program) the smoothed lines are blended.
 TEST_F(FramePictures, Step5FrameMatchesTheReference) {
     struct Case {
         std::string name;
         bool twoSided;
         Tamb::Vec3d eye;
         int markers;
-        long allowed;
+        bool blend;
+        long allowedAway;
     };
-    for (const Case& c : {Case{"one-sided", false, {0.0, 0.0, 5.0}, 0, 0},
-                          Case{"two-sided, from above", true, {0.0, 3.0, 4.0}, 0, 0},
-                          Case{"one-sided, markers", false, {0.0, 0.0, 5.0}, 80, 16},
-                          Case{"two-sided, markers", true, {0.0, 0.0, 5.0}, 80, 16},
-                          Case{"two-sided, markers, from above", true, {0.0, 3.0, 4.0}, 80, 16},
-                          // Most of the surface lies outside the view and is left out.
-                          Case{"two-sided, markers, close up", true, {0.3, 0.2, 1.3}, 300, 16}}) {
+    for (const Case& c : {Case{"one-sided", false, {0.0, 0.0, 5.0}, 0, false, 0},
+                          Case{"two-sided, from above", true, {0.0, 3.0, 4.0}, 0, false, 0},
+                          Case{"one-sided, markers", false, {0.0, 0.0, 5.0}, 80, false, 80},
+                          Case{"two-sided, markers", true, {0.0, 0.0, 5.0}, 80, false, 160},
+                          Case{"two-sided, markers, from above", true, {0.0, 3.0, 4.0}, 80, false, 160},
+                          // Most of the surface lies outside the view and is left out;
+                          // markers on the border are drawn as spheres.
+                          Case{"two-sided, markers, close up", true, {0.3, 0.2, 1.3}, 300, false, 900},
+                          Case{"two-sided, markers, blended", true, {0.0, 0.0, 5.0}, 80, true, -1},
+                          Case{"two-sided, close up, blended", true, {0.3, 0.2, 1.3}, 0, true, -1}}) {
         SCOPED_TRACE(c.name);
         Mesh0 mesh = test_meshes::ring_sphere(36, 24, 0.9);
         mesh.isTwoSided = c.twoSided;
@@ -107,14 +156,73 @@ TEST_F(FramePictures, Step5FrameMatchesTheReference) {
         Core& core = Core::instance();
         core.viewer.camera.eye = c.eye;
         core.viewer.setCamera();
+        if (c.blend)
+            glEnable(GL_BLEND);
 
         const std::vector<unsigned char> kept = frame();
         frame_scenes::reference_step5_frame(core.modeler.layers.front().surface,
                                             StateColor::instance());
         const std::vector<unsigned char> reference = setup->target.read();
+        glDisable(GL_BLEND);
         EXPECT_GT(drawn_pixels(reference), Width * Height / 10);
-        const Difference d = compare(kept, reference);
-        EXPECT_LE(d.differing, c.allowed) << "largest difference " << d.largest;
+        expect_like_reference(kept, reference, c.allowedAway, "step5-" + c.name);
+    }
+}
+
+// A lighting the shaders do not model (a positional light) draws the faces,
+// lines and spheres of the fixed pipeline: the reference picture exactly.
+TEST_F(FramePictures, UnmodelledLightingDrawsTheReferencePicture) {
+    Mesh0 mesh = test_meshes::ring_sphere(36, 24, 0.9);
+    mesh.isTwoSided = true;
+    frame_scenes::color_by_position(mesh);
+    frame_scenes::step5_scene(std::move(mesh));
+    const GLfloat position[] = {2.0f, 1.0f, 3.0f, 1.0f};
+    glLightfv(GL_LIGHT2, GL_POSITION, position);
+    glEnable(GL_LIGHT2);
+    const std::vector<unsigned char> kept = frame();
+    frame_scenes::reference_step5_frame(Core::instance().modeler.layers.front().surface, StateColor::instance());
+    const std::vector<unsigned char> reference = setup->target.read();
+    glDisable(GL_LIGHT2);
+    EXPECT_GT(drawn_pixels(reference), Width * Height / 10);
+    EXPECT_EQ(picture_difference(kept, reference).differing, 0);
+}
+
+// A closed surface hides its culled back faces from outside, so they are
+// left out; from inside, where every face is culled, their edges must still
+// show as the lines do. Both with a one-sided shaded surface and culling on.
+TEST_F(FramePictures, ClosedSurfaceShowsItsCulledEdgesFromInside) {
+    Core& core = Core::instance();
+    core.modeler.layers.clear();
+    const Mesh0 mesh = test_meshes::ring_sphere(36, 24, 0.9);
+    for (const Tamb::Vec3d eye : {Tamb::Vec3d{0.0, 1.0, 4.0}, Tamb::Vec3d{0.1, 0.2, 0.3}}) {
+        SCOPED_TRACE(eye[2]);
+        core.viewer.camera.eye = eye;
+        core.viewer.setCamera();
+        const auto draw = [&](bool onePass) {
+            core.viewer.beginDraw();
+            glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT);
+            glEnable(GL_LIGHTING);
+            glEnable(GL_CULL_FACE);
+            glColor3d(1.0, 1.0, 1.0);
+            glLineWidth(1.0f);
+            if (onePass) {
+                draw_mesh_shaded_with_edges(core.meshBuffers, mesh, {0.0, 0.0, 0.0});
+            } else {
+                draw_mesh_shaded(core.meshBuffers, mesh);
+                glDisable(GL_LIGHTING);
+                glColor3d(0.0, 0.0, 0.0);
+                draw_mesh_edges(core.meshBuffers, mesh);
+            }
+            glPopAttrib();
+            return setup->target.read();
+        };
+        // In a fresh context Mesa's tracked material lags the first colour
+        // until the colour changes; a frame before settles it, as frames
+        // follow each other in the program.
+        draw(false);
+        const std::vector<unsigned char> reference = draw(false);
+        EXPECT_GT(black_pixels(reference), Width * Height / 20);
+        expect_like_reference(draw(true), reference, 0, "closed-" + std::to_string(eye[2]));
     }
 }
 
@@ -132,8 +240,7 @@ TEST_F(FramePictures, Step3FoldedDragFrameMatchesTheReference) {
     frame_scenes::reference_step3_frame(StateDeleteFace::instance());
     const std::vector<unsigned char> reference = setup->target.read();
     EXPECT_GT(drawn_pixels(reference), Width * Height / 10);
-    const Difference d = compare(kept, reference);
-    EXPECT_EQ(d.differing, 0) << "largest difference " << d.largest;
+    expect_like_reference(kept, reference, 0, "step3-folded");
 }
 
 // Moving the cursor or growing the stroke copies the kept picture of the
@@ -155,14 +262,15 @@ TEST_F(FramePictures, CursorAndStrokeFramesReuseTheModelPicture) {
         const std::vector<unsigned char> moved = frame();
         EXPECT_EQ(core.modelImage.redraws(), drawn) << "cursor move " << i;
         frame_scenes::reference_step5_frame(surface, color);
-        EXPECT_LE(compare(moved, setup->target.read()).differing, 16) << "cursor move " << i;
+        SCOPED_TRACE(i);
+        expect_like_reference(moved, setup->target.read(), 80, "step5-cursor-" + std::to_string(i));
     }
     surface.data(Mesh0::VertexHandle(5)).frontColor = {1.0, 0.0, 0.0};
     surface.displayRevision.bump();
     const std::vector<unsigned char> painted = frame();
     EXPECT_EQ(core.modelImage.redraws(), drawn + 1) << "painted";
     frame_scenes::reference_step5_frame(surface, color);
-    EXPECT_LE(compare(painted, setup->target.read()).differing, 16);
+    expect_like_reference(painted, setup->target.read(), 80, "step5-painted");
     core.viewer.camera.eye = {0.5, 1.0, 4.5};
     core.viewer.setCamera();
     frame();
@@ -182,14 +290,15 @@ TEST_F(FramePictures, CursorAndStrokeFramesReuseTheModelPicture) {
         cut.strokeFar.assign(points.begin(), points.begin() + static_cast<long>(n));
         const std::vector<unsigned char> grown = frame();
         frame_scenes::reference_step3_frame(cut);
-        EXPECT_EQ(compare(grown, setup->target.read()).differing, 0) << n << " stroke points";
+        SCOPED_TRACE(n);
+        expect_like_reference(grown, setup->target.read(), 0, "step3-stroke-" + std::to_string(n));
     }
     EXPECT_EQ(core.modelImage.redraws(), folded);
     cut.currentMesh = 1;
     const std::vector<unsigned char> second = frame();
     EXPECT_EQ(core.modelImage.redraws(), folded + 1) << "the second layer";
     frame_scenes::reference_step3_frame(cut);
-    EXPECT_EQ(compare(second, setup->target.read()).differing, 0);
+    expect_like_reference(second, setup->target.read(), 0, "step3-second-layer");
 }
 
 // A paint stroke rewrites the painted vertices' records and repairs the
@@ -306,7 +415,7 @@ TEST_F(FramePictures, KeptBuffersFollowTheRevision) {
     EXPECT_EQ(cache.rebuilds(), built + 2) << "the surface and its markers";
     EXPECT_GT(compare(repainted, first).largest, 100);
     frame_scenes::reference_step5_frame(surface, StateColor::instance());
-    EXPECT_EQ(compare(repainted, setup->target.read()).differing, 0);
+    expect_like_reference(repainted, setup->target.read(), 20, "step5-repainted");
 
     // A copy is a new mesh; assigning it back moves the revision too.
     const std::uint64_t before = surface.displayRevision.value();
@@ -331,7 +440,8 @@ TEST_F(FramePictures, CacheKeepsAtMostItsBoundAndRebuildsDroppedSurfaces) {
     const std::vector<unsigned char> kept = frame();
     frame_scenes::reference_step5_frame(core.modeler.layers.front().surface,
                                         StateColor::instance());
-    EXPECT_EQ(compare(kept, setup->target.read()).differing, 0);
+    // A small sphere, mostly outline.
+    expect_like_reference(kept, setup->target.read(), 0, "step5-rebuilt", 0.15);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
@@ -358,8 +468,8 @@ TEST_F(FramePictures, Step4GrainsFromOneBufferMatchEachGrainDrawnAlone) {
         const std::vector<unsigned char> reference = setup->target.read();
         EXPECT_GT(drawn_pixels(reference), Width * Height / 10);
         EXPECT_EQ(compare(kept, again).differing, 0);
-        const Difference d = compare(kept, reference);
-        EXPECT_EQ(d.differing, 0) << "largest difference " << d.largest;
+        // Grains are a few pixels wide: their outlines lose more.
+        expect_like_reference(kept, reference, 0, "step4-grains-" + std::to_string(eye[2]), 0.15);
     }
     // A new placement is drawn anew.
     Layer& layer = core.modeler.layers.front();
@@ -368,6 +478,6 @@ TEST_F(FramePictures, Step4GrainsFromOneBufferMatchEachGrainDrawnAlone) {
     ASSERT_TRUE(layer.distribute_grains(layer.surface));
     const std::vector<unsigned char> after = frame();
     frame_scenes::reference_step4_frame(StateGrain::instance());
-    EXPECT_EQ(compare(after, setup->target.read()).differing, 0);
+    expect_like_reference(after, setup->target.read(), 0, "step4-placed-again");
     EXPECT_GT(compare(before, after).differing, 100);
 }

@@ -283,6 +283,115 @@ void reference_step4_frame(const StateGrain& state) {
     glFinish();
 }
 
+namespace {
+
+// Step 5's cursor point over the model.
+void draw_cursor(const StateColor& state) {
+    const int width = Core::instance().viewer.wnd->clientWidth();
+    const int height = Core::instance().viewer.wnd->clientHeight();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, width, 0.0, height, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glColor3d(state.paintColor[0], state.paintColor[1], state.paintColor[2]);
+    glBegin(GL_POINTS);
+    glVertex2d(state.cursor[0], state.cursor[1]);
+    glEnd();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glEnable(GL_DEPTH_TEST);
+}
+
+} // namespace
+
+void lines_step5_frame(const Mesh0& mesh, const StateColor& state) {
+    MeshBufferCache& buffers = Core::instance().meshBuffers;
+    Core::instance().viewer.beginDraw();
+    glPushAttrib(GL_ENABLE_BIT);
+    glEnable(GL_LIGHTING);
+    draw_mesh_colored(buffers, mesh, 1.0);
+    glDisable(GL_LIGHTING);
+    glColor3d(0.0, 0.0, 0.0);
+    draw_mesh_edges(buffers, mesh);
+    glEnable(GL_LIGHTING);
+    const MeshBuffers& b = buffers.markers(mesh);
+    draw_record_elements(GL_TRIANGLES, b.markerVertexBuffer, b.markerIndexBuffer, 0, b.markerIndexCount, true, true,
+                         false);
+    draw_cursor(state);
+    glPopAttrib();
+    glFinish();
+}
+
+void lines_step3_frame(const StateDeleteFace& state) {
+    Core& core = Core::instance();
+    const Modeler& modeler = core.modeler;
+    MeshBufferCache& buffers = core.meshBuffers;
+    core.viewer.beginDraw();
+    glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    glColor4d(0.0, 0.0, 0.0, 0.2);
+    const std::size_t wedges = modeler.foldAngles.size();
+    for (const Layer& layer : modeler.layers) {
+        glPushMatrix();
+        for (std::size_t i = 0; i < wedges; ++i) {
+            draw_mesh_faces(buffers, layer.surface);
+            glRotated(360.0 / static_cast<double>(wedges), 0.0, 1.0, 0.0);
+        }
+        glPopMatrix();
+    }
+    glDisable(GL_BLEND);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    const Mesh0& surface = modeler.layers[static_cast<std::size_t>(state.currentMesh)].surface;
+    glColor3d(1.0, 1.0, 1.0);
+    draw_mesh_shaded(buffers, surface);
+    glDisable(GL_LIGHTING);
+    glColor3d(0.0, 0.0, 0.0);
+    glLineWidth(1.0f);
+    draw_mesh_edges(buffers, surface);
+    glLineWidth(5.0f);
+    glDisable(GL_DEPTH_TEST);
+    glColor3d(1.0, 0.0, 0.0);
+    glBegin(GL_LINE_STRIP);
+    for (const Tamb::Vec3d& p : state.strokeFar)
+        glVertex3d(p[0], p[1], p[2]);
+    glEnd();
+    glPopAttrib();
+    glFinish();
+}
+
+void lines_step4_frame(const StateGrain& state) {
+    Core& core = Core::instance();
+    const Layer& layer = core.modeler.layers[static_cast<std::size_t>(state.currentLayer)];
+    MeshBufferCache& buffers = core.meshBuffers;
+    core.viewer.beginDraw();
+    glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT);
+    glEnable(GL_LIGHTING);
+    glColor3d(1.0, 1.0, 1.0);
+    draw_mesh_shaded(buffers, layer.surface);
+    glDisable(GL_LIGHTING);
+    glLineWidth(1.0f);
+    glColor3d(0.0, 0.0, 0.0);
+    draw_mesh_edges(buffers, layer.surface);
+    glEnable(GL_LIGHTING);
+    glColor3d(1.0, 1.0, 1.0);
+    draw_meshes_shaded(buffers, layer.grainInstances);
+    glDisable(GL_LIGHTING);
+    glColor3d(0.0, 0.0, 0.0);
+    draw_meshes_edges(buffers, layer.grainInstances);
+    glPopAttrib();
+    glFinish();
+}
+
 void draw_frame() {
     Core& core = Core::instance();
     core.viewer.beginDraw();

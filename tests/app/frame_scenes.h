@@ -89,6 +89,13 @@ void draw_frame();
 // per wedge. For the picture comparison and the before/after benchmark.
 void reference_step5_frame(const Mesh0& mesh, const StateColor& state);
 void reference_step3_frame(const StateDeleteFace& state);
+// The same frames as the display drew them from its kept buffers before it
+// drew edges in the faces' pass and markers as points: faces, then the edges
+// as lines, then the markers' tessellated spheres (Step 5); the grains'
+// faces, then their edges as lines (Step 4). For the before/after benchmark.
+void lines_step5_frame(const Mesh0& mesh, const StateColor& state);
+void lines_step3_frame(const StateDeleteFace& state);
+void lines_step4_frame(const StateGrain& state);
 // Step 4's marking frame with every placed grain drawn on its own from its
 // own kept buffers (faces, then edges), as the step drew them before.
 void reference_step4_frame(const StateGrain& state);
