@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/drawing/salad_display.h"
 #include "app/state.h"
 
 // Salad mode: a free arrangement of saved pieces in Core's salad. Dropped
@@ -57,6 +56,4 @@ class StateSalad final : public State {
 
     // The current drag has said why it cannot move the piece.
     bool dragExplained = false;
-
-    SaladDisplayCache display;
 };

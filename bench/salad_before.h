@@ -1,0 +1,13 @@
+#pragma once
+// Salad mode's frame as it was drawn before the pieces kept GL buffers
+// (salad_before.cpp): the indexed arrays of every mesh kept on the CPU side
+// and handed to OpenGL as client arrays on every frame.
+
+#include "app/states/state_salad.h"
+
+namespace salad_before {
+
+// What StateSalad::draw draws, strokes aside, for the salad of Core.
+void draw_pieces(const StateSalad& mode);
+
+} // namespace salad_before
