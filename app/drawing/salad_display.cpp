@@ -3,6 +3,7 @@
 // GLEW first: it must precede every other GL header.
 #include <GL/glew.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "app/drawing/mesh_arrays.h"
@@ -29,6 +30,21 @@ void upload(PieceMeshBuffers& buffers, const MeshArrays& arrays, const std::vect
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
                  indices.empty() ? nullptr : indices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+// The triangles of the twoSided list, the front ones of every face first and
+// then the back ones: each side touches only its own half of the records, so
+// the renderer's vertex cache hits far more often. Each triangle keeps its
+// corners and winding; only the order between triangles changes, which the
+// picture does not show (of a face's two triangles the culling keeps one).
+std::vector<std::uint32_t> fronts_then_backs(const std::vector<std::uint32_t>& twoSided) {
+    std::vector<std::uint32_t> faces;
+    faces.reserve(twoSided.size());
+    for (const std::size_t side : {std::size_t{0}, std::size_t{3}})
+        for (std::size_t k = side; k + 3 <= twoSided.size(); k += 6)
+            faces.insert(faces.end(), twoSided.begin() + static_cast<std::ptrdiff_t>(k),
+                         twoSided.begin() + static_cast<std::ptrdiff_t>(k + 3));
+    return faces;
 }
 
 void delete_buffers(PieceMeshBuffers& buffers) {
@@ -61,7 +77,7 @@ const PieceMeshBuffers& SaladDisplayCache::surface(const Mesh3& mesh, std::uint6
         const MeshArrays arrays = gather_mesh_arrays(
             mesh, 1.0, [&mesh](Mesh3::VertexHandle v) { return mesh.data(v).frontColor; },
             [&mesh](Mesh3::VertexHandle v) { return mesh.data(v).backColor; });
-        upload(at->second, arrays, arrays.twoSided);
+        upload(at->second, arrays, fronts_then_backs(arrays.twoSided));
         ++gatherCount;
     }
     return at->second;

@@ -7,7 +7,8 @@
 //
 // The corner orders are those of the display routines (mesh_display.h):
 // faces of a surface as draw_mesh3_colored (colour A on the normals' side,
-// colour B on the other, alpha 1), faces of a cut face as
+// colour B on the other, alpha 1; the loop-order triangles of all faces
+// first, then the reverse-order ones), faces of a cut face as
 // draw_cut_face_colored (vertex colour, alpha 1), edges as draw_mesh_edges
 // (current colour, filled-polygon offset off).
 // Buffer names belong to the context that was current when they were made:
@@ -22,8 +23,8 @@
 #include "browsing/mesh3.h"
 
 // The vertex records of mesh_arrays.h in one buffer; the faces (the twoSided
-// list of a surface, the loop list of a cut face) and then the edges in one
-// index buffer.
+// triangles of a surface, fronts then backs, or the loop list of a cut face)
+// and then the edges in one index buffer.
 struct PieceMeshBuffers {
     unsigned vertexBuffer = 0;
     unsigned indexBuffer = 0;
