@@ -9,8 +9,12 @@
 //   "StrokeUpdate" is the frame after Q or a camera step with the strokes on
 //   (the renderer's update first).
 // The rows "Before" draw the same frames by the path of before the pieces kept
-// GL buffers (salad_before.h). Goal: a frame under 100 ms. Run under xvfb-run from the build tree's data
-// directory (the noise shaders and "brush.png" are read from there).
+// GL buffers and the noise-free program (salad_before.h). Goals: 2 x 10^5
+// triangles of faces in 50 ms, a frame with strokes in 100 ms. Run under
+// xvfb-run from the build tree's data directory (the noise shaders and
+// "brush.png" are read from there). LP_NUM_THREADS=0 puts all of llvmpipe's
+// work on the benchmark's thread: its time is then the whole work of a frame,
+// less dependent on the machine's load.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
