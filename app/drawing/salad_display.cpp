@@ -18,6 +18,7 @@ void upload(PieceMeshBuffers& buffers, const MeshArrays& arrays, const std::vect
     buffers.indexBuffer = names[1];
     buffers.faceCount = faces.size();
     buffers.edgeCount = arrays.edges.size();
+    buffers.recordCount = arrays.recordCount();
     std::vector<std::uint32_t> indices;
     indices.reserve(faces.size() + arrays.edges.size());
     indices.insert(indices.end(), faces.begin(), faces.end());
@@ -45,6 +46,26 @@ std::vector<std::uint32_t> fronts_then_backs(const std::vector<std::uint32_t>& t
             faces.insert(faces.end(), twoSided.begin() + static_cast<std::ptrdiff_t>(k),
                          twoSided.begin() + static_cast<std::ptrdiff_t>(k + 3));
     return faces;
+}
+
+// Elements [first, first + count) of the kept buffers; arrays, bindings, the
+// current colour and normal are restored afterwards. The range of the records
+// is given, so the driver need not scan the indices for it on every frame.
+void draw_elements(GLenum mode, const PieceMeshBuffers& buffers, std::size_t first, std::size_t count,
+                   bool shaded) {
+    if (count == 0 || buffers.recordCount == 0)
+        return;
+    glPushAttrib(GL_CURRENT_BIT);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers.vertexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.indexBuffer);
+    set_record_pointers(0, shaded, shaded, false);
+    glDrawRangeElements(mode, 0, static_cast<GLuint>(buffers.recordCount - 1), static_cast<GLsizei>(count),
+                        GL_UNSIGNED_INT, reinterpret_cast<const void*>(first * sizeof(std::uint32_t)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glPopClientAttrib();
+    glPopAttrib();
 }
 
 void delete_buffers(PieceMeshBuffers& buffers) {
@@ -96,8 +117,7 @@ const PieceMeshBuffers& SaladDisplayCache::cut_face(const Mesh2& mesh, std::uint
 }
 
 void draw_piece_faces(const PieceMeshBuffers& buffers) {
-    draw_record_elements(GL_TRIANGLES, buffers.vertexBuffer, buffers.indexBuffer, 0, buffers.faceCount, true, true,
-                         false);
+    draw_elements(GL_TRIANGLES, buffers, 0, buffers.faceCount, true);
 }
 
 void draw_piece_edges(const PieceMeshBuffers& buffers) {
@@ -107,7 +127,6 @@ void draw_piece_edges(const PieceMeshBuffers& buffers) {
     // to alpha, which nothing here reads; the software rasterizer draws
     // plain lines several times faster.
     glDisable(GL_LINE_SMOOTH);
-    draw_record_elements(GL_LINES, buffers.vertexBuffer, buffers.indexBuffer, buffers.faceCount, buffers.edgeCount,
-                         false, false, false);
+    draw_elements(GL_LINES, buffers, buffers.faceCount, buffers.edgeCount, false);
     glPopAttrib();
 }

@@ -30,6 +30,8 @@ struct PieceMeshBuffers {
     unsigned indexBuffer = 0;
     std::size_t faceCount = 0;
     std::size_t edgeCount = 0;
+    // Vertex records in the buffer: every index is below it.
+    std::size_t recordCount = 0;
 };
 
 class SaladDisplayCache {
