@@ -6,6 +6,7 @@
 
 #include "app/drawing/mesh_buffer_cache.h"
 #include "app/drawing/model_image.h"
+#include "app/drawing/salad_display.h"
 #include "browsing/cut_context.h"
 #include "browsing/salad_scene.h"
 #include "browsing/scene.h"
@@ -47,8 +48,13 @@ class Core {
     SaladScene salad;
     // Linked at OpenGL start-up; its GL object goes with the context.
     Tamb::ProgramObject noiseProgram;
+    // Its shading without the noise, for drawing with the noise off
+    // (ensure_noise_free_program, app/gl_startup.h); goes with the context too.
+    Tamb::ProgramObject noiseFreeProgram;
     // The kept GL buffers of the drawn surfaces; released at OpenGL shut-down.
     MeshBufferCache meshBuffers;
+    // The kept GL buffers of the salad's pieces; released at OpenGL shut-down.
+    SaladDisplayCache saladDisplay;
     // The kept picture of the model under Step 3's stroke and Step 5's cursor;
     // released at OpenGL shut-down.
     ModelImage modelImage;

@@ -5,7 +5,10 @@
 
 #include <GL/freeglut.h>
 
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <string>
 
 #include "app/core.h"
 #include "app/state.h"
@@ -30,6 +33,35 @@ void link_noise_program(Tamb::ProgramObject& program) {
     vertex.deinit();
 }
 
+// "Noise.frag" with NOISE_FREE defined right after its #version line, which
+// must stay first; empty when the file cannot be read.
+std::string noise_free_fragment_source() {
+    std::ifstream file(Tamb::runtimeFilePath("Noise.frag"), std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (!file || text.empty())
+        return {};
+    const std::size_t versionEnd = text.rfind("#version", 0) == 0 ? text.find('\n') : std::string::npos;
+    const std::size_t at = versionEnd == std::string::npos ? 0 : versionEnd + 1;
+    text.insert(at, "#define NOISE_FREE 1\n");
+    return text;
+}
+
+bool link_noise_free_program(Tamb::ProgramObject& program) {
+    const std::string text = noise_free_fragment_source();
+    if (text.empty())
+        return false;
+    program.init();
+    Tamb::ShaderObject fragment;
+    fragment.loadSource(0, text);
+    Tamb::ShaderObject vertex(Tamb::runtimeFilePath("Noise.vert"), 1);
+    program.attach(fragment);
+    program.attach(vertex);
+    const bool linked = program.link();
+    fragment.deinit();
+    vertex.deinit();
+    return linked;
+}
+
 // The first start-up of the process enters the current State; later ones
 // (a context the toolkit re-created) only restore its OpenGL settings.
 bool stateEntered = false;
@@ -39,6 +71,13 @@ bool enteredByLastStartup = false;
 bool& noise_ready() {
     static bool ready = false;
     return ready;
+}
+
+// The noise-free program was linked (or found impossible) in the current context.
+enum class NoiseFree { Unknown, Linked, Unavailable };
+NoiseFree& noise_free_state() {
+    static NoiseFree state = NoiseFree::Unknown;
+    return state;
 }
 
 // The interior-colour evaluator's gl_init has run in the current context.
@@ -97,6 +136,14 @@ bool ensure_noise_program() {
     return true;
 }
 
+Tamb::ProgramObject* ensure_noise_free_program() {
+    NoiseFree& state = noise_free_state();
+    if (state == NoiseFree::Unknown && usable_context())
+        state = link_noise_free_program(Core::instance().noiseFreeProgram) ? NoiseFree::Linked
+                                                                            : NoiseFree::Unavailable;
+    return state == NoiseFree::Linked ? &Core::instance().noiseFreeProgram : nullptr;
+}
+
 bool gl_startup() {
     Core& core = Core::instance();
     if (!usable_context()) {
@@ -109,6 +156,7 @@ bool gl_startup() {
     pmvc_ready() = false;
     core.cut.pmvc.set_worker_factory(core.pmvcWorkers);
     noise_ready() = false;
+    noise_free_state() = NoiseFree::Unknown;
     // The Scene's noise volume gets two names of this context. The first
     // start-up sets the default texels; a re-created context gets back the
     // texels the volume holds (a ".noise" file loaded before).
@@ -163,8 +211,10 @@ void init_gl_state() {
 
 void gl_shutdown() {
     Core::instance().meshBuffers.release();
+    Core::instance().saladDisplay.release();
     Core::instance().modelImage.release();
     noise_ready() = false;
+    noise_free_state() = NoiseFree::Unknown;
     pmvc_ready() = false;
     Tamb::delete_noise_textures();
     Core::instance().cut.pmvc.gl_deinit();
@@ -176,6 +226,7 @@ void gl_shutdown() {
     // The noise program and the library's shaders go with the context; forget
     // their names so a later start-up does not delete them in a new context.
     Core::instance().noiseProgram.handle = 0;
+    Core::instance().noiseFreeProgram.handle = 0;
     Tamb::noiseLibraryFragment().handle = 0;
     Tamb::noiseLibraryVertex().handle = 0;
 }

@@ -2,6 +2,10 @@
 // The program's OpenGL start-up and shut-down, run with the view's context
 // current: when the view's GL context is created and before it is destroyed.
 
+namespace Tamb {
+struct ProgramObject;
+}
+
 // GLEW, back-face culling, then (on the first start-up of the process only)
 // the current State's enter. False when no usable context exists (nothing
 // else runs then). What the first frame does not need comes right after that
@@ -35,6 +39,14 @@ void ensure_glut();
 bool ensure_noise_program();
 // ensure_noise_program has run in the current context (no GL call).
 bool noise_program_ready();
+// Core's noiseFreeProgram in the current context, linked on first use: the
+// noise program's shading without its noise ("Noise.frag" compiled with
+// NOISE_FREE defined), the picture the noise program gives with "u_flagNoise"
+// 0. A software rasteriser runs both sides of a branch on every fragment, so
+// the noise costs its full price there even when switched off. Null when
+// "Noise.frag" cannot be read or no usable context is current; callers then
+// draw with the noise program.
+Tamb::ProgramObject* ensure_noise_free_program();
 
 // The fixed-function defaults, right after gl_startup: they replace the point
 // size, line width, lighting and culling that the first enter set.

@@ -17,6 +17,7 @@
 #include "app/app.h"
 #include "app/core.h"
 #include "app/first_frame.h"
+#include "app/frame_probe.h"
 #include "app/qt_busy_indicator.h"
 #include "app/qt_dialogs.h"
 #include "app/startup_probe.h"
@@ -82,6 +83,7 @@ MainWindow::MainWindow() : view_(new View(this)), dialogs_(std::make_unique<QtDi
     // The probe (when asked for) first: it times the frame on screen, not
     // the start-up work that follows it.
     install_startup_probe(*this);
+    install_frame_probe(*view_);
     finish_gl_startup_after_first_frame(*this);
     resize(1024, 768);
     update_command_ui();

@@ -1,5 +1,7 @@
 #include "app/view.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
@@ -30,6 +32,9 @@ View::View(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     // Moves without a button held reach the States too.
     setMouseTracking(true);
+    // The toolkit keeps the framebuffer's content between paints (every
+    // frame clears it itself), so a frame drawn ahead of the paint survives it.
+    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
 }
 
 View::~View() {
@@ -62,24 +67,38 @@ void View::releaseCapture() {
 }
 
 void View::makeCurrent() {
+    // Whoever makes the context current may change what the next frame shows.
+    frameDrawnAhead_ = false;
     QOpenGLWidget::makeCurrent();
 }
 
 void View::repaintNow() {
-    // The modes rely on the frame being drawn before the request returns. The
-    // toolkit's synchronous repaint runs paintGL inside its own paint call, so
-    // the frame drawn is also the one the window composes.
+    // The modes rely on the frame being drawn before the request returns, and
+    // each frame is drawn once: paintGL runs inside the toolkit's paint, so
+    // the frame drawn is the one the window composes.
+    frameDrawnAhead_ = false;
     if (!glReady_ || !isVisible()) {
         update();
         return;
     }
     const unsigned long paintedBefore = framesPainted_;
     repaint();
+    if (framesPainted_ == paintedBefore && !paintingActive()) {
+        // The toolkit turns a repaint into a posted update when its window was
+        // composed less than a screen refresh ago, as it always was at a drag's
+        // next mouse event. The view is marked dirty by now: the update
+        // request, sent at once, paints and composes it, and the posted one
+        // would only compose the same picture again.
+        QCoreApplication::removePostedEvents(window(), QEvent::UpdateRequest);
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(window(), &request);
+    }
     if (framesPainted_ == paintedBefore) {
-        // Not painted now (not exposed yet): draw for the caller anyway and let
-        // the toolkit paint again when it can.
+        // Not painted now (not exposed yet): draw for the caller; the
+        // toolkit's later paint composes this frame without drawing it again.
         QOpenGLWidget::makeCurrent();
         renderFrame();
+        frameDrawnAhead_ = true;
         update();
     }
     // The caller goes on with the view's context current, as after a paint.
@@ -89,6 +108,7 @@ void View::repaintNow() {
 void View::renderFrame() {
     view_gl_paint();
     overlay_->setText(QString::fromStdString(currentState().message()));
+    emit frameDrawn();
 }
 
 int View::clientWidth() const {
@@ -120,21 +140,33 @@ void View::shutdownGL() {
 }
 
 void View::resizeGL(int w, int h) {
+    frameDrawnAhead_ = false;
     const qreal dpr = devicePixelRatioF();
     view_gl_resize(static_cast<int>(w * dpr), static_cast<int>(h * dpr));
 }
 
 void View::paintGL() {
     ++framesPainted_;
+    if (frameDrawnAhead_) {
+        // The framebuffer holds this frame already (kept: partial updates).
+        frameDrawnAhead_ = false;
+        return;
+    }
     if (glReady_) {
         renderFrame();
+        // The toolkit paints the view inside a resize (before the window is
+        // first exposed too) and then again in the window's paint that
+        // follows: that one only composes this frame.
+        frameDrawnAhead_ = inResize_;
     } else {
         overlay_->setText(QString::fromStdString(currentState().message()));
     }
 }
 
 void View::resizeEvent(QResizeEvent* event) {
+    inResize_ = true;
     QOpenGLWidget::resizeEvent(event);
+    inResize_ = false;
     overlay_->setGeometry(rect());
 }
 

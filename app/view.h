@@ -40,6 +40,8 @@ class View : public QOpenGLWidget, public Tamb::ViewerWindow {
     // After every event handed to a State, so the shell can refresh the
     // enable and check states of its commands (the toolbar's Next follows the model).
     void stateEventHandled();
+    // After every frame the view drew (shown or not), for the frame probe.
+    void frameDrawn();
 
   protected:
     void initializeGL() override;
@@ -84,4 +86,10 @@ class View : public QOpenGLWidget, public Tamb::ViewerWindow {
     bool glReady_ = false;
     // Counts paintGL calls, so repaintNow knows whether the toolkit painted.
     unsigned long framesPainted_ = 0;
+    // The framebuffer holds the current frame, drawn where the window did not
+    // compose it (repaintNow's own draw, a resize's paint), and nothing has
+    // made the context current or asked for a redraw since: the next paint
+    // only composes it.
+    bool frameDrawnAhead_ = false;
+    bool inResize_ = false;
 };

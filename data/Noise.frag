@@ -9,6 +9,10 @@
 // (u_texWeight0 holds the weights of octaves 0..3 as RGBA, u_texWeight1 those of
 // octaves 4..7), sampled at the same position. u_time is the fourth noise
 // coordinate, so a running time animates the pattern.
+//
+// Compiled with NOISE_FREE defined (the program's drawing with the noise
+// off), the noise is left out: a software rasteriser would otherwise compute
+// it for every fragment, the branch not taken included.
 
 uniform float u_time;
 uniform int u_flagNoise;
@@ -20,9 +24,11 @@ varying vec3 v_objectPosition;
 varying vec3 v_eyePosition;
 varying vec3 v_eyeNormal;
 
+#ifndef NOISE_FREE
 // From the noise library (it reads permTexture and gradTexture).
 float noise(vec4 P);
 float snoise(vec4 P);
+#endif
 
 const float BaseFrequency = 2.0;
 // Brightness change per unit of weighted noise.
@@ -43,6 +49,7 @@ vec3 lightContribution(int i, vec3 n, vec3 viewDir)
     return colour;
 }
 
+#ifndef NOISE_FREE
 // Sum over the octaves of weight times noise; classic noise for the low
 // octaves, simplex noise for the high ones.
 float weightedNoise(vec3 p)
@@ -56,6 +63,7 @@ float weightedNoise(vec3 p)
            w1.b * snoise(vec4(64.0 * q, u_time)) + w1.a * snoise(vec4(128.0 * q, u_time));
     return sum;
 }
+#endif
 
 void main()
 {
@@ -67,7 +75,9 @@ void main()
     vec3 viewDir = normalize(-v_eyePosition);
     vec3 colour = gl_FrontLightModelProduct.sceneColor.rgb + lightContribution(0, n, viewDir) +
                   lightContribution(1, n, viewDir);
+#ifndef NOISE_FREE
     if (u_flagNoise == 1)
         colour *= max(1.0 + NoiseContrast * weightedNoise(v_objectPosition), 0.0);
+#endif
     gl_FragColor = vec4(clamp(colour, 0.0, 1.0), gl_Color.a);
 }

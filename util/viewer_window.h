@@ -11,7 +11,8 @@ class ViewerWindow {
 
     // Makes the view's OpenGL context current.
     virtual void makeCurrent() = 0;
-    // Repaints synchronously: the paint has run when this returns.
+    // Repaints synchronously: the frame is drawn (once) when this returns, and
+    // on screen too unless the window is not exposed yet.
     virtual void repaintNow() = 0;
     // Client area in pixels.
     virtual int clientWidth() const = 0;

@@ -1,42 +1,65 @@
 #pragma once
-// The drawing of Salad mode's pieces from indexed arrays (mesh_arrays.h) kept
-// between frames: a drag only moves placements, so a frame of many large
-// pieces gathers nothing. The arrays of a mesh are valid for one revision of
-// the salad's list (SaladScene::revision); a new revision gathers again.
-// Client arrays only, so nothing here holds an OpenGL name.
+// The drawing of Salad mode's pieces from GL buffer objects kept between
+// frames: a drag only moves placements, so a frame of many large pieces
+// gathers and uploads nothing. The buffers of a mesh are valid for one
+// revision of the salad's list (SaladScene::revision); a new revision
+// gathers and uploads again.
 //
 // The corner orders are those of the display routines (mesh_display.h):
 // faces of a surface as draw_mesh3_colored (colour A on the normals' side,
-// colour B on the other, alpha 1), faces of a cut face as
+// colour B on the other, alpha 1; the loop-order triangles of all faces
+// first, then the reverse-order ones), faces of a cut face as
 // draw_cut_face_colored (vertex colour, alpha 1), edges as draw_mesh_edges
-// (current colour, filled-polygon offset off). No OpenGL header here.
+// (current colour, filled-polygon offset off).
+// Buffer names belong to the context that was current when they were made:
+// release() runs before that context goes (OpenGL shut-down); the destructor
+// makes no GL call. No OpenGL header here.
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 
-#include "app/drawing/mesh_arrays.h"
 #include "browsing/mesh2.h"
 #include "browsing/mesh3.h"
 
+// The vertex records of mesh_arrays.h in one buffer; the faces (the twoSided
+// triangles of a surface, fronts then backs, or the loop list of a cut face)
+// and then the edges in one index buffer.
+struct PieceMeshBuffers {
+    unsigned vertexBuffer = 0;
+    unsigned indexBuffer = 0;
+    std::size_t faceCount = 0;
+    std::size_t edgeCount = 0;
+    // Vertex records in the buffer: every index is below it.
+    std::size_t recordCount = 0;
+};
+
 class SaladDisplayCache {
   public:
-    const MeshArrays& surface(const Mesh3& mesh, std::uint64_t revision);
-    const MeshArrays& cut_face(const Mesh2& mesh, std::uint64_t revision);
+    SaladDisplayCache() = default;
+    SaladDisplayCache(const SaladDisplayCache&) = delete;
+    SaladDisplayCache& operator=(const SaladDisplayCache&) = delete;
+    ~SaladDisplayCache() = default;
+
+    const PieceMeshBuffers& surface(const Mesh3& mesh, std::uint64_t revision);
+    const PieceMeshBuffers& cut_face(const Mesh2& mesh, std::uint64_t revision);
     // Gatherings since construction, for tests of the keeping rule.
     std::size_t gathered() const { return gatherCount; }
+    std::size_t size() const { return entries.size(); }
+
+    // Deletes every buffer object; the context they were made in is current.
+    void release();
 
   private:
-    // Forgets everything when revision is not the one kept.
+    // Deletes everything when revision is not the one kept.
     void follow(std::uint64_t revision);
 
     std::uint64_t kept = 0;
     bool any = false;
-    std::unordered_map<const void*, MeshArrays> entries;
+    std::unordered_map<const void*, PieceMeshBuffers> entries;
     std::size_t gatherCount = 0;
 };
 
-// Faces with their normals and colours (the twoSided list for a surface, the
-// loop list for a cut face), and edges in the current colour.
-void draw_surface_faces(const MeshArrays& arrays);
-void draw_cut_face_faces(const MeshArrays& arrays);
-void draw_edges(const MeshArrays& arrays);
+// Faces with their normals and colours, and edges in the current colour.
+void draw_piece_faces(const PieceMeshBuffers& buffers);
+void draw_piece_edges(const PieceMeshBuffers& buffers);

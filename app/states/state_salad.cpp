@@ -68,16 +68,16 @@ void apply_placement(const Placement& placement) {
 
 // Faces when displayMode is odd, edges in the piece's edge colour when it
 // is 2 or more.
-void draw_shown(const Tamb::ProgramObject& program, int displayMode, bool isSelected, const MeshArrays& arrays,
-                void (*drawFaces)(const MeshArrays&)) {
+void draw_shown(const Tamb::ProgramObject& program, int displayMode, bool isSelected,
+                const PieceMeshBuffers& buffers) {
     if (displayMode % 2 == 1) {
         set_int(program, "u_flagLighting", 1);
-        drawFaces(arrays);
+        draw_piece_faces(buffers);
     }
     if (displayMode >= 2) {
         glColor3d(isSelected ? 1.0 : 0.0, 0.0, 0.0);
         set_int(program, "u_flagLighting", 0);
-        draw_edges(arrays);
+        draw_piece_edges(buffers);
     }
 }
 
@@ -103,20 +103,22 @@ void StateSalad::draw() {
     glPushAttrib(GL_ENABLE_BIT);
     glEnable(GL_NORMALIZE);
     if (ensure_noise_program()) {
-        const Tamb::ProgramObject& program = core.noiseProgram;
-        core.noiseProgram.enable();
-        bind_shared_noise_inputs(program, flagNoise);
+        // With the noise off, its inputs and the pieces' volumes are not needed.
+        Tamb::ProgramObject* noiseFree = flagNoise ? nullptr : ensure_noise_free_program();
+        Tamb::ProgramObject& program = noiseFree ? *noiseFree : core.noiseProgram;
+        program.enable();
+        if (!noiseFree)
+            bind_shared_noise_inputs(program, flagNoise);
         for (std::size_t i = 0; i < salad.pieces.size(); ++i) {
             const Piece& piece = salad.pieces[i];
             const bool isSelected = static_cast<int>(i) == selected;
-            bind_piece_volumes(piece.noise);
+            if (!noiseFree)
+                bind_piece_volumes(piece.noise);
             glPushMatrix();
             apply_placement(piece.placement);
             for (const Mesh3& surface : piece.surfaces)
-                draw_shown(program, displayMode, isSelected, display.surface(surface, salad.revision()),
-                           draw_surface_faces);
-            draw_shown(program, displayMode, isSelected, display.cut_face(piece.cutFace, salad.revision()),
-                       draw_cut_face_faces);
+                draw_shown(program, displayMode, isSelected, core.saladDisplay.surface(surface, salad.revision()));
+            draw_shown(program, displayMode, isSelected, core.saladDisplay.cut_face(piece.cutFace, salad.revision()));
             glPopMatrix();
         }
         release_noise_inputs();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/drawing/salad_display.h"
 #include "app/state.h"
 #include "app/states/stroke_follow.h"
 
@@ -62,7 +61,6 @@ class StateSalad final : public State {
     // The current drag has said why it cannot move the piece.
     bool dragExplained = false;
 
-    SaladDisplayCache display;
     // The strokes during camera drags.
     StrokeFollow strokeFollow;
 };

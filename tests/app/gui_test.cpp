@@ -538,6 +538,26 @@ TEST_F(Window, EveryRedrawIsOnScreenWhenTheRequestReturns) {
     }
 }
 
+// A redraw asked for before the window is first exposed is drawn at once, for
+// the caller; the paint at the exposure shows that frame without drawing it
+// again.
+TEST_F(Startup, ARedrawBeforeTheExposureIsDrawnOnceAndShown) {
+    FillState fill;
+    Core::instance().state = &fill;
+    window = std::make_unique<MainWindow>();
+    window->show();
+    const int drawsBefore = fill.draws;
+    fill.redrawIn(Qt::magenta);
+    EXPECT_EQ(fill.draws, drawsBefore + 1) << "not drawn before the request returned";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QPoint centre(view().width() / 2, view().height() / 2);
+    QColor shown;
+    for (int i = 0; i < 100 && (shown = onScreen(*window, view(), centre)) != QColor(Qt::magenta); ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(shown.name().toStdString(), QColor(Qt::magenta).name().toStdString());
+    EXPECT_EQ(fill.draws, drawsBefore + 1) << "the exposure drew the same frame again";
+}
+
 // One colour and a message, as a mode's frame and its text.
 class MessageFillState final : public State {
   public:
