@@ -119,37 +119,21 @@ void smooth_values(std::vector<double>& values, bool closed, double w) {
         values[i] = w * old[i] + side * (old[(i + 1) % count] + old[(i + count - 1) % count]);
 }
 
-// Tamb::resamplePolyline's arc-length walk over the points of polyline,
-// applied to values that go with them: the values where its n new points fall.
+// Values that go with the points of polyline, carried along its resampling to
+// n points.
 void resample_values(const Tamb::Polyline2d& polyline, std::vector<double>& values, int n) {
-    if (n < (polyline.closed ? 1 : 2) || polyline.points.size() < 2 || values.size() != polyline.points.size())
+    if (values.size() != polyline.points.size())
         return;
-    std::vector<Tamb::Vec2d> q = polyline.points;
+    const std::vector<Tamb::ResampleStep> steps = Tamb::resampleSteps(polyline, n);
+    if (steps.empty())
+        return;
     std::vector<double> v = values;
-    if (polyline.closed) {
-        q.push_back(q.front());
+    if (polyline.closed)
         v.push_back(v.front());
-    }
-    const std::size_t m = static_cast<std::size_t>(n) + (polyline.closed ? 1 : 0);
-    std::vector<double> c(q.size(), 0.0);
-    for (std::size_t i = 1; i < q.size(); ++i) c[i] = c[i - 1] + Tamb::length(q[i] - q[i - 1]);
-    const double total = c.back();
-    if (!(total > 0.0) || !std::isfinite(total)) return;
-    const double step = total / static_cast<double>(m - 1);
-    const std::size_t last = q.size() - 1;
     std::vector<double> result;
-    result.reserve(m);
-    result.push_back(v[0]);
-    double h = step;
-    std::size_t d = 1;
-    while (result.size() < m - 1) {
-        while (d < last && h >= c[d]) ++d;
-        const double span = c[d] - c[d - 1];
-        const double o = span > 0.0 ? (h - c[d - 1]) / span : 1.0;
-        result.push_back((1.0 - o) * v[d - 1] + o * v[d]);
-        h += step;
-    }
-    if (!polyline.closed) result.push_back(v[last]);
+    result.reserve(steps.size());
+    for (const Tamb::ResampleStep& s : steps)
+        result.push_back(Tamb::resampledValue(v, s));
     values = std::move(result);
 }
 

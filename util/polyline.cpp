@@ -27,8 +27,8 @@ void Polyline2d::smooth(double w) {
     }
 }
 
-void resamplePolyline(Polyline2d& polyline, int n) {
-    if (n < (polyline.closed ? 1 : 2) || polyline.points.size() < 2) return;
+std::vector<ResampleStep> resampleSteps(const Polyline2d& polyline, int n) {
+    if (n < (polyline.closed ? 1 : 2) || polyline.points.size() < 2) return {};
 
     std::vector<Vec2d> q = polyline.points;
     if (polyline.closed) q.push_back(q.front());
@@ -37,24 +37,34 @@ void resamplePolyline(Polyline2d& polyline, int n) {
     std::vector<double> c(q.size(), 0.0);
     for (std::size_t i = 1; i < q.size(); ++i) c[i] = c[i - 1] + Tamb::length(q[i] - q[i - 1]);
     const double total = c.back();
-    if (!(total > 0.0) || !std::isfinite(total)) return;
+    if (!(total > 0.0) || !std::isfinite(total)) return {};
     const double step = total / static_cast<double>(m - 1);
 
     const std::size_t last = q.size() - 1;
-    std::vector<Vec2d> result;
-    result.reserve(m);
-    result.push_back(q[0]);
+    std::vector<ResampleStep> steps;
+    steps.reserve(m);
+    steps.push_back({1, 0.0});
     double h = step;
     std::size_t d = 1;
-    while (result.size() < m - 1) {
+    while (steps.size() < m - 1) {
         // Forward only, so zero-length segments are stepped over, never divided by.
         while (d < last && h >= c[d]) ++d;
         const double span = c[d] - c[d - 1];
-        const double o = span > 0.0 ? (h - c[d - 1]) / span : 1.0;
-        result.push_back((1.0 - o) * q[d - 1] + o * q[d]);
+        steps.push_back({d, span > 0.0 ? (h - c[d - 1]) / span : 1.0});
         h += step;
     }
-    if (!polyline.closed) result.push_back(q[last]);
+    if (!polyline.closed) steps.push_back({last, 1.0});
+    return steps;
+}
+
+void resamplePolyline(Polyline2d& polyline, int n) {
+    const std::vector<ResampleStep> steps = resampleSteps(polyline, n);
+    if (steps.empty()) return;
+    std::vector<Vec2d> q = polyline.points;
+    if (polyline.closed) q.push_back(q.front());
+    std::vector<Vec2d> result;
+    result.reserve(steps.size());
+    for (const ResampleStep& s : steps) result.push_back(resampledValue(q, s));
     polyline.points = std::move(result);
 }
 

@@ -4,6 +4,7 @@
 // Points are in drawing order. A closed polyline has an implied closing segment
 // from the last point back to the first; the first point is not repeated.
 
+#include <cstddef>
 #include <vector>
 
 #include "util/vector.h"
@@ -35,5 +36,22 @@ struct Polyline3d {
 // A polyline of zero total length (a single point included), or n below 2
 // (open) or 1 (closed), is left unchanged.
 void resamplePolyline(Polyline2d& polyline, int n);
+
+// Where resamplePolyline's new points fall, for carrying values that go with
+// the points along: new point k is (1 - weight) * p[to - 1] + weight * p[to],
+// p being the points with the first repeated at the end when closed. Empty
+// when resamplePolyline would leave the polyline unchanged.
+struct ResampleStep {
+    std::size_t to;
+    double weight;
+};
+std::vector<ResampleStep> resampleSteps(const Polyline2d& polyline, int n);
+
+// The value of a step among values p as above; the ends are taken exactly.
+template <class T> T resampledValue(const std::vector<T>& p, const ResampleStep& step) {
+    if (step.weight == 0.0) return p[step.to - 1];
+    if (step.weight == 1.0) return p[step.to];
+    return (1.0 - step.weight) * p[step.to - 1] + step.weight * p[step.to];
+}
 
 } // namespace Tamb
