@@ -322,7 +322,7 @@ void BM_Step3ViewChangeSplit(benchmark::State& state) {
     MeshBufferCache& buffers = core.meshBuffers;
     const Mesh0& surface = core.modeler.layers.front().surface;
     const auto part = state.range(1);
-    const char* const names[] = {"fold shadow (4 wedges of both layers)", "faces + edges, one pass",
+    const char* const names[] = {"fold shadow, the covered copy left out", "faces + edges, one pass",
                                  "faces, then edges as smoothed lines", "fold shadow, every copy",
                                  "fold shadow, trivial program",        "fold shadow, vertex stage only",
                                  "fold shadow, no pixels"};
