@@ -13,7 +13,10 @@
 // it kept GL buffers (per-frame gathering, one GLUT sphere per marker); the
 // *Lines rows from the kept buffers with the edges as lines and the markers
 // as tessellated spheres, as before the edges went into the faces' pass.
-// BM_Step5ViewChangeSplit draws each part of a Step 5 view-change frame alone.
+// BM_Step3ViewChangeFrameFullShadow draws the fold shadow with every copy, also
+// the one under the layer being cut, as before it was left out.
+// BM_Step5ViewChangeSplit and BM_Step3ViewChangeSplit draw each part of a
+// view-change frame alone.
 // Goals: Step 5 <= 16 ms at 10^5 and <= 150 ms at 10^6; Step 3 <= 16 ms at 10^5;
 // view changes of Steps 3 and 5 <= 33 ms at 10^5 and <= 200 ms at 10^6.
 // Run under xvfb-run from the build tree's data directory.
@@ -26,12 +29,14 @@
 #include <cstdlib>
 #include <memory>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include <GL/glew.h>
 
 #include "app/core.h"
 #include "app/drawing/faces_with_edges.h"
+#include "app/drawing/fold_shadow.h"
 #include "app/drawing/mesh_display.h"
 #include "app/gl_startup.h"
 #include "app/states/state_color.h"
@@ -83,7 +88,7 @@ std::unique_ptr<frame_scenes::FrameSetup> make_setup(benchmark::State& state) {
 
 // The frames as drawn before the buffers were kept (frame_scenes.h), for a
 // comparison under the same load.
-enum class Drawing { Kept, Before, Lines };
+enum class Drawing { Kept, Before, Lines, FullShadow };
 
 void frame(Drawing drawing) {
     if (drawing == Drawing::Kept) {
@@ -91,6 +96,10 @@ void frame(Drawing drawing) {
         return;
     }
     Core& core = Core::instance();
+    if (drawing == Drawing::FullShadow) {
+        frame_scenes::full_shadow_step3_frame(StateDeleteFace::instance());
+        return;
+    }
     if (drawing == Drawing::Lines) {
         if (core.state == &StateColor::instance())
             frame_scenes::lines_step5_frame(core.modeler.layers.front().surface, StateColor::instance());
@@ -272,8 +281,37 @@ void BM_Step3FoldedDragFrameBefore(benchmark::State& state) {
 void BM_Step3ViewChangeFrameLines(benchmark::State& state) {
     step3(state, Change::View, Drawing::Lines);
 }
+void BM_Step3ViewChangeFrameFullShadow(benchmark::State& state) {
+    step3(state, Change::View, Drawing::FullShadow);
+}
 
-// The parts of a Step 3 view-change frame, each alone (glFinish).
+// A positions-only program in the colour of the shadow, for the floor of
+// the shadow's triangles; 0 when it does not link.
+unsigned trivial_program() {
+    const char* const vertex = "#version 130\nvoid main() { gl_Position = ftransform(); }\n";
+    const char* const fragment = "#version 130\nvoid main() { gl_FragColor = vec4(0.0, 0.0, 0.0, 0.2); }\n";
+    const GLuint program = glCreateProgram();
+    for (const auto& [type, source] : {std::pair{GL_VERTEX_SHADER, vertex}, std::pair{GL_FRAGMENT_SHADER, fragment}}) {
+        const GLuint shader = glCreateShader(type);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    }
+    glLinkProgram(program);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked == GL_TRUE)
+        return program;
+    glDeleteProgram(program);
+    return 0;
+}
+
+// The parts of a Step 3 view-change frame, each alone (glFinish). The shadow
+// as the frame draws it (without the copy under the layer being cut) and
+// with every copy (before), then the floors of every copy's triangles:
+// through a trivial program, through the vertex stage only (every face
+// culled) and without pixels (1-pixel scissor).
 void BM_Step3ViewChangeSplit(benchmark::State& state) {
     GLErrorWatch watch(state);
     auto setup = make_setup(state);
@@ -284,21 +322,40 @@ void BM_Step3ViewChangeSplit(benchmark::State& state) {
     MeshBufferCache& buffers = core.meshBuffers;
     const Mesh0& surface = core.modeler.layers.front().surface;
     const auto part = state.range(1);
-    const char* const names[] = {"fold shadow (4 wedges of both layers)", "faces + edges, one pass",
-                                 "faces, then edges as smoothed lines"};
+    const char* const names[] = {"fold shadow, the covered copy left out", "faces + edges, one pass",
+                                 "faces, then edges as smoothed lines", "fold shadow, every copy",
+                                 "fold shadow, trivial program",        "fold shadow, vertex stage only",
+                                 "fold shadow, no pixels"};
     state.SetLabel(names[part]);
+    const unsigned program = part == 4 ? trivial_program() : 0;
+    if (part == 4 && program == 0) {
+        state.SkipWithError("trivial program does not link");
+        return;
+    }
     int frames = 0;
     for (auto _ : state) {
         core.viewer.camera.eye[0] = frames++ % 2 == 0 ? 1.55 : 1.45;
         core.viewer.setCamera();
         core.viewer.beginDraw();
-        glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT);
+        glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_POLYGON_BIT | GL_SCISSOR_BIT);
         glLineWidth(1.0f);
         if (part == 0) {
+            draw_fold_shadow(buffers, core.modeler.layers, core.modeler.foldAngles.size(), &surface);
+        } else if (part >= 3) {
             glDisable(GL_DEPTH_TEST);
             glDisable(GL_LIGHTING);
             glEnable(GL_BLEND);
             glColor4d(0.0, 0.0, 0.0, 0.2);
+            if (part == 4)
+                glUseProgram(program);
+            if (part == 5) {
+                glEnable(GL_CULL_FACE);
+                glCullFace(GL_FRONT_AND_BACK);
+            }
+            if (part == 6) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(0, 0, 1, 1);
+            }
             for (const Layer& layer : core.modeler.layers) {
                 glPushMatrix();
                 for (std::size_t i = 0; i < core.modeler.foldAngles.size(); ++i) {
@@ -307,6 +364,7 @@ void BM_Step3ViewChangeSplit(benchmark::State& state) {
                 }
                 glPopMatrix();
             }
+            glUseProgram(0);
         } else {
             glEnable(GL_LIGHTING);
             glColor3d(1.0, 1.0, 1.0);
@@ -322,6 +380,8 @@ void BM_Step3ViewChangeSplit(benchmark::State& state) {
         glPopAttrib();
         glFinish();
     }
+    if (program != 0)
+        glDeleteProgram(program);
 }
 
 } // namespace
@@ -371,6 +431,12 @@ BENCHMARK(BM_Step3ViewChangeFrame)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_Step3ViewChangeFrameFullShadow)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Step3ViewChangeFrameLines)
     ->Arg(10000)
     ->Arg(100000)
@@ -378,7 +444,7 @@ BENCHMARK(BM_Step3ViewChangeFrameLines)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_Step3ViewChangeSplit)
-    ->ArgsProduct({{100000, 1000000}, {0, 1, 2}})
+    ->ArgsProduct({{100000, 1000000}, {0, 1, 2, 3, 4, 5, 6}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_Step3FoldedDragFrameBefore)

@@ -12,7 +12,7 @@
 
 #include "app/core.h"
 #include "app/drawing/faces_with_edges.h"
-#include "app/drawing/mesh_display.h"
+#include "app/drawing/fold_shadow.h"
 #include "app/states/mesh_numbering.h"
 #include "app/states/state_color.h"
 #include "app/states/state_grain.h"
@@ -55,31 +55,6 @@ EditedMesh edited_mesh(Modeler& modeler, int k) {
         return {&grain.levelSet, &grain.surface, false};
     }
     return {};
-}
-
-// The faint shadow of the whole solid, behind a layer being cut: every
-// layer's wedge once per fold.
-void draw_fold_shadow(MeshBufferCache& buffers, const Modeler& modeler) {
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glEnable(GL_BLEND);
-    glColor4d(0.0, 0.0, 0.0, 0.2);
-    const std::size_t wedges = modeler.foldAngles.size();
-    for (const Layer& layer : modeler.layers) {
-        if (modeler.foldMode == 0) {
-            draw_mesh_faces(buffers, layer.surface);
-            continue;
-        }
-        glPushMatrix();
-        for (std::size_t i = 0; i < wedges; ++i) {
-            draw_mesh_faces(buffers, layer.surface);
-            glRotated(360.0 / static_cast<double>(wedges), 0.0, 1.0, 0.0);
-        }
-        glPopMatrix();
-    }
-    glDisable(GL_BLEND);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_DEPTH_TEST);
 }
 
 // A folded revolution's wedge is swept from a mirror-symmetric profile:
@@ -293,7 +268,7 @@ void StateDeleteFace::draw() {
     core.modelImage.draw(key, [&buffers, &modeler, shadow, surface = target.surface](const PixelRect* /*only*/) {
         glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT);
         if (shadow)
-            draw_fold_shadow(buffers, modeler);
+            draw_fold_shadow(buffers, modeler.layers, modeler.foldMode == 0 ? 1 : modeler.foldAngles.size(), surface);
         if (surface) {
             // Lit white faces, then their edges unlit in black and 1 pixel
             // wide, in one pass.

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/core.h"
+#include "app/drawing/faces_with_edges.h"
 #include "app/drawing/mesh_display.h"
 #include "app/gl_startup.h"
 #include "app/states/state_color.h"
@@ -329,12 +330,12 @@ void lines_step5_frame(const Mesh0& mesh, const StateColor& state) {
     glFinish();
 }
 
-void lines_step3_frame(const StateDeleteFace& state) {
+namespace {
+
+// The fold shadow with every copy of every layer, from the kept buffers.
+void full_fold_shadow() {
     Core& core = Core::instance();
     const Modeler& modeler = core.modeler;
-    MeshBufferCache& buffers = core.meshBuffers;
-    core.viewer.beginDraw();
-    glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     glEnable(GL_BLEND);
@@ -343,7 +344,7 @@ void lines_step3_frame(const StateDeleteFace& state) {
     for (const Layer& layer : modeler.layers) {
         glPushMatrix();
         for (std::size_t i = 0; i < wedges; ++i) {
-            draw_mesh_faces(buffers, layer.surface);
+            draw_mesh_faces(core.meshBuffers, layer.surface);
             glRotated(360.0 / static_cast<double>(wedges), 0.0, 1.0, 0.0);
         }
         glPopMatrix();
@@ -351,6 +352,43 @@ void lines_step3_frame(const StateDeleteFace& state) {
     glDisable(GL_BLEND);
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
+}
+
+void draw_stroke(const StateDeleteFace& state) {
+    glLineWidth(5.0f);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glColor3d(1.0, 0.0, 0.0);
+    glBegin(GL_LINE_STRIP);
+    for (const Tamb::Vec3d& p : state.strokeFar)
+        glVertex3d(p[0], p[1], p[2]);
+    glEnd();
+}
+
+} // namespace
+
+void full_shadow_step3_frame(const StateDeleteFace& state) {
+    Core& core = Core::instance();
+    core.viewer.beginDraw();
+    glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT);
+    full_fold_shadow();
+    glColor3d(1.0, 1.0, 1.0);
+    glLineWidth(1.0f);
+    draw_mesh_shaded_with_edges(core.meshBuffers,
+                                core.modeler.layers[static_cast<std::size_t>(state.currentMesh)].surface,
+                                {0.0, 0.0, 0.0});
+    draw_stroke(state);
+    glPopAttrib();
+    glFinish();
+}
+
+void lines_step3_frame(const StateDeleteFace& state) {
+    Core& core = Core::instance();
+    const Modeler& modeler = core.modeler;
+    MeshBufferCache& buffers = core.meshBuffers;
+    core.viewer.beginDraw();
+    glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT);
+    full_fold_shadow();
     const Mesh0& surface = modeler.layers[static_cast<std::size_t>(state.currentMesh)].surface;
     glColor3d(1.0, 1.0, 1.0);
     draw_mesh_shaded(buffers, surface);
@@ -358,13 +396,7 @@ void lines_step3_frame(const StateDeleteFace& state) {
     glColor3d(0.0, 0.0, 0.0);
     glLineWidth(1.0f);
     draw_mesh_edges(buffers, surface);
-    glLineWidth(5.0f);
-    glDisable(GL_DEPTH_TEST);
-    glColor3d(1.0, 0.0, 0.0);
-    glBegin(GL_LINE_STRIP);
-    for (const Tamb::Vec3d& p : state.strokeFar)
-        glVertex3d(p[0], p[1], p[2]);
-    glEnd();
+    draw_stroke(state);
     glPopAttrib();
     glFinish();
 }

@@ -94,6 +94,10 @@ void reference_step3_frame(const StateDeleteFace& state);
 // as lines, then the markers' tessellated spheres (Step 5); the grains'
 // faces, then their edges as lines (Step 4). For the before/after benchmark.
 void lines_step5_frame(const Mesh0& mesh, const StateColor& state);
+// Step 3's frame from the kept buffers, the surface and its edges in one
+// pass, with every copy of the fold shadow, also the one the layer being
+// cut covers. For the picture comparison and the before/after benchmark.
+void full_shadow_step3_frame(const StateDeleteFace& state);
 void lines_step3_frame(const StateDeleteFace& state);
 void lines_step4_frame(const StateGrain& state);
 // Step 4's marking frame with every placed grain drawn on its own from its
