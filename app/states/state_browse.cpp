@@ -58,10 +58,10 @@ void place_camera_and_slab(const BoundingBox& box, Tamb::GLViewer& viewer, CutPa
     param.slice_bottom = 1.1 * lo - 0.1 * hi;
 }
 
-// "u_flagLighting" of the noise program when it is in use.
-void set_lighting(bool programInUse, int value) {
-    if (programInUse)
-        set_program_int(Core::instance().noiseProgram, "u_flagLighting", value);
+// "u_flagLighting" of the program in use, if any.
+void set_lighting(const Tamb::ProgramObject* program, int value) {
+    if (program)
+        set_program_int(*program, "u_flagLighting", value);
 }
 
 bool is_opposite(ShowFlag::Srf show) {
@@ -151,10 +151,15 @@ void StateBrowse::draw() {
     glLineWidth(FrameLineWidth);
 
     // Without a usable context there is no program: fixed-function drawing.
-    const bool program = ensure_noise_program() && core.noiseProgram.handle != 0;
-    if (program) {
-        core.noiseProgram.enable();
-        bind_noise_inputs(core.noiseProgram, flagNoise, scene.noise.textures[0], scene.noise.textures[1]);
+    // With the noise off, the noise-free program gives the same picture
+    // without its inputs.
+    Tamb::ProgramObject* program = nullptr;
+    if (ensure_noise_program() && core.noiseProgram.handle != 0) {
+        Tamb::ProgramObject* noiseFree = flagNoise ? nullptr : ensure_noise_free_program();
+        program = noiseFree ? noiseFree : &core.noiseProgram;
+        program->enable();
+        if (!noiseFree)
+            bind_noise_inputs(*program, flagNoise, scene.noise.textures[0], scene.noise.textures[1]);
     }
     if (scene.cutDone)
         draw_cut(program);
@@ -181,7 +186,7 @@ void StateBrowse::draw() {
     glColor4dv(colour.data());
 }
 
-void StateBrowse::draw_uncut(bool program) {
+void StateBrowse::draw_uncut(const Tamb::ProgramObject* program) {
     Core& core = Core::instance();
     const std::vector<Surface>& surfaces = core.scene.surfaces;
     const double alpha = transparent ? TranslucentAlpha : 1.0;
@@ -202,7 +207,7 @@ void StateBrowse::draw_uncut(bool program) {
     }
 }
 
-void StateBrowse::draw_cut(bool program) {
+void StateBrowse::draw_cut(const Tamb::ProgramObject* program) {
     Core& core = Core::instance();
     const Scene& scene = core.scene;
     for (const Surface& surface : scene.surfaces) {

@@ -61,9 +61,10 @@ class StateBrowse final : public State {
     Surface* selected_surface();
     // update_cut with the viewer; then the outlines follow when shown.
     bool cut();
-    // programInUse: the noise program is in use (its uniforms are set).
-    void draw_uncut(bool programInUse);
-    void draw_cut(bool programInUse);
+    // program: the program in use (its uniforms are set), or null for
+    // fixed-function drawing.
+    void draw_uncut(const Tamb::ProgramObject* program);
+    void draw_cut(const Tamb::ProgramObject* program);
     void save_cut();
     void save_piece_of_cut();
     // After a camera drag: shown strokes that only followed the camera are
