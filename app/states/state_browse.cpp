@@ -13,6 +13,7 @@
 #include "app/busy_indicator.h"
 #include "app/core.h"
 #include "app/dialogs.h"
+#include "app/drawing/browse_drawing.h"
 #include "app/drawing/mesh_display.h"
 #include "app/gl_startup.h"
 #include "browsing/cut_driver.h"
@@ -104,7 +105,7 @@ void StateBrowse::enter() {
     scene.renderer.clear();
     if (showStrokes)
         needsUpdate = true;
-    display.changed();
+    core.browseDisplay.changed();
     restore_gl_settings();
 }
 
@@ -131,7 +132,7 @@ bool StateBrowse::cut() {
         const BusyScope busy("Cutting...");
         done = update_cut(core.cut, core.scene, core.viewer);
     }
-    display.changed();
+    core.browseDisplay.changed();
     if (done && showStrokes)
         needsUpdate = true;
     return done;
@@ -217,7 +218,7 @@ void StateBrowse::draw_cut(const Tamb::ProgramObject* program) {
         case ShowFlag::MESH0_OPPOSITE:
             set_lighting(program, 1);
             if (opposite)
-                draw_two_sided_arrays(display.two_sided(surface.mesh, true));
+                draw_browse_faces(core.browseDisplay.two_sided(surface.mesh, true));
             else
                 draw_mesh0_two_sided(core.meshBuffers, surface.mesh, false);
             if (showEdges) {
@@ -227,26 +228,29 @@ void StateBrowse::draw_cut(const Tamb::ProgramObject* program) {
             }
             break;
         case ShowFlag::MESH3:
-        case ShowFlag::MESH3_OPPOSITE:
+        case ShowFlag::MESH3_OPPOSITE: {
             set_lighting(program, 1);
-            draw_two_sided_arrays(display.two_sided(surface.clipped, opposite));
+            const BrowseBuffers& clipped = core.browseDisplay.two_sided(surface.clipped, opposite);
+            draw_browse_faces(clipped);
             if (showEdges) {
                 glColor3d(0.0, 0.0, 0.0);
                 set_lighting(program, 0);
-                draw_edge_batch(display.edges(surface.clipped));
+                draw_browse_lines(clipped);
             }
             break;
+        }
         case ShowFlag::NONE:
             break;
         }
     }
     set_lighting(program, 1);
-    draw_textured_triangles(display.cut_face(scene.cutFace, scene.surfaces));
+    const BrowseBuffers& cutFace = core.browseDisplay.cut_face(scene.cutFace, scene.surfaces);
+    draw_browse_faces(cutFace);
     if (showEdges) {
         glDisable(GL_POLYGON_OFFSET_FILL);
         glColor3d(0.0, 0.0, 0.0);
         set_lighting(program, 0);
-        draw_plain_lines(display.cut_face_outlines(scene.cutFace, scene.surfaces));
+        draw_browse_lines(cutFace);
         glEnable(GL_POLYGON_OFFSET_FILL);
     }
 }
@@ -438,7 +442,7 @@ void StateBrowse::OnKeyDown(unsigned nChar, unsigned /*nRepCnt*/, unsigned /*nFl
         if (Surface* surface = selected_surface()) {
             surface->visible = !surface->visible;
             // The cut face shows the regions of visible surfaces only.
-            display.changed();
+            core.browseDisplay.changed();
             core.viewer.redraw();
         }
         break;

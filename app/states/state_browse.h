@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/drawing/browse_drawing.h"
 #include "app/state.h"
 #include "app/states/stroke_follow.h"
 
@@ -16,6 +15,12 @@
 // The instance keeps its fields between visits; entry resets only the
 // selection and the cut (the cut mode, stroke, paramDelta, wedge angles and
 // display flags stay).
+struct Surface;
+
+namespace Tamb {
+struct ProgramObject;
+}
+
 class StateBrowse final : public State {
   public:
     // paramDelta is kept within these bounds (Left and Right scale it by 10).
@@ -71,7 +76,6 @@ class StateBrowse final : public State {
     // recomputed for where it came to rest, and the view redrawn.
     void settle_strokes();
 
-    BrowseDisplayCache display;
     // Shown strokes during camera drags.
     StrokeFollow strokeFollow;
 };
