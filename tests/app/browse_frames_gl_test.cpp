@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/core.h"
+#include "app/drawing/browse_display_cache.h"
 #include "app/gl_startup.h"
 #include "app/states/state_browse.h"
 #include "browse_before.h"
@@ -160,6 +161,28 @@ TEST_F(BrowseFrames, FramesMatchTheOldDrawing) {
         mode.enter();
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(BrowseFrames, ACutSceneIsUploadedOnceUntilItChanges) {
+    cut();
+    ASSERT_FALSE(HasFatalFailure());
+    BrowseDisplayCache& kept = core.browseDisplay;
+    look_from({0.6, 0.8, 7.0});
+    mode_frame();
+    const std::size_t first = kept.rebuilds();
+    // A frame with edges and another eye takes the same buffers.
+    mode.showEdges = true;
+    look_from({5.0, -2.0, 3.0});
+    mode_frame();
+    EXPECT_EQ(kept.rebuilds(), first) << "the camera and the edges need no new upload";
+    // Hiding the inner surface changes the cut face's shown regions.
+    mode.selected = 1;
+    mode.OnKeyDown('Y', 1, 0);
+    const std::vector<unsigned char> hidden = mode_frame();
+    EXPECT_GT(kept.rebuilds(), first) << "the cut face follows the visibility";
+    browse_before::Frames before;
+    EXPECT_LE(picture_difference(old_frame(before), hidden).largest, 1);
+    EXPECT_LE(kept.size(), BrowseDisplayCache::MaxEntries);
 }
 
 } // namespace
