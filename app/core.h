@@ -4,6 +4,7 @@
 // knows the shell's window objects, which record themselves here. Members
 // are constructed in declaration order and destroyed in reverse.
 
+#include "app/drawing/browse_display_cache.h"
 #include "app/drawing/mesh_buffer_cache.h"
 #include "app/drawing/model_image.h"
 #include "app/drawing/salad_display.h"
@@ -53,6 +54,8 @@ class Core {
     Tamb::ProgramObject noiseFreeProgram;
     // The kept GL buffers of the drawn surfaces; released at OpenGL shut-down.
     MeshBufferCache meshBuffers;
+    // Browsing mode's kept GL buffers of the cut scene; released at OpenGL shut-down.
+    BrowseDisplayCache browseDisplay;
     // The kept GL buffers of the salad's pieces; released at OpenGL shut-down.
     SaladDisplayCache saladDisplay;
     // The kept picture of the model under Step 3's stroke and Step 5's cursor;

@@ -212,6 +212,7 @@ void init_gl_state() {
 void gl_shutdown() {
     Core::instance().meshBuffers.release();
     Core::instance().saladDisplay.release();
+    Core::instance().browseDisplay.release();
     Core::instance().modelImage.release();
     noise_ready() = false;
     noise_free_state() = NoiseFree::Unknown;

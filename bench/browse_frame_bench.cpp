@@ -5,16 +5,21 @@
 // - uncut (the front colours from the kept GL buffers),
 // - cut by a z-slice through the middle (the clipped halves drawn two-sided
 //   and the cut face, from the mode's kept client arrays), without and with
-//   mesh edges and with the brush strokes shown;
+//   mesh edges and with the brush strokes shown, and without them drawn the
+//   old way (tests/app/browse_before.h: the noise program always, client
+//   arrays), side by side;
 // - the camera-drag frame with the brush strokes shown, at 1280 x 1024: one
 //   orbit step through the mode's mouse move, then the frame, with range(1)
 //   0 the strokes recomputed on every frame (as before) or 1 re-projected
 //   and recomputed at the mode's paced rate (real time: the pacing is by
 //   the clock), or 2 without strokes (the floor); "updated" is the share of
-//   frames that recomputed.
+//   frames that recomputed; range(1) 3 is the frame of 2 drawn the old way
+//   (tests/app/browse_before.h: the noise program always, client arrays),
+//   side by side with it.
 // The cut itself is made once before timing, without the interior-colour
 // evaluator (white cut face): its latency is cut_latency_bench's.
-// Goal: a cut scene of 10^5 vertices under 100 ms per frame.
+// Goals: a cut scene of 10^5 vertices under 100 ms per frame; the drag frame
+// with strokes at 10^5 vertices under 33 ms.
 // Run under xvfb-run from the build tree's data directory.
 #include <benchmark/benchmark.h>
 
@@ -29,6 +34,7 @@
 #include "app/states/state_browse.h"
 #include "bench/gl_error_watch.h"
 #include "browsing/cut_driver.h"
+#include "tests/app/browse_before.h"
 #include "tests/app/frame_scenes.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/test_meshes.h"
@@ -38,7 +44,7 @@ namespace {
 constexpr int Width = 1024;
 constexpr int Height = 768;
 
-enum class Frame { Uncut, Cut, CutEdges, CutStrokes };
+enum class Frame { Uncut, Cut, CutOld, CutEdges, CutStrokes };
 
 // A sphere of about `vertices` vertices, twice as many around as along.
 Mesh0 sphere_of(long vertices, double radius) {
@@ -90,10 +96,20 @@ void browse_frame(benchmark::State& state, Frame kind) {
         vertices += s.mesh.n_vertices();
     state.counters["vertices"] = static_cast<double>(vertices);
     state.counters["cutFaceTriangles"] = static_cast<double>(scene.cutFace.n_faces());
+    browse_before::Frames before;
+    const auto frame = [&] {
+        if (kind != Frame::CutOld) {
+            frame_scenes::draw_frame();
+            return;
+        }
+        core.viewer.beginDraw();
+        before.draw(browse);
+        glFinish();
+    };
     // The first frame fills the kept buffers and arrays (and computes the strokes).
-    frame_scenes::draw_frame();
+    frame();
     for (auto _ : state)
-        frame_scenes::draw_frame();
+        frame();
     browse.showEdges = browse.showStrokes = false;
     scene.renderer.gl_deinit();
     scene.surfaces.clear();
@@ -118,7 +134,8 @@ void BM_BrowseDragFrameStrokes(benchmark::State& state) {
         return;
     }
     const bool everyFrame = state.range(1) == 0;
-    const bool strokes = state.range(1) != 2;
+    const bool strokes = state.range(1) < 2;
+    const bool oldWay = state.range(1) == 3;
     Core& core = Core::instance();
     Scene& scene = core.scene;
     scene.surfaces.clear();
@@ -142,6 +159,7 @@ void BM_BrowseDragFrameStrokes(benchmark::State& state) {
     Point at{DragWidth / 3, DragHeight / 2};
     core.rButtonDown = true;
     browse.OnRButtonDown(MK_RBUTTON, at);
+    browse_before::Frames before;
     long frames = 0, updated = 0;
     // Wall time of the frames that re-projected and of those that recomputed.
     double reprojectedMs = 0.0, updatedMs = 0.0;
@@ -151,7 +169,13 @@ void BM_BrowseDragFrameStrokes(benchmark::State& state) {
         browse.OnMouseMove(MK_RBUTTON, at);
         if (everyFrame)
             browse.needsUpdate = true;
-        frame_scenes::draw_frame();
+        if (oldWay) {
+            core.viewer.beginDraw();
+            before.draw(browse);
+            glFinish();
+        } else {
+            frame_scenes::draw_frame();
+        }
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         ++frames;
         const bool recomputed = strokes && !scene.renderer.reprojected();
@@ -176,6 +200,7 @@ void BM_BrowseDragFrameStrokes(benchmark::State& state) {
 
 void BM_BrowseFrameUncut(benchmark::State& state) { browse_frame(state, Frame::Uncut); }
 void BM_BrowseFrameCut(benchmark::State& state) { browse_frame(state, Frame::Cut); }
+void BM_BrowseFrameCutOld(benchmark::State& state) { browse_frame(state, Frame::CutOld); }
 void BM_BrowseFrameCutEdges(benchmark::State& state) { browse_frame(state, Frame::CutEdges); }
 void BM_BrowseFrameCutStrokes(benchmark::State& state) { browse_frame(state, Frame::CutStrokes); }
 
@@ -183,6 +208,7 @@ void BM_BrowseFrameCutStrokes(benchmark::State& state) { browse_frame(state, Fra
 
 BENCHMARK(BM_BrowseFrameUncut)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BrowseFrameCut)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrowseFrameCutOld)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BrowseFrameCutEdges)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BrowseFrameCutStrokes)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BrowseDragFrameStrokes)
@@ -190,6 +216,7 @@ BENCHMARK(BM_BrowseDragFrameStrokes)
     ->Args({100000, 0})
     ->Args({100000, 1})
     ->Args({100000, 2})
+    ->Args({100000, 3})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);

@@ -11,12 +11,11 @@
 // n points to shows the front colour (the back colour when opposite).
 //
 // A Mesh0 that is not drawn opposite comes from the caller's kept GL buffers
-// (mesh_buffer_cache.h, Core's); everything else is drawn from client arrays,
-// which BrowseDisplayCache keeps between frames so that a frame of a cut
-// scene gathers nothing. No OpenGL header here; the GL calls are in the .cpp.
+// (mesh_buffer_cache.h); the clipped surfaces, the opposite ones and the cut
+// face from BrowseDisplayCache's (browse_display_cache.h), so that a frame of a cut scene neither
+// gathers nor hands over any vertex data. No OpenGL header here; the GL calls
+// are in the .cpp.
 
-#include <cstdint>
-#include <list>
 #include <vector>
 
 #include "app/drawing/mesh_arrays.h"
@@ -76,52 +75,3 @@ void set_program_int(const Tamb::ProgramObject& program, const char* uniform, in
 // units 3 and 2 without a 3D texture, units 0 and 1 without a 2D texture and
 // with 2D texturing off, unit 0 active, no program in use.
 void release_noise_inputs();
-
-// Client arrays of the surfaces and of the cut face, kept from frame to frame.
-// A Mesh0's entry follows its display revision; the clipped meshes and the
-// cut face have none, so the mode calls changed() whenever a cut, a load, an
-// entry or a visibility change may have altered them.
-class BrowseDisplayCache {
-  public:
-    static constexpr std::size_t MaxEntries = 32;
-
-    const MeshArrays& two_sided(const Mesh0& mesh, bool opposite);
-    const MeshArrays& two_sided(const Mesh3& mesh, bool opposite);
-    // Every edge of a clipped mesh as line pairs (gather_edges).
-    const MeshBatch& edges(const Mesh3& mesh);
-    const MeshBatch& cut_face(const Mesh2& cutFace, const std::vector<Surface>& surfaces);
-    const MeshBatch& cut_face_outlines(const Mesh2& cutFace, const std::vector<Surface>& surfaces);
-
-    // The clipped meshes, the cut face or the surfaces' visibility may differ.
-    void changed();
-    std::size_t rebuilds() const { return rebuildCount; }
-
-  private:
-    struct Entry {
-        const void* mesh = nullptr;
-        // A Mesh0's display revision, or the generation a clipped mesh was gathered in.
-        bool clippedMesh = false;
-        std::uint64_t revision = 0;
-        bool opposite = false;
-        MeshArrays arrays;
-    };
-    // The entry of (mesh, revision, opposite), made empty (fresh = true) when
-    // it was not there.
-    Entry& entry_for(const void* mesh, bool clippedMesh, std::uint64_t revision, bool opposite, bool& fresh);
-
-    struct EdgeEntry {
-        const void* mesh = nullptr;
-        std::uint64_t generation = 0;
-        MeshBatch batch;
-    };
-
-    // Most recently used first.
-    std::list<Entry> entries;
-    std::list<EdgeEntry> edgeEntries;
-    std::uint64_t generation = 1;
-    std::uint64_t cutFaceGeneration = 0;
-    std::uint64_t outlinesGeneration = 0;
-    MeshBatch cutFaceBatch;
-    MeshBatch outlinesBatch;
-    std::size_t rebuildCount = 0;
-};

@@ -13,6 +13,7 @@
 #include "app/busy_indicator.h"
 #include "app/core.h"
 #include "app/dialogs.h"
+#include "app/drawing/browse_drawing.h"
 #include "app/drawing/mesh_display.h"
 #include "app/gl_startup.h"
 #include "browsing/cut_driver.h"
@@ -58,10 +59,10 @@ void place_camera_and_slab(const BoundingBox& box, Tamb::GLViewer& viewer, CutPa
     param.slice_bottom = 1.1 * lo - 0.1 * hi;
 }
 
-// "u_flagLighting" of the noise program when it is in use.
-void set_lighting(bool programInUse, int value) {
-    if (programInUse)
-        set_program_int(Core::instance().noiseProgram, "u_flagLighting", value);
+// "u_flagLighting" of the program in use, if any.
+void set_lighting(const Tamb::ProgramObject* program, int value) {
+    if (program)
+        set_program_int(*program, "u_flagLighting", value);
 }
 
 bool is_opposite(ShowFlag::Srf show) {
@@ -104,7 +105,7 @@ void StateBrowse::enter() {
     scene.renderer.clear();
     if (showStrokes)
         needsUpdate = true;
-    display.changed();
+    core.browseDisplay.changed();
     restore_gl_settings();
 }
 
@@ -131,7 +132,7 @@ bool StateBrowse::cut() {
         const BusyScope busy("Cutting...");
         done = update_cut(core.cut, core.scene, core.viewer);
     }
-    display.changed();
+    core.browseDisplay.changed();
     if (done && showStrokes)
         needsUpdate = true;
     return done;
@@ -151,10 +152,15 @@ void StateBrowse::draw() {
     glLineWidth(FrameLineWidth);
 
     // Without a usable context there is no program: fixed-function drawing.
-    const bool program = ensure_noise_program() && core.noiseProgram.handle != 0;
-    if (program) {
-        core.noiseProgram.enable();
-        bind_noise_inputs(core.noiseProgram, flagNoise, scene.noise.textures[0], scene.noise.textures[1]);
+    // With the noise off, the noise-free program gives the same picture
+    // without its inputs.
+    Tamb::ProgramObject* program = nullptr;
+    if (ensure_noise_program() && core.noiseProgram.handle != 0) {
+        Tamb::ProgramObject* noiseFree = flagNoise ? nullptr : ensure_noise_free_program();
+        program = noiseFree ? noiseFree : &core.noiseProgram;
+        program->enable();
+        if (!noiseFree)
+            bind_noise_inputs(*program, flagNoise, scene.noise.textures[0], scene.noise.textures[1]);
     }
     if (scene.cutDone)
         draw_cut(program);
@@ -181,7 +187,7 @@ void StateBrowse::draw() {
     glColor4dv(colour.data());
 }
 
-void StateBrowse::draw_uncut(bool program) {
+void StateBrowse::draw_uncut(const Tamb::ProgramObject* program) {
     Core& core = Core::instance();
     const std::vector<Surface>& surfaces = core.scene.surfaces;
     const double alpha = transparent ? TranslucentAlpha : 1.0;
@@ -202,7 +208,7 @@ void StateBrowse::draw_uncut(bool program) {
     }
 }
 
-void StateBrowse::draw_cut(bool program) {
+void StateBrowse::draw_cut(const Tamb::ProgramObject* program) {
     Core& core = Core::instance();
     const Scene& scene = core.scene;
     for (const Surface& surface : scene.surfaces) {
@@ -212,7 +218,7 @@ void StateBrowse::draw_cut(bool program) {
         case ShowFlag::MESH0_OPPOSITE:
             set_lighting(program, 1);
             if (opposite)
-                draw_two_sided_arrays(display.two_sided(surface.mesh, true));
+                draw_browse_faces(core.browseDisplay.two_sided(surface.mesh, true));
             else
                 draw_mesh0_two_sided(core.meshBuffers, surface.mesh, false);
             if (showEdges) {
@@ -222,26 +228,29 @@ void StateBrowse::draw_cut(bool program) {
             }
             break;
         case ShowFlag::MESH3:
-        case ShowFlag::MESH3_OPPOSITE:
+        case ShowFlag::MESH3_OPPOSITE: {
             set_lighting(program, 1);
-            draw_two_sided_arrays(display.two_sided(surface.clipped, opposite));
+            const BrowseBuffers& clipped = core.browseDisplay.two_sided(surface.clipped, opposite);
+            draw_browse_faces(clipped);
             if (showEdges) {
                 glColor3d(0.0, 0.0, 0.0);
                 set_lighting(program, 0);
-                draw_edge_batch(display.edges(surface.clipped));
+                draw_browse_lines(clipped);
             }
             break;
+        }
         case ShowFlag::NONE:
             break;
         }
     }
     set_lighting(program, 1);
-    draw_textured_triangles(display.cut_face(scene.cutFace, scene.surfaces));
+    const BrowseBuffers& cutFace = core.browseDisplay.cut_face(scene.cutFace, scene.surfaces);
+    draw_browse_faces(cutFace);
     if (showEdges) {
         glDisable(GL_POLYGON_OFFSET_FILL);
         glColor3d(0.0, 0.0, 0.0);
         set_lighting(program, 0);
-        draw_plain_lines(display.cut_face_outlines(scene.cutFace, scene.surfaces));
+        draw_browse_lines(cutFace);
         glEnable(GL_POLYGON_OFFSET_FILL);
     }
 }
@@ -433,7 +442,7 @@ void StateBrowse::OnKeyDown(unsigned nChar, unsigned /*nRepCnt*/, unsigned /*nFl
         if (Surface* surface = selected_surface()) {
             surface->visible = !surface->visible;
             // The cut face shows the regions of visible surfaces only.
-            display.changed();
+            core.browseDisplay.changed();
             core.viewer.redraw();
         }
         break;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/drawing/browse_drawing.h"
 #include "app/state.h"
 #include "app/states/stroke_follow.h"
 
@@ -16,6 +15,12 @@
 // The instance keeps its fields between visits; entry resets only the
 // selection and the cut (the cut mode, stroke, paramDelta, wedge angles and
 // display flags stay).
+struct Surface;
+
+namespace Tamb {
+struct ProgramObject;
+}
+
 class StateBrowse final : public State {
   public:
     // paramDelta is kept within these bounds (Left and Right scale it by 10).
@@ -61,16 +66,16 @@ class StateBrowse final : public State {
     Surface* selected_surface();
     // update_cut with the viewer; then the outlines follow when shown.
     bool cut();
-    // programInUse: the noise program is in use (its uniforms are set).
-    void draw_uncut(bool programInUse);
-    void draw_cut(bool programInUse);
+    // program: the program in use (its uniforms are set), or null for
+    // fixed-function drawing.
+    void draw_uncut(const Tamb::ProgramObject* program);
+    void draw_cut(const Tamb::ProgramObject* program);
     void save_cut();
     void save_piece_of_cut();
     // After a camera drag: shown strokes that only followed the camera are
     // recomputed for where it came to rest, and the view redrawn.
     void settle_strokes();
 
-    BrowseDisplayCache display;
     // Shown strokes during camera drags.
     StrokeFollow strokeFollow;
 };

@@ -54,6 +54,7 @@ FrameSetup::FrameSetup(Tamb::testing::GLTestContext* context, int width, int hei
 FrameSetup::~FrameSetup() {
     Core& core = Core::instance();
     core.meshBuffers.release();
+    core.browseDisplay.release();
     core.modelImage.release();
     core.modeler.layers.clear();
     core.viewer.wnd = nullptr;

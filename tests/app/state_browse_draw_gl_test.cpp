@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/core.h"
+#include "app/drawing/browse_display_cache.h"
 #include "app/drawing/browse_drawing.h"
 #include "app/gl_startup.h"
 #include "app/states/state_browse.h"
@@ -177,8 +178,8 @@ TEST_F(BrowseGL, EachSideShowsItsColourAndOppositeExchangesThem) {
         {"Mesh0 (kept buffers unless opposite)",
          [&](bool o) { draw_mesh0_two_sided(Core::instance().meshBuffers, square0, o); }},
         {"Mesh3", [&](bool o) { draw_mesh3_two_sided(square3, o); }},
-        {"Mesh0 from the mode's cache", [&](bool o) { draw_two_sided_arrays(cache.two_sided(square0, o)); }},
-        {"Mesh3 from the mode's cache", [&](bool o) { draw_two_sided_arrays(cache.two_sided(square3, o)); }},
+        {"Mesh0 from the mode's cache", [&](bool o) { draw_browse_faces(cache.two_sided(square0, o)); }},
+        {"Mesh3 from the mode's cache", [&](bool o) { draw_browse_faces(cache.two_sided(square3, o)); }},
     };
     for (const Case& path : paths)
         for (const bool opposite : {false, true})
@@ -189,6 +190,7 @@ TEST_F(BrowseGL, EachSideShowsItsColourAndOppositeExchangesThem) {
                 path.draw(opposite);
                 EXPECT_EQ(centre(), (fromBehind != opposite) ? blue : red);
             }
+    cache.release();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
