@@ -12,18 +12,6 @@
 
 namespace {
 
-// The triangles of a twoSided list, the front one of every face first and
-// then the back ones, each keeping its corners.
-std::vector<std::uint32_t> fronts_then_backs(const std::vector<std::uint32_t>& twoSided) {
-    std::vector<std::uint32_t> faces;
-    faces.reserve(twoSided.size());
-    for (const std::size_t side : {std::size_t{0}, std::size_t{3}})
-        for (std::size_t k = side; k + 3 <= twoSided.size(); k += 6)
-            faces.insert(faces.end(), twoSided.begin() + static_cast<std::ptrdiff_t>(k),
-                         twoSided.begin() + static_cast<std::ptrdiff_t>(k + 3));
-    return faces;
-}
-
 void delete_buffers(BrowseBuffers& buffers) {
     const GLuint names[2] = {buffers.vertexBuffer, buffers.indexBuffer};
     if (names[0] != 0 || names[1] != 0)
@@ -31,22 +19,9 @@ void delete_buffers(BrowseBuffers& buffers) {
     buffers = BrowseBuffers{};
 }
 
-// Elements [first, first + count) with the range of the records given, so
-// that the driver need not scan the indices on every frame.
 void draw_range(GLenum mode, const BrowseBuffers& buffers, std::size_t first, std::size_t count, bool shaded) {
-    if (count == 0 || buffers.recordCount == 0)
-        return;
-    glPushAttrib(GL_CURRENT_BIT);
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers.vertexBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.indexBuffer);
-    set_record_pointers(0, shaded, shaded, shaded);
-    glDrawRangeElements(mode, 0, static_cast<GLuint>(buffers.recordCount - 1), static_cast<GLsizei>(count),
-                        GL_UNSIGNED_INT, reinterpret_cast<const void*>(first * sizeof(std::uint32_t)));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glPopClientAttrib();
-    glPopAttrib();
+    draw_record_range(mode, buffers.vertexBuffer, buffers.indexBuffer, buffers.recordCount, first, count, shaded,
+                      shaded, shaded);
 }
 
 } // namespace

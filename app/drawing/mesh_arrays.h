@@ -88,3 +88,18 @@ MeshArrays gather_mesh_arrays(const Mesh& mesh, double alpha, FrontColor front, 
     }
     return arrays;
 }
+
+// The triangles of a twoSided list, the front one of every face first and
+// then the back ones: each side touches only its own half of the records, so
+// the renderer's vertex cache hits far more often. Each triangle keeps its
+// corners and winding; only the order between triangles changes, which the
+// picture does not show (of a face's two triangles the culling keeps one).
+inline std::vector<std::uint32_t> fronts_then_backs(const std::vector<std::uint32_t>& twoSided) {
+    std::vector<std::uint32_t> faces;
+    faces.reserve(twoSided.size());
+    for (const std::size_t side : {std::size_t{0}, std::size_t{3}})
+        for (std::size_t k = side; k + 3 <= twoSided.size(); k += 6)
+            faces.insert(faces.end(), twoSided.begin() + static_cast<std::ptrdiff_t>(k),
+                         twoSided.begin() + static_cast<std::ptrdiff_t>(k + 3));
+    return faces;
+}

@@ -67,6 +67,16 @@ void draw_record_elements(unsigned mode, unsigned vertexBuffer, unsigned indexBu
     });
 }
 
+void draw_record_range(unsigned mode, unsigned vertexBuffer, unsigned indexBuffer, std::size_t recordCount,
+                       std::size_t first, std::size_t count, bool normals, bool colors, bool texcoords) {
+    if (count == 0 || recordCount == 0)
+        return;
+    with_kept_records(vertexBuffer, indexBuffer, normals, colors, texcoords, [&] {
+        glDrawRangeElements(mode, 0, static_cast<GLuint>(recordCount - 1), static_cast<GLsizei>(count),
+                            GL_UNSIGNED_INT, reinterpret_cast<const void*>(first * sizeof(std::uint32_t)));
+    });
+}
+
 ScreenProjection current_screen_projection() {
     ScreenProjection view;
     glGetDoublev(GL_MODELVIEW_MATRIX, view.modelview);

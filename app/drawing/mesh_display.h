@@ -39,6 +39,10 @@ void set_record_pointers(std::uintptr_t origin, bool normals, bool colors, bool 
 // bindings, the current colour and normal are restored afterwards.
 void draw_record_elements(unsigned mode, unsigned vertexBuffer, unsigned indexBuffer, std::size_t first,
                           std::size_t count, bool normals, bool colors, bool texcoords);
+// The same for buffers of recordCount records, telling the driver their range
+// so that it need not scan the indices for it on every frame.
+void draw_record_range(unsigned mode, unsigned vertexBuffer, unsigned indexBuffer, std::size_t recordCount,
+                       std::size_t first, std::size_t count, bool normals, bool colors, bool texcoords);
 
 // GL_TRIANGLES / GL_LINES of a gathered batch (its normals and colours when it
 // has them).

@@ -33,39 +33,10 @@ void upload(PieceMeshBuffers& buffers, const MeshArrays& arrays, const std::vect
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-// The triangles of the twoSided list, the front ones of every face first and
-// then the back ones: each side touches only its own half of the records, so
-// the renderer's vertex cache hits far more often. Each triangle keeps its
-// corners and winding; only the order between triangles changes, which the
-// picture does not show (of a face's two triangles the culling keeps one).
-std::vector<std::uint32_t> fronts_then_backs(const std::vector<std::uint32_t>& twoSided) {
-    std::vector<std::uint32_t> faces;
-    faces.reserve(twoSided.size());
-    for (const std::size_t side : {std::size_t{0}, std::size_t{3}})
-        for (std::size_t k = side; k + 3 <= twoSided.size(); k += 6)
-            faces.insert(faces.end(), twoSided.begin() + static_cast<std::ptrdiff_t>(k),
-                         twoSided.begin() + static_cast<std::ptrdiff_t>(k + 3));
-    return faces;
-}
-
-// Elements [first, first + count) of the kept buffers; arrays, bindings, the
-// current colour and normal are restored afterwards. The range of the records
-// is given, so the driver need not scan the indices for it on every frame.
 void draw_elements(GLenum mode, const PieceMeshBuffers& buffers, std::size_t first, std::size_t count,
                    bool shaded) {
-    if (count == 0 || buffers.recordCount == 0)
-        return;
-    glPushAttrib(GL_CURRENT_BIT);
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers.vertexBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.indexBuffer);
-    set_record_pointers(0, shaded, shaded, false);
-    glDrawRangeElements(mode, 0, static_cast<GLuint>(buffers.recordCount - 1), static_cast<GLsizei>(count),
-                        GL_UNSIGNED_INT, reinterpret_cast<const void*>(first * sizeof(std::uint32_t)));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glPopClientAttrib();
-    glPopAttrib();
+    draw_record_range(mode, buffers.vertexBuffer, buffers.indexBuffer, buffers.recordCount, first, count, shaded,
+                      shaded, false);
 }
 
 void delete_buffers(PieceMeshBuffers& buffers) {
