@@ -228,13 +228,13 @@ void BM_SaladFrameStrokeUpdate(benchmark::State& state) {
 
 void BM_SaladDragFrameStrokes(benchmark::State& state) {
     GLErrorWatch watch(state);
-    SaladSetup setup(state);
+    SaladSetup setup(state, FrameShapes[state.range(1)]);
     if (!setup.ready)
         return;
     const bool everyFrame = state.range(0) == 0;
     Core& core = Core::instance();
     StateSalad& salad = StateSalad::instance();
-    salad.displayMode = 3;
+    salad.displayMode = static_cast<int>(state.range(2));
     salad.flagNoise = false;
     salad.autoUpdate = true;
     salad.needsUpdate = true;
@@ -290,10 +290,14 @@ BENCHMARK(BM_SaladFrameBefore)
     ->UseRealTime();
 BENCHMARK(BM_SaladFrameStrokes)->Args({3, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaladFrameStrokeUpdate)->Args({3, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+// Arguments: recomputed on every frame (0) or paced (1), the salad as for the
+// frame rows, and the display mode.
 BENCHMARK(BM_SaladDragFrameStrokes)
-    ->ArgName("paced")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"paced", "salad", "mode"})
+    ->Args({0, 0, 3})
+    ->Args({1, 0, 3})
+    ->Args({0, 1, 1})
+    ->Args({1, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);
