@@ -242,6 +242,7 @@ void BM_SaladDragFrameStrokes(benchmark::State& state) {
     Point at{Width / 3, Height / 2};
     core.rButtonDown = true;
     salad.OnRButtonDown(MK_RBUTTON, at);
+    const std::size_t gathersBefore = core.saladDisplay.gathered();
     long frames = 0, updated = 0;
     // Wall time of the frames that re-projected and of those that recomputed.
     double reprojectedMs = 0.0, updatedMs = 0.0;
@@ -260,6 +261,7 @@ void BM_SaladDragFrameStrokes(benchmark::State& state) {
     }
     core.rButtonDown = false;
     salad.OnRButtonUp(0, at);
+    state.counters["gathers"] = static_cast<double>(core.saladDisplay.gathered() - gathersBefore);
     state.counters["updated"] = frames > 0 ? static_cast<double>(updated) / static_cast<double>(frames) : 0.0;
     state.counters["updatedMs"] = updated > 0 ? updatedMs / static_cast<double>(updated) : 0.0;
     state.counters["otherMs"] = frames > updated ? reprojectedMs / static_cast<double>(frames - updated) : 0.0;
