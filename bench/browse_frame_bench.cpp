@@ -56,45 +56,79 @@ Mesh0 sphere_of(long vertices, double radius) {
     return mesh;
 }
 
-void browse_frame(benchmark::State& state, Frame kind) {
-    GLErrorWatch watch(state);
-    Tamb::testing::GLTestContext* context = Tamb::testing::GLTestContext::instance();
-    if (!context) {
-        state.SkipWithError("no OpenGL context (run under xvfb-run)");
-        return;
-    }
-    context->makeCurrent();
-    auto setup = std::make_unique<frame_scenes::FrameSetup>(context, Width, Height);
-    if (!setup->ready() || !ensure_noise_program()) {
-        state.SkipWithError("no framebuffer object or noise program");
-        return;
-    }
-    Core& core = Core::instance();
-    Scene& scene = core.scene;
-    scene.surfaces.clear();
-    for (const double radius : {0.9, 0.6}) {
-        scene.surfaces.emplace_back();
-        scene.surfaces.back().mesh = sphere_of(state.range(0) / 2, radius);
-    }
-    scene.renderer.gl_init();
-    scene.renderer.gl_resize(Width, Height);
-    StateBrowse& browse = StateBrowse::instance();
-    core.state = &browse;
-    browse.enter();
-    if (kind != Frame::Uncut) {
-        core.cut.param.mode = 3;
-        if (!update_cut(core.cut, scene, core.viewer)) {
-            state.SkipWithError("the cut failed");
+// Core's viewer on an off-screen target, Browsing mode entered on two nested
+// spheres of range(0) vertices in all, cut by a slab when asked; ready is
+// false (the run skipped) when any of it failed. The scene is emptied again
+// when the setup goes.
+class BrowseSetup {
+  public:
+    BrowseSetup(benchmark::State& state, int width, int height, bool cut) {
+        Tamb::testing::GLTestContext* context = Tamb::testing::GLTestContext::instance();
+        if (!context) {
+            state.SkipWithError("no OpenGL context (run under xvfb-run)");
             return;
         }
+        context->makeCurrent();
+        frame = std::make_unique<frame_scenes::FrameSetup>(context, width, height);
+        if (!frame->ready() || !ensure_noise_program()) {
+            state.SkipWithError("no framebuffer object or noise program");
+            return;
+        }
+        Core& core = Core::instance();
+        Scene& scene = core.scene;
+        scene.surfaces.clear();
+        for (const double radius : {0.9, 0.6}) {
+            scene.surfaces.emplace_back();
+            scene.surfaces.back().mesh = sphere_of(state.range(0) / 2, radius);
+        }
+        scene.renderer.gl_init();
+        scene.renderer.gl_resize(width, height);
+        core.state = &StateBrowse::instance();
+        StateBrowse::instance().enter();
+        if (cut) {
+            core.cut.param.mode = 3;
+            if (!update_cut(core.cut, scene, core.viewer)) {
+                state.SkipWithError("the cut failed");
+                return;
+            }
+        }
+        std::size_t vertices = 0;
+        for (const Surface& s : scene.surfaces)
+            vertices += s.mesh.n_vertices();
+        state.counters["vertices"] = static_cast<double>(vertices);
+        ready = true;
     }
+    ~BrowseSetup() {
+        if (!frame)
+            return;
+        StateBrowse& browse = StateBrowse::instance();
+        browse.showEdges = browse.showStrokes = browse.needsUpdate = false;
+        Scene& scene = Core::instance().scene;
+        scene.renderer.gl_deinit();
+        scene.surfaces.clear();
+        scene.cutFace.clear();
+        scene.cutDone = false;
+    }
+    BrowseSetup(const BrowseSetup&) = delete;
+    BrowseSetup& operator=(const BrowseSetup&) = delete;
+
+    bool ready = false;
+
+  private:
+    std::unique_ptr<frame_scenes::FrameSetup> frame;
+};
+
+void browse_frame(benchmark::State& state, Frame kind) {
+    GLErrorWatch watch(state);
+    BrowseSetup setup(state, Width, Height, kind != Frame::Uncut);
+    if (!setup.ready)
+        return;
+    Core& core = Core::instance();
+    Scene& scene = core.scene;
+    StateBrowse& browse = StateBrowse::instance();
     browse.showEdges = kind == Frame::CutEdges;
     browse.showStrokes = kind == Frame::CutStrokes;
     browse.needsUpdate = browse.showStrokes;
-    std::size_t vertices = 0;
-    for (const Surface& s : scene.surfaces)
-        vertices += s.mesh.n_vertices();
-    state.counters["vertices"] = static_cast<double>(vertices);
     state.counters["cutFaceTriangles"] = static_cast<double>(scene.cutFace.n_faces());
     browse_before::Frames before;
     const auto frame = [&] {
@@ -110,11 +144,6 @@ void browse_frame(benchmark::State& state, Frame kind) {
     frame();
     for (auto _ : state)
         frame();
-    browse.showEdges = browse.showStrokes = false;
-    scene.renderer.gl_deinit();
-    scene.surfaces.clear();
-    scene.cutFace.clear();
-    scene.cutDone = false;
 }
 
 constexpr int DragWidth = 1280;
@@ -122,37 +151,15 @@ constexpr int DragHeight = 1024;
 
 void BM_BrowseDragFrameStrokes(benchmark::State& state) {
     GLErrorWatch watch(state);
-    Tamb::testing::GLTestContext* context = Tamb::testing::GLTestContext::instance();
-    if (!context) {
-        state.SkipWithError("no OpenGL context (run under xvfb-run)");
+    BrowseSetup setup(state, DragWidth, DragHeight, true);
+    if (!setup.ready)
         return;
-    }
-    context->makeCurrent();
-    auto setup = std::make_unique<frame_scenes::FrameSetup>(context, DragWidth, DragHeight);
-    if (!setup->ready() || !ensure_noise_program()) {
-        state.SkipWithError("no framebuffer object or noise program");
-        return;
-    }
     const bool everyFrame = state.range(1) == 0;
     const bool strokes = state.range(1) < 2;
     const bool oldWay = state.range(1) == 3;
     Core& core = Core::instance();
     Scene& scene = core.scene;
-    scene.surfaces.clear();
-    for (const double radius : {0.9, 0.6}) {
-        scene.surfaces.emplace_back();
-        scene.surfaces.back().mesh = sphere_of(state.range(0) / 2, radius);
-    }
-    scene.renderer.gl_init();
-    scene.renderer.gl_resize(DragWidth, DragHeight);
     StateBrowse& browse = StateBrowse::instance();
-    core.state = &browse;
-    browse.enter();
-    core.cut.param.mode = 3;
-    if (!update_cut(core.cut, scene, core.viewer)) {
-        state.SkipWithError("the cut failed");
-        return;
-    }
     browse.showStrokes = strokes;
     browse.needsUpdate = strokes;
     frame_scenes::draw_frame();
@@ -187,15 +194,6 @@ void BM_BrowseDragFrameStrokes(benchmark::State& state) {
     state.counters["updated"] = frames > 0 ? static_cast<double>(updated) / static_cast<double>(frames) : 0.0;
     state.counters["updatedMs"] = updated > 0 ? updatedMs / static_cast<double>(updated) : 0.0;
     state.counters["otherMs"] = frames > updated ? reprojectedMs / static_cast<double>(frames - updated) : 0.0;
-    std::size_t vertices = 0;
-    for (const Surface& s : scene.surfaces)
-        vertices += s.mesh.n_vertices();
-    state.counters["vertices"] = static_cast<double>(vertices);
-    browse.showStrokes = browse.needsUpdate = false;
-    scene.renderer.gl_deinit();
-    scene.surfaces.clear();
-    scene.cutFace.clear();
-    scene.cutDone = false;
 }
 
 void BM_BrowseFrameUncut(benchmark::State& state) { browse_frame(state, Frame::Uncut); }

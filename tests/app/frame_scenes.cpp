@@ -126,11 +126,37 @@ void step3_folded_scene(std::vector<Mesh0> layerWedges, int wedges) {
     glEnable(GL_LIGHTING);
 }
 
+namespace {
+
+// Step 5's cursor point over the model.
+void draw_cursor(const StateColor& state) {
+    const int width = Core::instance().viewer.wnd->clientWidth();
+    const int height = Core::instance().viewer.wnd->clientHeight();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, width, 0.0, height, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glColor3d(state.paintColor[0], state.paintColor[1], state.paintColor[2]);
+    glBegin(GL_POINTS);
+    glVertex2d(state.cursor[0], state.cursor[1]);
+    glEnd();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glEnable(GL_DEPTH_TEST);
+}
+
+} // namespace
+
 // Step 5's Paint frame as drawn before: per-frame batches, one GLUT sphere per
 // marker, the cursor point.
 void reference_step5_frame(const Mesh0& mesh, const StateColor& state) {
-    const int width = Core::instance().viewer.wnd->clientWidth();
-    const int height = Core::instance().viewer.wnd->clientHeight();
     Core& core = Core::instance();
     core.viewer.beginDraw();
     glPushAttrib(GL_ENABLE_BIT);
@@ -161,24 +187,7 @@ void reference_step5_frame(const Mesh0& mesh, const StateColor& state) {
             sphere(p, d.frontColor);
         }
     }
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0.0, width, 0.0, height, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glColor3d(state.paintColor[0], state.paintColor[1], state.paintColor[2]);
-    glBegin(GL_POINTS);
-    glVertex2d(state.cursor[0], state.cursor[1]);
-    glEnd();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glEnable(GL_DEPTH_TEST);
+    draw_cursor(state);
     glPopAttrib();
     glFinish();
 }
@@ -285,33 +294,6 @@ void reference_step4_frame(const StateGrain& state) {
     glFinish();
 }
 
-namespace {
-
-// Step 5's cursor point over the model.
-void draw_cursor(const StateColor& state) {
-    const int width = Core::instance().viewer.wnd->clientWidth();
-    const int height = Core::instance().viewer.wnd->clientHeight();
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0.0, width, 0.0, height, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glColor3d(state.paintColor[0], state.paintColor[1], state.paintColor[2]);
-    glBegin(GL_POINTS);
-    glVertex2d(state.cursor[0], state.cursor[1]);
-    glEnd();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glEnable(GL_DEPTH_TEST);
-}
-
-} // namespace
 
 void lines_step5_frame(const Mesh0& mesh, const StateColor& state) {
     MeshBufferCache& buffers = Core::instance().meshBuffers;
