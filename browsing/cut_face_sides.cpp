@@ -317,6 +317,9 @@ void compute_cut_colors(CutContext& cut, Scene& scene) {
         points.push_back(toVec3d(cutFace.point(v)));
     }
     std::cout << "computing colors with PMVC (" << points.size() << " samples)" << std::endl;
+    // The evaluator's input is made by the first cut that colours a face
+    // and kept for the next ones.
+    cut.pmvc.update_input(scene.pmvcScene, scene);
     const std::vector<Vec3d> colours = cut.pmvc.compute(scene.pmvcScene, points);
     const Vec3d white(1.0, 1.0, 1.0);
     for (std::size_t i = 0; i < sampled.size(); ++i)

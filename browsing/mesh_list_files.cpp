@@ -22,6 +22,7 @@ struct SurfacePlan {
     std::size_t mesh = 0;
     std::size_t vertices = 0;
     std::size_t faces = 0;
+    bool blurred = false;
 };
 
 // Keeps only the plans: one small record per mesh that has a face, which
@@ -30,7 +31,9 @@ class SurfacePlanner : public MeshListSink {
   public:
     std::vector<SurfacePlan> plans;
 
-    void begin_mesh(const MeshListFlags&) override { current_ = {meshes_++, 0, 0}; }
+    void begin_mesh(const MeshListFlags& flags) override {
+        current_ = {meshes_++, 0, 0, flags.hasBlur};
+    }
     void vertex(const MeshListVertex&) override { ++current_.vertices; }
     void face(const std::array<int, 3>&) override { ++current_.faces; }
     void end_mesh() override {
@@ -50,8 +53,12 @@ class SurfacePlanner : public MeshListSink {
 // for as little as 11 bytes of file: it is passed over.
 class SurfaceBuilder : public MeshListSink {
   public:
+    // Room also for the second shell of every blurred surface, so that
+    // Browsing's preparation splits them in place (scene.h).
     explicit SurfaceBuilder(std::vector<SurfacePlan> plans) : plans_(std::move(plans)) {
-        surfaces.reserve(plans_.size());
+        const auto blurred = std::count_if(plans_.begin(), plans_.end(),
+                                           [](const SurfacePlan& p) { return p.blurred; });
+        surfaces.reserve(plans_.size() + static_cast<std::size_t>(blurred));
     }
 
     std::vector<Surface> surfaces;

@@ -80,8 +80,8 @@ bool planesUsable(const PmvcScene& scene) {
 }
 
 bool cardInputBuilt(const PmvcScene& scene) {
-    return scene.displayList != 0 && scene.vertexBuffer != 0 && scene.indexBuffer != 0 &&
-           planesUsable(scene);
+    return scene.cardCurrent && scene.displayList != 0 && scene.vertexBuffer != 0 &&
+           scene.indexBuffer != 0 && planesUsable(scene);
 }
 
 // The points as the scene holds them: less its origin, in double.
@@ -271,6 +271,16 @@ void Pmvc::start_workers() {
     pool_ = std::make_unique<PmvcWorkerPool>(*factory_, workerCount_, side);
 }
 
+void Pmvc::update_input(PmvcScene& input, const Scene& scene) {
+    if (evaluator == PmvcEvaluator::Card) {
+        if (!usable_)
+            return;
+        if (view_ != nullptr)
+            view_->makeCurrent();
+    }
+    input.update(scene, evaluator);
+}
+
 std::vector<Vec3d> Pmvc::compute(const PmvcScene& scene, const std::vector<Vec3d>& points) {
     const std::size_t n = points.size();
     const Vec3d white(1.0, 1.0, 1.0);
@@ -353,7 +363,7 @@ std::vector<Vec3d> Pmvc::compute_on_cpu(const PmvcScene& scene, const std::vecto
                   << std::endl;
         return std::vector<Vec3d>(n, Vec3d(1.0, 1.0, 1.0));
     };
-    if (!scene.cpuScene || !planesUsable(scene) || !(scene.rayZNear > 0.0) ||
+    if (!scene.raysCurrent || !scene.cpuScene || !planesUsable(scene) || !(scene.rayZNear > 0.0) ||
         !(scene.rayZNear < scene.zFar))
         return refuse("the scene was not built");
     if (!scene.cpuScene->ready())

@@ -28,6 +28,7 @@ class GLViewer;
 
 class PmvcCpu;
 class PmvcWorkerFactory;
+class Scene;
 class PmvcWorkerPool;
 
 // How the cube views draw the scene: the whole display list (the plain way),
@@ -98,10 +99,18 @@ class Pmvc {
     // Workers that started and take part in compute (0 before the first compute).
     int running_workers() const;
 
+    // The interior-colour input of the scene for the evaluator in use
+    // (PmvcScene::update), built unless it is current: the CPU's part with
+    // no OpenGL call; the card's in the view's context (made current here),
+    // and only after a gl_init that succeeded, so that compute refuses a
+    // card without a set-up as before.
+    void update_input(PmvcScene& input, const Scene& scene);
+
     // One RGB colour per point, in order. Prints one "." per batch (one also
     // for no point). A point that sees no surface is white, counted in one
-    // console line. When gl_init failed (for the card), or the scene was
-    // never built, the call prints why and every colour is white. On the CPU
+    // console line. When gl_init failed (for the card), or the part of the
+    // scene the evaluator reads is not current, the call prints why and
+    // every colour is white. On the CPU
     // a batch holds as many points as the card's target would.
     std::vector<Tamb::Vec3d> compute(const PmvcScene& scene,
                                      const std::vector<Tamb::Vec3d>& points);

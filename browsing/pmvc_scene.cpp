@@ -84,12 +84,21 @@ void fillBuffers(PmvcScene& out, const Scene& scene) {
 
 } // namespace
 
-void PmvcScene::build_rays(const Scene& scene) {
+PmvcScene::Source PmvcScene::Source::of(const Scene& scene) {
+    Source out;
+    out.meshes.reserve(scene.surfaces.size());
+    for (const Surface& surface : scene.surfaces)
+        out.meshes.emplace_back(&surface.mesh, surface.mesh.displayRevision.value());
+    out.boxMin = scene.box.min;
+    out.boxMax = scene.box.max;
+    return out;
+}
+
+void PmvcScene::set_frame(const Scene& scene) {
     const Tamb::Vec3d centre = scene.box.center();
     const bool finiteCentre =
         std::isfinite(centre[0]) && std::isfinite(centre[1]) && std::isfinite(centre[2]);
     origin = finiteCentre ? centre : Tamb::Vec3d();
-    cpuScene = std::make_shared<const PmvcCpuScene>(scene, origin);
 
     double shortest = std::numeric_limits<double>::max();
     for (const Surface& surface : scene.surfaces) {
@@ -114,8 +123,63 @@ void PmvcScene::build_rays(const Scene& scene) {
     rayZNear = RayZNearRatio * zFar;
 }
 
+void PmvcScene::start_build(const Scene& scene) {
+    Source now = Source::of(scene);
+    if (now != source)
+        forget();
+    source = std::move(now);
+    set_frame(scene);
+}
+
+void PmvcScene::build_rays(const Scene& scene) {
+    start_build(scene);
+    // The old scene goes before the new one is made: both at once would
+    // double the largest allocation of the cut.
+    cpuScene.reset();
+    cpuScene = std::make_shared<const PmvcCpuScene>(scene, origin);
+    raysCurrent = true;
+    ++rayBuilds;
+}
+
 void PmvcScene::build(const Scene& scene) {
     build_rays(scene);
+    build_card(scene);
+}
+
+bool PmvcScene::current(const Scene& scene, PmvcEvaluator evaluator) const {
+    const bool part = evaluator == PmvcEvaluator::Cpu ? raysCurrent : cardCurrent;
+    return part && source == Source::of(scene);
+}
+
+bool PmvcScene::built_from(const Scene& scene) const {
+    return (cardCurrent || raysCurrent) && source == Source::of(scene);
+}
+
+void PmvcScene::update(const Scene& scene, PmvcEvaluator evaluator) {
+    if (current(scene, evaluator))
+        return;
+    if (evaluator == PmvcEvaluator::Cpu)
+        build_rays(scene);
+    else
+        build_card(scene);
+}
+
+void PmvcScene::forget() {
+    cardCurrent = false;
+    raysCurrent = false;
+    cpuScene.reset();
+    source = Source();
+}
+
+void PmvcScene::follow_preparation(const Scene& scene, bool unchanged) {
+    if (unchanged)
+        source = Source::of(scene);
+    else
+        forget();
+}
+
+void PmvcScene::build_card(const Scene& scene) {
+    start_build(scene);
     if (displayList == 0)
         displayList = glGenLists(1);
     glNewList(displayList, GL_COMPILE);
@@ -149,4 +213,6 @@ void PmvcScene::build(const Scene& scene) {
     fillBuffers(*this, scene);
     // Other contexts (the workers of Pmvc) see the new contents only after a flush.
     glFlush();
+    cardCurrent = true;
+    ++cardBuilds;
 }

@@ -67,8 +67,9 @@ class Scene {
     BoundingBox box;
     // A cut was made since Browsing mode was entered.
     bool cutDone = false;
-    // The interior-colour input; rebuilt with the view's context current
-    // after prepare (its build is the only OpenGL call the scene's data sees).
+    // The interior-colour input, built by the first cut that needs it, for
+    // the evaluator in use (its card's build is the only OpenGL call the
+    // scene's data sees).
     PmvcScene pmvcScene;
     // Sampled by the noise shader while drawing; replaced by ".noise" files.
     // Empty until the OpenGL start-up names it and sets the default; pieces
@@ -83,8 +84,10 @@ class Scene {
     // union; the last surface that raised box.max by 2^-52 or more in some
     // component is marked isOutermost (none when no surface raised it); every
     // surface shows MESH3 when outermost or a hole, NONE otherwise, and is
-    // visible unless it is a hole. The interior-colour input is rebuilt by
-    // its own part after this (it needs the view's context).
+    // visible unless it is a hole. The interior-colour input is not built
+    // here: the first cut that needs it builds it (Pmvc::update_input), and
+    // it is kept over a preparation of the surfaces it was built from;
+    // surfaces that changed drop it (PmvcScene::follow_preparation).
     void prepare();
 
     // Replaces every surface with hasBlur by two one-sided shells in its
@@ -92,7 +95,11 @@ class Scene {
     // then B (p - blur * n, both colours the old back colour), both without
     // blur; n is the old vertex normal (a missing or non-finite normal counts
     // as no offset). Other surfaces are kept as new Surface records (show
-    // NONE, invisible, clipped empty).
+    // NONE, invisible, clipped empty). Done in place: B is the one copy of
+    // a blurred mesh, A the mesh itself changed where it lies; surfaces after a blurred one
+    // are relocated one at a time (a Mesh0 cannot be moved without copying
+    // its connectivity). Whoever fills surfaces reserves one record more per
+    // blurred mesh; without that room every mesh is relocated once first.
     void split_blurred_surfaces();
 
     // Whether the silhouettes and occluders of surface come from its clipped

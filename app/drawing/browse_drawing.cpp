@@ -43,6 +43,19 @@ void draw_mesh0_front(MeshBufferCache& buffers, const Mesh0& mesh, double alpha)
                          b.loopCount, true, true, true);
 }
 
+void draw_surfaces_front(MeshBufferCache& buffers, const std::vector<Surface>& surfaces,
+                         double alpha) {
+    std::vector<const Mesh0*> meshes;
+    meshes.reserve(surfaces.size());
+    for (const Surface& surface : surfaces)
+        meshes.push_back(&surface.mesh);
+    if (meshes.empty())
+        return;
+    const MeshBuffers& b = buffers.front_group(&surfaces, meshes, alpha);
+    draw_record_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.loopFirst, b.loopCount,
+                         true, true, true);
+}
+
 bool cut_face_shown(const Mesh2& cutFace, Mesh2::FaceHandle f, const std::vector<Surface>& surfaces) {
     const int region = cutFace.data(f).region;
     return region >= 0 && static_cast<std::size_t>(region) < surfaces.size() &&

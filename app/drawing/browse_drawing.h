@@ -47,6 +47,13 @@ void draw_mesh3_two_sided(const Mesh3& mesh, bool opposite);
 // Browsing mode's display of an uncut surface: every face's loop corners with
 // (frontColor, alpha), the vertex normal and the point, from the kept buffers.
 void draw_mesh0_front(MeshBufferCache& buffers, const Mesh0& mesh, double alpha);
+// draw_mesh0_front of every surface in order, in one draw from one kept
+// entry for the list (MeshBufferCache::front_group): it holds only the front
+// records and the loop corners, so the first frame after an entry uploads
+// each mesh once and nothing that frame does not draw (the back records,
+// the two-sided and edge lists wait for a display that needs them).
+void draw_surfaces_front(MeshBufferCache& buffers, const std::vector<Surface>& surfaces,
+                         double alpha);
 
 // Whether a cut-face face is drawn: its region names a surface that exists
 // (a cut face older than the surfaces may name more) and is visible; region

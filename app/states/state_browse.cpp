@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 
@@ -71,6 +72,14 @@ bool is_opposite(ShowFlag::Srf show) {
 
 } // namespace
 
+bool StateBrowse::long_load(const std::string& path, const std::string& ext) {
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+    if (error)
+        return false;
+    return bytes >= (ext == "xml" ? LongXmlLoadBytes : LongLmvLoadBytes);
+}
+
 StateBrowse& StateBrowse::instance() {
     static StateBrowse state;
     return state;
@@ -94,9 +103,8 @@ void StateBrowse::enter() {
     selected = -1;
     if (!scene.surfaces.empty()) {
         print_scene_size(scene);
+        // The interior-colour input waits for the first cut that needs it.
         scene.prepare();
-        core.viewer.makeCurrent();
-        scene.pmvcScene.build(scene);
         place_camera_and_slab(scene.box, core.viewer, core.cut.param);
     }
     scene.cutDone = false;
@@ -195,12 +203,18 @@ void StateBrowse::draw_uncut(const Tamb::ProgramObject* program) {
         glEnable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
     }
+    if (!showEdges) {
+        // All faces in one draw, each mesh uploaded once (front records only).
+        if (!surfaces.empty()) {
+            set_lighting(program, 1);
+            draw_surfaces_front(core.meshBuffers, surfaces, alpha);
+        }
+        return;
+    }
     for (std::size_t i = 0; i < surfaces.size(); ++i) {
         const Mesh0& mesh = surfaces[i].mesh;
         set_lighting(program, 1);
         draw_mesh0_front(core.meshBuffers, mesh, alpha);
-        if (!showEdges)
-            continue;
         const bool isSelected = selected >= 0 && static_cast<std::size_t>(selected) == i;
         glColor4d(isSelected ? 1.0 : 0.0, 0.0, 0.0, alpha);
         set_lighting(program, 0);
@@ -455,6 +469,9 @@ void StateBrowse::load(const std::string& path, const std::string& ext) {
     Core& core = Core::instance();
     Scene& scene = core.scene;
     if (ext == "xml" || ext == "lmv") {
+        // Up to the picture: the read, the entry and the first frame.
+        const BusyScope busy("Loading " + std::filesystem::path(path).filename().string() + "...",
+                             long_load(path, ext));
         const bool read = ext == "xml" ? load_mesh_list_xml(path, scene) : load_mesh_list_lmv(path, scene);
         if (read) {
             // The old cut belongs to surfaces that are gone (its regions name them).

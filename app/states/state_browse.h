@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "app/state.h"
 #include "app/states/stroke_follow.h"
 
@@ -26,6 +29,16 @@ class StateBrowse final : public State {
     // paramDelta is kept within these bounds (Left and Right scale it by 10).
     static constexpr double MinParamDelta = 1e-12;
     static constexpr double MaxParamDelta = 1e12;
+
+    // Mesh lists from these sizes on take about half a second or more from
+    // the drop to the picture (read, preparation and first frame, by
+    // bench/browse_entry_bench.cpp and the mesh-list benchmark on llvmpipe):
+    // their load shows the wait cursor and "Loading <file name>...".
+    static constexpr std::uintmax_t LongXmlLoadBytes = 8u << 20;
+    static constexpr std::uintmax_t LongLmvLoadBytes = 2u << 20;
+    // Whether the dropped list at path (of extension ext, "xml" or "lmv")
+    // is that long; false for a file whose size cannot be read.
+    static bool long_load(const std::string& path, const std::string& ext);
 
     static StateBrowse& instance();
 

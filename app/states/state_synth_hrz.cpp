@@ -31,6 +31,10 @@ bool folded(const Modeler& modeler) { return modeler.foldMode != 0; }
 // the variation exists twice only one mesh at a time.
 void show_variation(Scene& scene, std::vector<Mesh0>& meshes) {
     scene.surfaces.clear();
+    // Room for Browsing's preparation to split the blurred layers in place.
+    const auto blurred =
+        std::count_if(meshes.begin(), meshes.end(), [](const Mesh0& m) { return m.hasBlur; });
+    scene.surfaces.reserve(meshes.size() + static_cast<std::size_t>(blurred));
     scene.surfaces.resize(meshes.size());
     while (!meshes.empty()) {
         scene.surfaces[meshes.size() - 1].mesh = std::move(meshes.back());

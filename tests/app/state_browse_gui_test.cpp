@@ -723,6 +723,41 @@ TEST_F(BrowseWindow, WhileACutComputesTheViewShowsAWaitCursorAndTheStatusSaysSo)
     EXPECT_EQ(shared->statusBar()->currentMessage(), ready);
 }
 
+TEST_F(BrowseWindow, ALongLoadShowsAWaitCursorAndTheStatusSaysSo) {
+    // A list at the size from which a load takes about half a second, and a
+    // small one (the three spheres of the scene).
+    const std::string small = path("small.lmv");
+    ASSERT_TRUE(save_browse_scene(small, false));
+    ASSERT_LT(fs::file_size(small), StateBrowse::LongLmvLoadBytes);
+    clear_browse_scene();
+    Core::instance().scene.surfaces.emplace_back().mesh = sphere(0.9, 300, 150);
+    const std::string big = path("big.lmv");
+    ASSERT_TRUE(save_browse_scene(big, false));
+    ASSERT_GE(fs::file_size(big), StateBrowse::LongLmvLoadBytes);
+    install_browse_scene();
+    App::instance().OnModeBrowsing();
+    QApplication::processEvents();
+    const QString ready = shared->statusBar()->currentMessage();
+    const QImage before = on_screen(*shared->statusBar());
+    {
+        BusyRecorder recorder(*shared);
+        drop(small);
+        EXPECT_EQ(recorder.begins, 0) << "a short load shows nothing";
+    }
+    {
+        BusyRecorder recorder(*shared);
+        drop(big);
+        EXPECT_EQ(recorder.begins, 1);
+        EXPECT_EQ(recorder.ends, 1);
+        EXPECT_TRUE(recorder.waitCursor);
+        EXPECT_EQ(recorder.message, QString("Loading big.lmv..."));
+        EXPECT_NE(recorder.statusOnScreen, before);
+    }
+    EXPECT_EQ(browse_snapshot().surfaces, 1u);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(shared->statusBar()->currentMessage(), ready);
+}
+
 TEST_F(BrowseWindow, SavedCutDroppedBackGivesTheSameCut) {
     // Slab: the cut does not depend on the camera.
     slab_cut();
