@@ -18,6 +18,13 @@
 // cut over what the process held before the drop, and held_MB, what it held
 // when the cut began. The peak is reset through /proc/self/clear_refs; where
 // that is refused, peak_reset is 0 and the figures are the peak so far.
+// After the cut, to explain its time and memory: samples, its interior-colour
+// points, and colours_s, their colours computed again; cpu_scene_s and
+// cpu_scene_MB, the CPU evaluator's input built again (time, heap bytes);
+// shell_MB, the heap bytes of a copy of one shell. The row "now, by stage"
+// takes StateBrowse::load's steps one by one: read_s; the entry's split,
+// split_s, and the rest of the entry, enter_rest_s; frame_s; and then
+// second_frame_s, the same frame again from the kept buffers.
 // Goals: drop_s <= 6, drop_peak_per_file_byte <= 3, cut_s <= 6.
 //
 // BM_EnterFromStep7: entering Browsing mode from Step 7 (its frame drawn
@@ -130,7 +137,21 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 
 struct DropFigures {
     double dropSeconds = 0.0;
+    // The drop by stage (the "by stage" row only): the read, the entry, the frame.
+    double readSeconds = 0.0;
+    double splitSeconds = 0.0;
+    double enterSeconds = 0.0;
+    double frameSeconds = 0.0;
+    double secondFrameSeconds = 0.0;
     double cutSeconds = 0.0;
+    // Measured after the cut, to explain it: the interior colours of its
+    // samples again, the CPU scene built again (time and heap bytes), and
+    // the heap bytes of a copy of one shell.
+    long samples = 0;
+    double coloursSeconds = 0.0;
+    double inputSeconds = 0.0;
+    double inputBytes = 0.0;
+    double shellBytes = 0.0;
     long baseKb = 0;
     long dropPeakKb = 0;
     long heldKb = 0;
@@ -152,9 +173,43 @@ long count_error_lines(const std::string& text) {
     return errors;
 }
 
+// Heap bytes in use (malloc's arenas and its mapped blocks).
+double heap_bytes() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+enum class Row { Before, Now, NowByStage };
+
+// The figures that explain the cut, taken after it: its samples' colours
+// again, the CPU scene again, a shell's copy.
+void explain_cut(DropFigures& figures) {
+    Core& core = Core::instance();
+    Scene& scene = core.scene;
+    std::vector<Tamb::Vec3d> points;
+    for (const auto v : scene.cutFace.vertices())
+        if (scene.cutFace.data(v).onBoundary == 0 && !scene.cutFace.is_isolated(v))
+            points.push_back(toVec3d(scene.cutFace.point(v)));
+    figures.samples = static_cast<long>(points.size());
+    auto start = std::chrono::steady_clock::now();
+    core.cut.pmvc.compute(scene.pmvcScene, points);
+    figures.coloursSeconds = seconds_since(start);
+    {
+        PmvcScene probe;
+        const double heap = heap_bytes();
+        start = std::chrono::steady_clock::now();
+        probe.build_rays(scene);
+        figures.inputSeconds = seconds_since(start);
+        figures.inputBytes = heap_bytes() - heap;
+    }
+    const double heap = heap_bytes();
+    const Mesh0 shell(scene.surfaces.front().mesh);
+    figures.shellBytes = heap_bytes() - heap;
+}
+
 // In the child: the context and the program's start-up, then the drop and
 // the cut, each timed and its peak taken.
-DropFigures drop_and_cut(bool before) {
+DropFigures drop_and_cut(Row row) {
     DropFigures figures;
     std::ostringstream console;
     std::streambuf* savedOut = std::cout.rdbuf(console.rdbuf());
@@ -178,14 +233,34 @@ DropFigures drop_and_cut(bool before) {
             const std::string path = big_file().string();
 
             auto start = std::chrono::steady_clock::now();
-            if (before) {
+            if (row == Row::Before) {
                 browse_entry_before::load(path, "xml", browse);
                 browse_entry_before::draw_uncut_frame(browse);
-            } else {
+            } else if (row == Row::Now) {
                 browse.load(path, "xml");
                 frame_scenes::draw_frame();
+            } else {
+                // StateBrowse::load's steps one by one (no wait cursor here).
+                load_mesh_list_xml(path, scene);
+                figures.readSeconds = seconds_since(start);
+                auto stage = std::chrono::steady_clock::now();
+                // The entry's split, then the rest of it (nothing left to split).
+                scene.split_blurred_surfaces();
+                figures.splitSeconds = seconds_since(stage);
+                stage = std::chrono::steady_clock::now();
+                browse.enter();
+                figures.enterSeconds = seconds_since(stage);
+                stage = std::chrono::steady_clock::now();
+                frame_scenes::draw_frame();
+                figures.frameSeconds = seconds_since(stage);
             }
             figures.dropSeconds = seconds_since(start);
+            if (row == Row::NowByStage) {
+                // The same frame again, from the kept buffers: the drawing alone.
+                const auto stage = std::chrono::steady_clock::now();
+                frame_scenes::draw_frame();
+                figures.secondFrameSeconds = seconds_since(stage);
+            }
             figures.dropPeakKb = status_kb("VmHWM:");
             for (const Surface& surface : scene.surfaces)
                 figures.faces += static_cast<long>(surface.mesh.n_faces());
@@ -201,6 +276,8 @@ DropFigures drop_and_cut(bool before) {
             figures.cutPeakKb = status_kb("VmHWM:");
             figures.cutFaceFaces = static_cast<long>(scene.cutFace.n_faces());
             figures.done = scene.cutDone && figures.cutFaceFaces > 0;
+            if (figures.done)
+                explain_cut(figures);
             for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i)
                 ++figures.glErrors;
         }
@@ -212,7 +289,7 @@ DropFigures drop_and_cut(bool before) {
 }
 
 // A child process per run: its own context, its own peak.
-DropFigures in_child(bool before) {
+DropFigures in_child(Row row) {
     DropFigures figures;
     int ends[2];
     if (::pipe(ends) != 0)
@@ -220,7 +297,7 @@ DropFigures in_child(bool before) {
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(ends[0]);
-        figures = drop_and_cut(before);
+        figures = drop_and_cut(row);
         const bool sent =
             ::write(ends[1], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
         ::_exit(sent ? 0 : 1);
@@ -238,13 +315,13 @@ DropFigures in_child(bool before) {
 }
 
 void BM_DropAndFirstCut(benchmark::State& state) {
-    const bool before = state.range(0) != 0;
+    const Row row = state.range(0) == 1 ? Row::Before : state.range(0) == 0 ? Row::Now : Row::NowByStage;
     // Written by the parent, before any child: every child reads the same file.
     const double fileBytes = static_cast<double>(fs::file_size(big_file()));
     DropFigures worst;
-    double cutSeconds = 0.0;
+    DropFigures sums;
     for (auto _ : state) {
-        const DropFigures figures = in_child(before);
+        const DropFigures figures = in_child(row);
         if (!figures.done) {
             state.SkipWithError("no OpenGL context, or the drop or the cut failed");
             return;
@@ -254,7 +331,14 @@ void BM_DropAndFirstCut(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(figures.dropSeconds);
-        cutSeconds += figures.cutSeconds;
+        sums.cutSeconds += figures.cutSeconds;
+        sums.readSeconds += figures.readSeconds;
+        sums.splitSeconds += figures.splitSeconds;
+        sums.enterSeconds += figures.enterSeconds;
+        sums.frameSeconds += figures.frameSeconds;
+        sums.secondFrameSeconds += figures.secondFrameSeconds;
+        sums.coloursSeconds += figures.coloursSeconds;
+        sums.inputSeconds += figures.inputSeconds;
         if (figures.dropPeakKb - figures.baseKb > worst.dropPeakKb - worst.baseKb)
             worst = figures;
     }
@@ -266,10 +350,23 @@ void BM_DropAndFirstCut(benchmark::State& state) {
     state.counters["drop_peak_per_file_byte"] = dropPeak * double(1 << 20) / fileBytes;
     state.counters["held_MB"] = static_cast<double>(worst.heldKb - worst.baseKb) / mb;
     state.counters["cut_peak_MB"] = static_cast<double>(worst.cutPeakKb - worst.baseKb) / mb;
-    state.counters["cut_s"] = cutSeconds / static_cast<double>(state.iterations());
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["cut_s"] = sums.cutSeconds / runs;
     state.counters["cut_face_faces"] = static_cast<double>(worst.cutFaceFaces);
+    state.counters["samples"] = static_cast<double>(worst.samples);
+    state.counters["colours_s"] = sums.coloursSeconds / runs;
+    state.counters["cpu_scene_s"] = sums.inputSeconds / runs;
+    state.counters["cpu_scene_MB"] = worst.inputBytes / double(1 << 20);
+    state.counters["shell_MB"] = worst.shellBytes / double(1 << 20);
     state.counters["peak_reset"] = worst.reset ? 1.0 : 0.0;
-    state.SetLabel(before ? "before" : "now");
+    if (row == Row::NowByStage) {
+        state.counters["read_s"] = sums.readSeconds / runs;
+        state.counters["split_s"] = sums.splitSeconds / runs;
+        state.counters["enter_rest_s"] = sums.enterSeconds / runs;
+        state.counters["frame_s"] = sums.frameSeconds / runs;
+        state.counters["second_frame_s"] = sums.secondFrameSeconds / runs;
+    }
+    state.SetLabel(row == Row::Before ? "before" : row == Row::Now ? "now" : "now, by stage");
 }
 
 // A UV sphere of about n faces (twice as many slices as stacks).
@@ -348,10 +445,12 @@ void BM_EnterFromStep7(benchmark::State& state) {
 
 } // namespace
 
-// Before (1), then now (0).
+// Before (1), then now (0), then now timed by stage (2). Registered first:
+// its children must fork before this process makes a context of its own.
 BENCHMARK(BM_DropAndFirstCut)
     ->Arg(1)
     ->Arg(0)
+    ->Arg(2)
     ->UseManualTime()
     ->Unit(benchmark::kSecond)
     ->Iterations(3);

@@ -31,11 +31,13 @@ class StateBrowse final : public State {
     static constexpr double MaxParamDelta = 1e12;
 
     // Mesh lists from these sizes on take about half a second or more from
-    // the drop to the picture (read, preparation and first frame, by
-    // bench/browse_entry_bench.cpp and the mesh-list benchmark on llvmpipe):
-    // their load shows the wait cursor and "Loading <file name>...".
+    // the drop to the picture: read, preparation and first frame take some
+    // 9 us per face of a two-sided blurred XML list (154 bytes a face) and
+    // 5 us of an LMV one (31 bytes), on llvmpipe at a load of 10 to 17
+    // (bench/browse_entry_bench.cpp, bench/mesh_list_files_bench.cpp).
+    // Their load shows the wait cursor and "Loading <file name>...".
     static constexpr std::uintmax_t LongXmlLoadBytes = 8u << 20;
-    static constexpr std::uintmax_t LongLmvLoadBytes = 2u << 20;
+    static constexpr std::uintmax_t LongLmvLoadBytes = 3u << 20;
     // Whether the dropped list at path (of extension ext, "xml" or "lmv")
     // is that long; false for a file whose size cannot be read.
     static bool long_load(const std::string& path, const std::string& ext);

@@ -139,6 +139,23 @@ TEST_F(BrowseEntryGL, DropAndFirstCutLookAsWhenTheEntryBuiltEverything) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(BrowseEntryGL, TheFirstFrameUploadsTheMeshesOnceAndOnlyWhatItDraws) {
+    Tamb::testing::ConsoleCapture console;
+    browse.load(file, "xml");
+    MeshBufferCache& buffers = core.meshBuffers;
+    const std::size_t uploads = buffers.rebuilds();
+    const std::size_t entries = buffers.size();
+    ASSERT_LE(entries + core.scene.surfaces.size(), MeshBufferCache::MaxEntries)
+        << "room for an entry per mesh, so that one would show";
+    frame_scenes::draw_frame();
+    // One kept entry for the list, of the front records and faces; no entry
+    // of a mesh's own (all its records and its two-sided and edge lists).
+    EXPECT_EQ(buffers.rebuilds(), uploads + 1);
+    EXPECT_EQ(buffers.size(), entries);
+    frame_scenes::draw_frame();
+    EXPECT_EQ(buffers.rebuilds(), uploads + 1);
+}
+
 TEST_F(BrowseEntryGL, TheFirstCutBuildsTheInputOfTheEvaluatorInUseAndLaterCutsKeepIt) {
     Tamb::testing::ConsoleCapture console;
     const PmvcScene& input = core.scene.pmvcScene;

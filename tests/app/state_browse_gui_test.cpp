@@ -730,7 +730,7 @@ TEST_F(BrowseWindow, ALongLoadShowsAWaitCursorAndTheStatusSaysSo) {
     ASSERT_TRUE(save_browse_scene(small, false));
     ASSERT_LT(fs::file_size(small), StateBrowse::LongLmvLoadBytes);
     clear_browse_scene();
-    Core::instance().scene.surfaces.emplace_back().mesh = sphere(0.9, 300, 150);
+    Core::instance().scene.surfaces.emplace_back().mesh = sphere(0.9, 360, 180);
     const std::string big = path("big.lmv");
     ASSERT_TRUE(save_browse_scene(big, false));
     ASSERT_GE(fs::file_size(big), StateBrowse::LongLmvLoadBytes);
