@@ -315,7 +315,9 @@ DropFigures in_child(Row row) {
 }
 
 void BM_DropAndFirstCut(benchmark::State& state) {
-    const Row row = state.range(0) == 1 ? Row::Before : state.range(0) == 0 ? Row::Now : Row::NowByStage;
+    const Row row = state.range(0) == 1   ? Row::Before
+                    : state.range(0) == 0 ? Row::Now
+                                          : Row::NowByStage;
     // Written by the parent, before any child: every child reads the same file.
     const double fileBytes = static_cast<double>(fs::file_size(big_file()));
     DropFigures worst;
