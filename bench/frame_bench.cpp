@@ -193,7 +193,7 @@ void BM_Step5ViewChangeSplit(benchmark::State& state) {
                                  "markers as 12x12 spheres", "clear only"};
     state.SetLabel(names[part]);
     int frames = 0;
-    for (auto _ : state) {
+    const auto drawPart = [&] {
         change_view(frames++);
         core.viewer.beginDraw();
         glPushAttrib(GL_ENABLE_BIT);
@@ -231,7 +231,12 @@ void BM_Step5ViewChangeSplit(benchmark::State& state) {
         }
         glPopAttrib();
         glFinish();
-    }
+    };
+    // The first frame builds the kept buffers: untimed, so that no repetition's
+    // iteration count is chosen from a frame that is not the one measured.
+    drawPart();
+    for (auto _ : state)
+        drawPart();
 }
 
 // Step 3's folded model of two layers of range(0) triangles together, 4 wedges.
@@ -333,7 +338,7 @@ void BM_Step3ViewChangeSplit(benchmark::State& state) {
         return;
     }
     int frames = 0;
-    for (auto _ : state) {
+    const auto drawPart = [&] {
         core.viewer.camera.eye[0] = frames++ % 2 == 0 ? 1.55 : 1.45;
         core.viewer.setCamera();
         core.viewer.beginDraw();
@@ -379,7 +384,11 @@ void BM_Step3ViewChangeSplit(benchmark::State& state) {
         }
         glPopAttrib();
         glFinish();
-    }
+    };
+    // Untimed first frame: it builds the kept buffers.
+    drawPart();
+    for (auto _ : state)
+        drawPart();
     if (program != 0)
         glDeleteProgram(program);
 }

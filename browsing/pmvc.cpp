@@ -141,6 +141,7 @@ Pmvc::~Pmvc() = default;
 
 void Pmvc::gl_init(Tamb::GLViewer* view) {
     view_ = view;
+    setUp_ = true;
     usable_ = false;
     // Workers of an earlier context share nothing with the new one.
     pool_.reset();
@@ -248,6 +249,7 @@ void Pmvc::release_targets() {
 }
 
 void Pmvc::gl_deinit() {
+    setUp_ = false;
     usable_ = false;
     pool_.reset();
     release_targets();
@@ -284,6 +286,10 @@ std::vector<Vec3d> Pmvc::compute(const PmvcScene& scene, const std::vector<Vec3d
     };
     if (evaluator == PmvcEvaluator::Cpu)
         return compute_on_cpu(scene, points);
+    // A program without the OpenGL start-up (a benchmark, a tool) is told
+    // so, rather than of a failure that never happened.
+    if (!setUp_)
+        return refuse("the evaluator was never set up");
     if (!usable_)
         return refuse("the graphics set-up failed at start-up");
     if (!cardInputBuilt(scene))

@@ -151,6 +151,8 @@ class Pmvc {
     // Never null.
     std::unique_ptr<GLObjects> gl_;
     Tamb::GLViewer* view_ = nullptr;
+    // gl_init ran (and gl_deinit has not since); usable_ says whether it worked.
+    bool setUp_ = false;
     bool usable_ = false;
     // The render targets of the current gl_init: not yet asked for, made, or
     // refused by the driver (the refusal is printed by every compute).

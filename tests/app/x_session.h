@@ -81,6 +81,8 @@ class Program {
     // running or killed by a signal.
     int waitExit(std::chrono::milliseconds timeout);
     std::string output() const;
+    // The file its standard output and error go to.
+    const std::string& outputPath() const { return outputPath_; }
 
   private:
     pid_t pid_ = -1;

@@ -96,7 +96,7 @@ TEST(PmvcRefusal, WithoutAWorkingSetUpEveryColourIsWhite) {
     const std::vector<Vec3d> colours = never.compute(scene, {{0, 0, 0}, {1, 2, 3}});
     EXPECT_EQ(colours, std::vector<Vec3d>(2, Vec3d(1.0, 1.0, 1.0)));
     EXPECT_EQ(console.out(),
-              "Pmvc::compute(): the graphics set-up failed at start-up; 2 points coloured white\n");
+              "Pmvc::compute(): the evaluator was never set up; 2 points coloured white\n");
 }
 
 // ---- on the graphics card ----
