@@ -1,7 +1,10 @@
 // The real program driven as a user drives it, through the X server only:
 // pointer moves, button presses and keys sent with XTest, and every check made
 // on the pixels the screen shows (not on the program's framebuffers or model).
-// One table of steps walks from Step 1 to Step 5, through a dialog opened
+// Every input is awaited through the program's own report that it has taken
+// it in (x_driver.h), so the checks hold on a loaded machine too.
+// One table of steps starts with a key pressed before any click, then walks
+// from Step 1 to Step 5, through a dialog opened
 // in the middle of a camera drag, on through Steps 6 and 7 into Browsing mode,
 // where a slab and a freeform stroke cut the solid, and a coloured mesh list
 // dropped on the view (the test is the XDND drag source a file manager would
@@ -459,6 +462,19 @@ struct Step {
 // opened in the middle of a camera drag, then blur values and synthesis.
 std::vector<Step> workflowSteps() {
     return {
+        {"a-key-before-any-click",
+         [](Workflow& w) {
+             // The view has the keyboard from the start: W (Deform) changes the
+             // mode line of Step 1's message, Q (Draw) brings it back.
+             const Rect message{w.view.x, w.view.y, w.view.width / 2, w.view.height / 4};
+             const Shot before = w.shot();
+             w.keyInView(XK_w);
+             const Shot deform = w.shot();
+             w.keep("step1-deform-mode", deform);
+             EXPECT_FALSE(sameIn(deform, before, message)) << "W did not reach Step 1 before a click";
+             w.keyInView(XK_q);
+             EXPECT_TRUE(sameIn(w.shot(), before, message)) << "Q did not bring Draw mode back";
+         }},
         {"step1-stroke",
          [](Workflow& w) {
              // An open profile from near the axis round to near the axis: a surface of revolution.
