@@ -309,6 +309,9 @@ void View::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     const std::string path = QFile::encodeName(local).toStdString();
     drop_file_to_state(path);
+    // The keys that follow are for the mode the file went to (a mesh list
+    // enters Browsing mode again), not for whatever had the focus.
+    setFocus(Qt::OtherFocusReason);
     emit stateEventHandled();
 }
 
