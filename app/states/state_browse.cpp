@@ -357,14 +357,20 @@ void StateBrowse::save_piece_of_cut() {
         std::cout << "No piece saved: no cut is shown" << std::endl;
         return;
     }
+    // The piece shares the scene's noise texture names; dropping it releases none.
+    const Piece piece = core.scene.make_piece();
+    // A cut that removed everything would make a file Salad mode shows as
+    // nothing at all.
+    if (piece_is_empty(piece)) {
+        std::cout << "No piece saved: the cut leaves nothing" << std::endl;
+        return;
+    }
     if (!core.dialogs)
         return;
     const std::optional<SaveFileChoice> choice =
         core.dialogs->save_file("piece", "*.piece", "piece files|*.piece||");
     if (!choice)
         return;
-    // The piece shares the scene's noise texture names; dropping it releases none.
-    const Piece piece = core.scene.make_piece();
     save_piece(choice->path, piece);
 }
 

@@ -2,9 +2,10 @@
 // mode through the view, with the redraws it asks for and the console lines
 // it prints; C and S save through the dialog interface, and dropped cut
 // files, mesh lists and noise volumes are loaded (a saved cut dropped back
-// gives the same cut); S saves no piece while no cut is shown, and the shown
-// brush strokes follow a resize of the window and a camera drag, after which
-// they are those computed afresh for the final camera.
+// gives the same cut); S saves no piece while no cut is shown or when the
+// cut leaves nothing, and the shown brush strokes follow a resize of the
+// window and a camera drag, after which they are those computed afresh for
+// the final camera.
 
 #include <gtest/gtest.h>
 
@@ -844,6 +845,49 @@ TEST_F(BrowseWindow, SWithoutACutOnScreenSavesNoPiece) {
         EXPECT_EQ(dialogs.opened, opened) << "no dialog for a piece that cannot be made";
         EXPECT_FALSE(fs::exists(file));
         EXPECT_EQ(redraws(), before);
+    }
+}
+
+TEST_F(BrowseWindow, SAfterACutThatLeavesNothingSavesNoPiece) {
+    // The solid fills -0.9 .. 0.9 on every axis; with paramDelta 1 the slab's
+    // top starts at 0, its bottom at -1.08, and the wedge spans 0.01 .. 1.01 rad.
+    const struct {
+        const char* name;
+        int mode;
+        std::vector<Qt::Key> keys;
+        bool leavesNothing;
+    } cases[] = {
+        {"a y-slab below the solid", 2, {Qt::Key_Down}, true},
+        {"a wedge whose end lies before its begin", 4, {Qt::Key_Down, Qt::Key_Down}, true},
+        {"a slab round the whole solid keeps all of it", 2, {Qt::Key_Up, Qt::Key_Up}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        install_browse_scene();
+        App::instance().OnModeBrowsing();
+        set_cut_mode(c.mode);
+        for (const Qt::Key k : c.keys)
+            key(k);
+        key(Qt::Key_Return);
+        ASSERT_TRUE(browse_snapshot().cutDone);
+        const std::string file = path("nothing.piece");
+        fs::remove(file);
+        dialogs.saveAnswer = SaveFileChoice{file, "piece"};
+        const int opened = dialogs.opened;
+        const int before = redraws();
+        ConsoleCapture console;
+        key(Qt::Key_S);
+        if (c.leavesNothing) {
+            EXPECT_EQ(console.out(), "No piece saved: the cut leaves nothing\n");
+            EXPECT_EQ(dialogs.opened, opened) << "no dialog for a piece of nothing";
+            EXPECT_FALSE(fs::exists(file));
+        } else {
+            EXPECT_EQ(console.out(), "");
+            EXPECT_EQ(dialogs.opened, opened + 1);
+            EXPECT_TRUE(fs::exists(file));
+        }
+        EXPECT_EQ(redraws(), before);
+        EXPECT_TRUE(browse_snapshot().cutDone) << "the cut stays on screen";
     }
 }
 
