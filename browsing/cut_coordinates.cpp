@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <numbers>
 
-
 namespace {
 
 constexpr double TwoPi = 2.0 * std::numbers::pi;
@@ -42,8 +41,8 @@ Tamb::Vec2d freeform_uv(const Tamb::Vec3d& p, const CutParam& param) {
         const Tamb::Vec3d offPlane = w[1] * (fan[i] - e) + w[2] * (fan[i + 1] - e) - fromEye;
         const double d = Tamb::length(offPlane);
         if (d <= best) {
-            result = Tamb::Vec2d((static_cast<double>(i) + w[2] / towardsFan) / static_cast<double>(n - 1),
-                                 w[0]);
+            result = Tamb::Vec2d(
+                (static_cast<double>(i) + w[2] / towardsFan) / static_cast<double>(n - 1), w[0]);
             best = d;
         }
     }

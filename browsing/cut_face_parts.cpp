@@ -11,7 +11,9 @@ namespace {
 // Bound of a part's triangulation: every point costs an interior colour.
 constexpr long FacePointsPerOutlinePoint = 8;
 
-std::size_t at(int i) { return static_cast<std::size_t>(i); }
+std::size_t at(int i) {
+    return static_cast<std::size_t>(i);
+}
 
 struct Box {
     double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
@@ -37,10 +39,12 @@ struct Box {
     }
     // Closed boxes: touching ones overlap.
     bool overlaps(const Box& other) const {
-        return !empty && !other.empty && minX <= other.maxX && other.minX <= maxX && minY <= other.maxY &&
-               other.minY <= maxY;
+        return !empty && !other.empty && minX <= other.maxX && other.minX <= maxX &&
+               minY <= other.maxY && other.minY <= maxY;
     }
-    bool holds(double x, double y) const { return !empty && minX <= x && x <= maxX && minY <= y && y <= maxY; }
+    bool holds(double x, double y) const {
+        return !empty && minX <= x && x <= maxX && minY <= y && y <= maxY;
+    }
 };
 
 struct UnionFind {
@@ -72,7 +76,8 @@ struct UnionFind {
 void join_overlapping(UnionFind& sets, std::vector<int> roots, std::vector<Box>& boxes) {
     for (bool joined = true; joined;) {
         joined = false;
-        std::sort(roots.begin(), roots.end(), [&](int a, int b) { return boxes[at(a)].minX < boxes[at(b)].minX; });
+        std::sort(roots.begin(), roots.end(),
+                  [&](int a, int b) { return boxes[at(a)].minX < boxes[at(b)].minX; });
         // A sweep along x: every box is compared with the earlier ones that
         // reach its left side.
         std::vector<int> open;
@@ -101,7 +106,9 @@ void join_overlapping(UnionFind& sets, std::vector<int> roots, std::vector<Box>&
     }
 }
 
-double coordinate(const CutTriangulation& tri, int point, int k) { return tri.inPoints[2 * at(point) + at(k)]; }
+double coordinate(const CutTriangulation& tri, int point, int k) {
+    return tri.inPoints[2 * at(point) + at(k)];
+}
 
 // 8 points per distinct outline point of the part, minus the part's points.
 long face_point_budget(const CutTriangulation& tri, const CutFacePart& part) {
@@ -201,7 +208,8 @@ std::vector<CutFacePart> cut_face_parts(const CutTriangulation& tri) {
     return parts;
 }
 
-bool triangulate_cut_parts(const CutTriangulation& tri, PslgTriangulation& result, std::string& error) {
+bool triangulate_cut_parts(const CutTriangulation& tri, PslgTriangulation& result,
+                           std::string& error) {
     if (!check_pslg_input(tri.inPoints, tri.inSegments, tri.inSegmentMarkers, error))
         return false;
     const std::vector<CutFacePart> parts = cut_face_parts(tri);
@@ -209,7 +217,8 @@ bool triangulate_cut_parts(const CutTriangulation& tri, PslgTriangulation& resul
         CutFacePart whole;
         whole.points.resize(tri.inPoints.size() / 2);
         std::iota(whole.points.begin(), whole.points.end(), 0);
-        return triangulate_pslg(tri.inPoints, {}, {}, result, error, {face_point_budget(tri, whole)});
+        return triangulate_pslg(tri.inPoints, {}, {}, result, error,
+                                {face_point_budget(tri, whole)});
     }
 
     PslgTriangulation joined;
@@ -235,7 +244,8 @@ bool triangulate_cut_parts(const CutTriangulation& tri, PslgTriangulation& resul
             markers.push_back(tri.inSegmentMarkers[at(s)]);
         }
         PslgTriangulation piece;
-        if (!triangulate_pslg(points, segments, markers, piece, error, {face_point_budget(tri, part)}))
+        if (!triangulate_pslg(points, segments, markers, piece, error,
+                              {face_point_budget(tri, part)}))
             return false;
         join_part(part, piece, joined);
     }

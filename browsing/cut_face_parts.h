@@ -38,4 +38,5 @@ std::vector<CutFacePart> cut_face_parts(const CutTriangulation& tri);
 // longest edge the longest a part was spread to. Input without segments is
 // triangulated as a whole. False, with the reason in error and result
 // untouched, when the input is refused or a part fails.
-bool triangulate_cut_parts(const CutTriangulation& tri, PslgTriangulation& result, std::string& error);
+bool triangulate_cut_parts(const CutTriangulation& tri, PslgTriangulation& result,
+                           std::string& error);

@@ -30,7 +30,8 @@ constexpr double FallbackProbeStep = 1e-6;
 double probe_step(const Mesh0& mesh) {
     const Vec3d extent = mesh.bbox.max - mesh.bbox.min;
     const double diagonal = Tamb::length(extent);
-    return diagonal > 0.0 && std::isfinite(diagonal) ? FreeformProbeStep * diagonal : FallbackProbeStep;
+    return diagonal > 0.0 && std::isfinite(diagonal) ? FreeformProbeStep * diagonal
+                                                     : FallbackProbeStep;
 }
 
 // The input segment's direction in cut coordinates; (0, 0) when unknown.
@@ -129,7 +130,8 @@ void compute_segment_normals(CutContext& cut, Scene& scene, const CutParam& para
         if (source.face < 0 || source.face >= static_cast<int>(mesh.n_faces()))
             continue;
         orient_outline_edge(cutMesh, e, a, b, input_direction(tri, marker),
-                            face_normal(mesh, Mesh0::FaceHandle(source.face)), probe_step(mesh), param);
+                            face_normal(mesh, Mesh0::FaceHandle(source.face)), probe_step(mesh),
+                            param);
     }
 
     for (const auto f : cutMesh.faces()) {

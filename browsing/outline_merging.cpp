@@ -138,9 +138,11 @@ std::vector<double> outline_merge_tolerances(const CutTriangulation& tri, const 
     return tolerances;
 }
 
-int merge_close_outline_points(CutTriangulation& tri, const Scene& scene, const std::vector<double>& tolerances) {
+int merge_close_outline_points(CutTriangulation& tri, const Scene& scene,
+                               const std::vector<double>& tolerances) {
     const int count = tri.cutVertexCount;
-    if (count <= 0 || static_cast<int>(scene.cutMesh.n_vertices()) < count || tri.inPoints.size() < 2 * at(count))
+    if (count <= 0 || static_cast<int>(scene.cutMesh.n_vertices()) < count ||
+        tri.inPoints.size() < 2 * at(count))
         return 0;
     const std::vector<int> kept = nearest_kept(tri, owners(scene, count), count, tolerances);
 

@@ -42,4 +42,5 @@ std::vector<double> outline_merge_tolerances(const CutTriangulation& tri, const 
 // face; two pieces of its outline closer than that are joined there), an odd
 // one out keeping its first; segmentSources follow the segments, and the
 // markers are renumbered 1, 2, ... Returns the number of points merged.
-int merge_close_outline_points(CutTriangulation& tri, const Scene& scene, const std::vector<double>& tolerances);
+int merge_close_outline_points(CutTriangulation& tri, const Scene& scene,
+                               const std::vector<double>& tolerances);

@@ -244,7 +244,8 @@ TEST(UpdateCut, APartsCutFaceDoesNotChangeWhenAPartIsAddedFarAway) {
             SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(away) + " away");
             // Beside the sphere for the slabs, behind it on the fan for the
             // freeform cut.
-            const Vec3d centre = c.mode == 0 ? eye + (away + eye[2]) * sight : Vec3d(away, 0.0, 0.0);
+            const Vec3d centre =
+                c.mode == 0 ? eye + (away + eye[2]) * sight : Vec3d(away, 0.0, 0.0);
             Mesh0 small = test_meshes::uv_sphere(12, 24, 0.1);
             for (const auto v : small.vertices())
                 small.set_point(v, toMeshPoint(toVec3d(small.point(v)) + centre));

@@ -186,7 +186,9 @@ inline std::vector<Tamb::Vec2d> wave_stroke(int n = 30) {
 // How far the freeform cases put the skin and hole and the camera from the
 // origin, along a direction off every axis.
 inline const double FreeformDistances[] = {0.0, 1e3, 1e4, 1e6};
-inline Tamb::Vec3d freeform_centre(double distance) { return distance * Tamb::Vec3d(0.6, -0.48, 0.64); }
+inline Tamb::Vec3d freeform_centre(double distance) {
+    return distance * Tamb::Vec3d(0.6, -0.48, 0.64);
+}
 
 // The freeform cuts of the skin-and-hole scene: a straight and a wavy stroke
 // through the middle of the view, at every distance of FreeformDistances,
@@ -198,7 +200,8 @@ inline std::vector<SkinCase> freeform_skin_cases() {
     for (const auto& [name, stroke] : strokes)
         for (const double distance : FreeformDistances)
             cases.push_back({std::string("freeform ") + name + " " + number(distance) + " away",
-                             freeform_centre(distance), freeform_moved(stroke, freeform_centre(distance))});
+                             freeform_centre(distance),
+                             freeform_moved(stroke, freeform_centre(distance))});
     return cases;
 }
 

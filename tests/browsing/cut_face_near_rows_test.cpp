@@ -12,11 +12,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <map>
-#include <utility>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "browsing/cut_distances.h"
@@ -234,8 +234,9 @@ TEST(OutlineMerging, SurfacesKeepTheirOwnPointsAndANarrowLoopLeavesNothing) {
     // points and its segments cancel, so no dangling outline is left inside
     // the face.
     const double top = 0.5 * (cut_face_cases::ring_height(6, 12) + cut_face_cases::ring_height(7, 12));
-    const Mesh0 copy = one_mesh_of(test_meshes::uv_sphere_shape(12, 16), test_meshes::uv_sphere_shape(12, 16, 1.9e-4),
-                                   {0.3, top + 1e-6, 0.2});
+    const Mesh0 copy =
+        one_mesh_of(test_meshes::uv_sphere_shape(12, 16),
+                    test_meshes::uv_sphere_shape(12, 16, 1.9e-4), {0.3, top + 1e-6, 0.2});
     const int copyFaces = static_cast<int>(test_meshes::uv_sphere(12, 16).n_faces());
     Scene scene = cut_face_cases::scene_of({test_meshes::uv_sphere(12, 16), copy});
     CutContext cut;
@@ -254,7 +255,9 @@ TEST(OutlineMerging, SurfacesKeepTheirOwnPointsAndANarrowLoopLeavesNothing) {
     ASSERT_EQ(before.at({0, false}), 32);
     ASSERT_EQ(before.at({1, false}), 32);
     ASSERT_EQ(before.at({1, true}), 32);
-    EXPECT_EQ(merge_close_outline_points(cut.tri, scene, outline_merge_tolerances(cut.tri, scene, cut.param)), 30);
+    EXPECT_EQ(merge_close_outline_points(cut.tri, scene,
+                                         outline_merge_tolerances(cut.tri, scene, cut.param)),
+              30);
     const auto after = count();
     EXPECT_EQ(after.at({0, false}), 32);
     EXPECT_EQ(after.at({1, false}), 32);

@@ -439,11 +439,11 @@ std::vector<std::array<double, 6>> triangle_shapes(const PslgTriangulation& out)
 
 TEST(CutFaceParts, LoopsWhoseBoxesOverlapShareAPart) {
     Graph g;
-    g.polygon({{0, 0}, {4, 0}, {4, 4}, {0, 4}});          // segments 0-3
-    g.polygon({{10, 0}, {11, 0}, {11, 1}, {10, 1}});      // 4-7, apart
-    g.polygon({{1, 1}, {3, 1}, {3, 3}, {1, 3}});          // 8-11, inside the first
-    g.polygon({{10.5, 0.5}, {12, 0.5}, {12, 2}});         // 12-14, crossing the second
-    g.polygon({{9, 1.5}, {10.2, 1.5}, {10.2, 2.5}});      // 15-17, reaches their joint box only
+    g.polygon({{0, 0}, {4, 0}, {4, 4}, {0, 4}});     // segments 0-3
+    g.polygon({{10, 0}, {11, 0}, {11, 1}, {10, 1}}); // 4-7, apart
+    g.polygon({{1, 1}, {3, 1}, {3, 3}, {1, 3}});     // 8-11, inside the first
+    g.polygon({{10.5, 0.5}, {12, 0.5}, {12, 2}});    // 12-14, crossing the second
+    g.polygon({{9, 1.5}, {10.2, 1.5}, {10.2, 2.5}}); // 15-17, reaches their joint box only
     const int inside = g.point(3.5, 0.5);
     const int outside = g.point(6, 6);
     const int inBox = g.point(9, 2.5);
@@ -490,7 +490,8 @@ TEST(CutFaceParts, APartIsTriangulatedAsIfAlone) {
     ringOfBoth.triangles.clear();
     for (std::size_t t = 0; t + 2 < both.triangles.size(); t += 3)
         if (at(both.points, both.triangles[t]).x < 50.0)
-            ringOfBoth.triangles.insert(ringOfBoth.triangles.end(), both.triangles.begin() + static_cast<long>(t),
+            ringOfBoth.triangles.insert(ringOfBoth.triangles.end(),
+                                        both.triangles.begin() + static_cast<long>(t),
                                         both.triangles.begin() + static_cast<long>(t) + 3);
     EXPECT_TRUE(triangle_shapes(ringOfBoth) == triangle_shapes(ring));
     EXPECT_FALSE(triangle_shapes(ring).empty());
