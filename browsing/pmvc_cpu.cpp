@@ -8,6 +8,7 @@
 #include <limits>
 #include <thread>
 
+#include "browsing/pmvc_clusters.h"
 #include "browsing/pmvc_cpu_scene.h"
 #include "browsing/pmvc_solid_angles.h"
 
@@ -24,6 +25,8 @@ constexpr Vec3d Up[6] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 1, 0}, 
 // Rays go in coherent packets of 4 x 4 texels.
 constexpr int Tile = 4;
 constexpr int PacketSize = Tile * Tile;
+
+constexpr double FloatLimit = std::numeric_limits<float>::max();
 
 } // namespace
 
@@ -52,24 +55,61 @@ PmvcCpu::PmvcCpu(int n) : n_(n) {
     }
 }
 
-Vec3d PmvcCpu::colour(const PmvcCpuScene& scene, double zNear, double zFar,
-                      const Vec3d& point) const {
-    const Vec3f eye(point);
+Vec3d PmvcCpu::colour(const PmvcCpuScene& scene, double zFar, const Vec3d& point) const {
     const double none = std::numeric_limits<double>::quiet_NaN();
-    // A ray from a non-finite origin has no defined hit.
-    if (!(std::isfinite(eye[0]) && std::isfinite(eye[1]) && std::isfinite(eye[2])))
+    const double infinity = std::numeric_limits<double>::infinity();
+    if (!(std::isfinite(point[0]) && std::isfinite(point[1]) && std::isfinite(point[2])))
         return Vec3d(none, none, none);
+    // Every part with triangles as this point casts into it, nearest box first.
+    struct View {
+        const PmvcCpuScene::Part* part;
+        Vec3d eye;    // the point in the part's frame
+        Vec3f origin; // the same as the rays start from
+        double distance;
+    };
+    std::vector<View> views;
+    views.reserve(scene.parts().size());
+    for (const PmvcCpuScene::Part& part : scene.parts()) {
+        if (part.handle == nullptr)
+            continue;
+        const Vec3d eye = point - part.bounds.center;
+        // A ray from a point too far for a float sees nothing of the part.
+        if (!(std::abs(eye[0]) <= FloatLimit && std::abs(eye[1]) <= FloatLimit &&
+              std::abs(eye[2]) <= FloatLimit))
+            continue;
+        views.push_back({&part, eye, Vec3f(eye), part.box.distance(point)});
+    }
+    std::stable_sort(views.begin(), views.end(),
+                     [](const View& a, const View& b) { return a.distance < b.distance; });
+    if (views.empty())
+        return Vec3d(none, none, none);
+
     double sum[4] = {0.0, 0.0, 0.0, 0.0};
     RTCIntersectContext context;
     rtcInitIntersectContext(&context);
     context.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
     alignas(64) RTCRayHit16 packet;
     alignas(64) int valid[PacketSize];
+    std::vector<const View*> shown;
+    shown.reserve(views.size());
     const std::size_t face = static_cast<std::size_t>(n_) * n_;
     for (int m = 0; m < 6; ++m) {
+        shown.clear();
+        for (const View& view : views)
+            if (pmvc_may_show_in_face(view.part->bounds, point, m, view.part->zNear, zFar))
+                shown.push_back(&view);
+        if (shown.empty())
+            continue;
         for (int r0 = 0; r0 < n_; r0 += Tile) {
             for (int c0 = 0; c0 < n_; c0 += Tile) {
                 std::size_t texel[PacketSize];
+                // Per lane the nearest hit so far: its exact eye depth, triangle
+                // (-1 for none), barycentrics and side.
+                double nearest[PacketSize];
+                long triangle[PacketSize];
+                float u[PacketSize];
+                float v[PacketSize];
+                bool front[PacketSize];
                 for (int k = 0; k < PacketSize; ++k) {
                     // A face narrower than a tile leaves lanes unused.
                     const int r = std::min(r0 + k / Tile, n_ - 1);
@@ -77,39 +117,69 @@ Vec3d PmvcCpu::colour(const PmvcCpuScene& scene, double zNear, double zFar,
                     valid[k] = r0 + k / Tile < n_ && c0 + k % Tile < n_ ? -1 : 0;
                     const std::size_t i = m * face + static_cast<std::size_t>(r) * n_ + c;
                     texel[k] = i;
+                    nearest[k] = infinity;
+                    triangle[k] = -1;
                     const Vec3f& d = directions_[i];
-                    packet.ray.org_x[k] = eye[0];
-                    packet.ray.org_y[k] = eye[1];
-                    packet.ray.org_z[k] = eye[2];
                     packet.ray.dir_x[k] = d[0];
                     packet.ray.dir_y[k] = d[1];
                     packet.ray.dir_z[k] = d[2];
-                    packet.ray.tnear[k] = static_cast<float>(zNear);
-                    packet.ray.tfar[k] = static_cast<float>(zFar);
                     packet.ray.time[k] = 0.0f;
                     packet.ray.mask[k] = 0xFFFFFFFFu;
                     packet.ray.id[k] = static_cast<unsigned>(k);
                     packet.ray.flags[k] = 0;
-                    packet.hit.geomID[k] = RTC_INVALID_GEOMETRY_ID;
-                    packet.hit.instID[0][k] = RTC_INVALID_GEOMETRY_ID;
                 }
-                rtcIntersect16(valid, scene.handle(), &context, &packet);
-                for (int k = 0; k < PacketSize; ++k) {
-                    if (valid[k] == 0 || packet.hit.geomID[k] == RTC_INVALID_GEOMETRY_ID)
+                double reach = infinity; // farthest nearest hit over the lanes
+                for (const View* view : shown) {
+                    // Every lane already met something nearer than the part's box.
+                    if (view->distance > reach)
                         continue;
-                    const std::size_t t = packet.hit.primID[k];
-                    const std::array<Vec3f, 3>& p = scene.corners(t);
-                    const Vec3d a(p[0]);
-                    const Vec3d normal = Tamb::cross(Vec3d(p[1]) - a, Vec3d(p[2]) - a);
-                    const Vec3d d(directions_[texel[k]]);
-                    // The own winding faces the eye: its front copy is the one drawn.
-                    const bool front = Tamb::dot(d, normal) < 0.0;
-                    const std::array<Vec3d, 3>& colours = scene.colours(t, front);
-                    const double u = packet.hit.u[k];
-                    const double v = packet.hit.v[k];
-                    const Vec3d colour = (1.0 - u - v) * colours[0] + u * colours[1] + v * colours[2];
-                    const double distance = packet.ray.tfar[k] * lengths_[texel[k]];
-                    const double w = solidAngles_[texel[k]] / distance;
+                    const PmvcCpuScene::Part& part = *view->part;
+                    for (int k = 0; k < PacketSize; ++k) {
+                        packet.ray.org_x[k] = view->origin[0];
+                        packet.ray.org_y[k] = view->origin[1];
+                        packet.ray.org_z[k] = view->origin[2];
+                        packet.ray.tnear[k] = static_cast<float>(part.zNear);
+                        // Float depths are compared with a margin; the exact ones decide.
+                        packet.ray.tfar[k] =
+                            static_cast<float>(std::min(zFar, nearest[k] * (1.0 + 1e-5)));
+                        packet.hit.geomID[k] = RTC_INVALID_GEOMETRY_ID;
+                        packet.hit.instID[0][k] = RTC_INVALID_GEOMETRY_ID;
+                    }
+                    rtcIntersect16(valid, part.handle, &context, &packet);
+                    for (int k = 0; k < PacketSize; ++k) {
+                        if (valid[k] == 0 || packet.hit.geomID[k] == RTC_INVALID_GEOMETRY_ID)
+                            continue;
+                        const std::size_t t = part.first + packet.hit.primID[k];
+                        const Vec3d& normal = scene.normal(t);
+                        const Vec3d d(directions_[texel[k]]);
+                        const double facing = Tamb::dot(d, normal);
+                        // The exact eye depth of the hit triangle's plane.
+                        const double depth =
+                            (scene.offset(t) - Tamb::dot(normal, view->eye)) / facing;
+                        if (!(depth >= part.zNear && depth <= zFar && depth < nearest[k]))
+                            continue;
+                        nearest[k] = depth;
+                        triangle[k] = static_cast<long>(t);
+                        u[k] = packet.hit.u[k];
+                        v[k] = packet.hit.v[k];
+                        // The own winding faces the eye: its front copy is the one drawn.
+                        front[k] = facing < 0.0;
+                    }
+                    reach = 0.0;
+                    for (int k = 0; k < PacketSize; ++k)
+                        if (valid[k] != 0)
+                            reach = std::max(reach, nearest[k] * lengths_[texel[k]]);
+                }
+                for (int k = 0; k < PacketSize; ++k) {
+                    if (valid[k] == 0 || triangle[k] < 0)
+                        continue;
+                    const std::array<Vec3d, 3>& colours =
+                        scene.colours(static_cast<std::size_t>(triangle[k]), front[k]);
+                    const double a = u[k];
+                    const double b = v[k];
+                    const Vec3d colour =
+                        (1.0 - a - b) * colours[0] + a * colours[1] + b * colours[2];
+                    const double w = solidAngles_[texel[k]] / (nearest[k] * lengths_[texel[k]]);
                     sum[0] += w * colour[0];
                     sum[1] += w * colour[1];
                     sum[2] += w * colour[2];
@@ -123,7 +193,7 @@ Vec3d PmvcCpu::colour(const PmvcCpuScene& scene, double zNear, double zFar,
     return Vec3d(sum[0] / sum[3], sum[1] / sum[3], sum[2] / sum[3]);
 }
 
-void PmvcCpu::evaluate(const PmvcCpuScene& scene, double zNear, double zFar, const Vec3d* points,
+void PmvcCpu::evaluate(const PmvcCpuScene& scene, double zFar, const Vec3d* points,
                        std::size_t count, Vec3d* out, unsigned threads) const {
     if (threads == 0)
         threads = std::max(1u, std::thread::hardware_concurrency());
@@ -131,7 +201,7 @@ void PmvcCpu::evaluate(const PmvcCpuScene& scene, double zNear, double zFar, con
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i = next++; i < count; i = next++)
-            out[i] = colour(scene, zNear, zFar, points[i]);
+            out[i] = colour(scene, zFar, points[i]);
     };
     std::vector<std::thread> pool;
     for (unsigned t = 1; t < threads; ++t)

@@ -10,7 +10,6 @@
 namespace {
 
 using Tamb::Vec3d;
-using Tamb::Vec3f;
 
 // As the fixed-function pipeline clamps a vertex colour.
 Vec3d clamped(const Vec3d& c) {
@@ -20,39 +19,36 @@ Vec3d clamped(const Vec3d& c) {
     return out;
 }
 
-bool finite(const Vec3f& p) {
-    return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
-}
+// One triangle before it goes into its part: corners in the scene's frame.
+struct Triangle {
+    std::array<Vec3d, 3> corners;
+    std::array<Vec3d, 3> front;
+    std::array<Vec3d, 3> back;
+};
 
 } // namespace
 
 PmvcCpuScene::PmvcCpuScene(const Scene& scene, const Vec3d& origin) {
-    for (const Surface& surface : scene.surfaces) {
-        const Mesh0& mesh = surface.mesh;
+    const PmvcPartition partition = partition_pmvc_scene(scene, origin);
+    std::vector<std::vector<Triangle>> byPart(partition.parts.size());
+    for (std::size_t s = 0; s < scene.surfaces.size(); ++s) {
+        const Mesh0& mesh = scene.surfaces[s].mesh;
         for (const auto f : mesh.faces()) {
+            const int part = partition.faceParts[s][f.idx()];
+            if (part < 0)
+                continue;
             const auto h = mesh.halfedge_handle(f);
             const Mesh0::VertexHandle v[3] = {
                 mesh.to_vertex_handle(h), mesh.to_vertex_handle(mesh.next_halfedge_handle(h)),
                 mesh.to_vertex_handle(mesh.next_halfedge_handle(mesh.next_halfedge_handle(h)))};
-            std::array<Vec3f, 3> corners;
-            std::array<Vec3d, 3> front;
-            std::array<Vec3d, 3> back;
-            bool usable = true;
+            Triangle t;
             for (int i = 0; i < 3; ++i) {
                 const MeshPoint& p = mesh.point(v[i]);
-                // Less the origin in double, then to float.
-                corners[i] = Vec3f(static_cast<float>(p[0] - origin[0]),
-                                   static_cast<float>(p[1] - origin[1]),
-                                   static_cast<float>(p[2] - origin[2]));
-                usable = usable && finite(corners[i]);
-                front[i] = clamped(mesh.data(v[i]).frontColor);
-                back[i] = clamped(mesh.data(v[i]).backColor);
+                t.corners[i] = Vec3d(p[0] - origin[0], p[1] - origin[1], p[2] - origin[2]);
+                t.front[i] = clamped(mesh.data(v[i]).frontColor);
+                t.back[i] = clamped(mesh.data(v[i]).backColor);
             }
-            if (!usable)
-                continue;
-            corners_.push_back(corners);
-            front_.push_back(front);
-            back_.push_back(back);
+            byPart[part].push_back(t);
         }
     }
 
@@ -62,46 +58,71 @@ PmvcCpuScene::PmvcCpuScene(const Scene& scene, const Vec3d& origin) {
                  std::to_string(static_cast<int>(rtcGetDeviceError(nullptr))) + ")";
         return;
     }
-    RTCScene built = rtcNewScene(device_);
-    // A ray through a shared edge or vertex meets one of its triangles.
-    rtcSetSceneFlags(built, RTC_SCENE_FLAG_ROBUST);
-    rtcSetSceneBuildQuality(built, RTC_BUILD_QUALITY_HIGH);
-    if (!corners_.empty()) {
+    for (std::size_t p = 0; p < byPart.size(); ++p) {
+        Part part;
+        part.box = partition.parts[p];
+        part.bounds.center = part.box.centre();
+        part.bounds.radius = 0.5 * part.box.diagonal();
+        part.zNear = NearRatio * part.box.diagonal();
+        part.first = planes_.size();
+        part.count = byPart[p].size();
+        const Vec3d& centre = part.bounds.center;
+        std::vector<float> vertices;
+        vertices.reserve(9 * part.count);
+        for (const Triangle& t : byPart[p]) {
+            std::array<Vec3d, 3> local;
+            for (int i = 0; i < 3; ++i) {
+                local[i] = t.corners[i] - centre;
+                for (int k = 0; k < 3; ++k)
+                    vertices.push_back(static_cast<float>(local[i][k]));
+            }
+            const Vec3d normal = Tamb::cross(local[1] - local[0], local[2] - local[0]);
+            planes_.push_back({normal, Tamb::dot(normal, local[0])});
+            front_.push_back(t.front);
+            back_.push_back(t.back);
+        }
+        parts_.push_back(part);
+        if (part.count == 0)
+            continue;
+
+        RTCScene built = rtcNewScene(device_);
+        // A ray through a shared edge or vertex meets one of its triangles.
+        rtcSetSceneFlags(built, RTC_SCENE_FLAG_ROBUST);
+        rtcSetSceneBuildQuality(built, RTC_BUILD_QUALITY_HIGH);
         RTCGeometry geometry = rtcNewGeometry(device_, RTC_GEOMETRY_TYPE_TRIANGLE);
-        const std::size_t n = corners_.size();
-        auto* vertices = static_cast<float*>(rtcSetNewGeometryBuffer(
-            geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), 3 * n));
-        auto* indices = static_cast<unsigned*>(rtcSetNewGeometryBuffer(
-            geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned), n));
-        if (vertices == nullptr || indices == nullptr) {
+        auto* buffer = static_cast<float*>(
+            rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
+                                    3 * sizeof(float), 3 * part.count));
+        auto* indices = static_cast<unsigned*>(
+            rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
+                                    3 * sizeof(unsigned), part.count));
+        if (buffer == nullptr || indices == nullptr) {
             rtcReleaseGeometry(geometry);
             rtcReleaseScene(built);
             error_ = "the ray-casting scene could not be allocated";
             return;
         }
-        for (std::size_t t = 0; t < n; ++t) {
-            for (int i = 0; i < 3; ++i) {
-                for (int k = 0; k < 3; ++k)
-                    vertices[9 * t + 3 * i + k] = corners_[t][i][k];
-                indices[3 * t + i] = static_cast<unsigned>(3 * t + i);
-            }
-        }
+        std::copy(vertices.begin(), vertices.end(), buffer);
+        for (std::size_t i = 0; i < 3 * part.count; ++i)
+            indices[i] = static_cast<unsigned>(i);
         rtcCommitGeometry(geometry);
         rtcAttachGeometry(built, geometry);
         rtcReleaseGeometry(geometry);
+        rtcCommitScene(built);
+        // Owned from here: released by the destructor whatever follows.
+        parts_.back().handle = built;
+        if (rtcGetDeviceError(device_) != RTC_ERROR_NONE) {
+            error_ = "the ray-casting scene could not be built";
+            return;
+        }
     }
-    rtcCommitScene(built);
-    if (rtcGetDeviceError(device_) != RTC_ERROR_NONE) {
-        rtcReleaseScene(built);
-        error_ = "the ray-casting scene could not be built";
-        return;
-    }
-    scene_ = built;
+    ready_ = true;
 }
 
 PmvcCpuScene::~PmvcCpuScene() {
-    if (scene_ != nullptr)
-        rtcReleaseScene(scene_);
+    for (const Part& part : parts_)
+        if (part.handle != nullptr)
+            rtcReleaseScene(part.handle);
     if (device_ != nullptr)
         rtcReleaseDevice(device_);
 }
