@@ -3,9 +3,10 @@
 // closed sphere of range(0) triangles (back colour linear in position, front
 // red) and range(1) points spread through the ball of radius 0.7, alone or
 // with a second sphere of radius 0.1 range(2) away (0: none), which moves the
-// scene's box centre away from the points. Reports for each the wall and
-// process CPU time per point (the two alternate, range(3) rounds each), the
-// worst error against the linear field and the load average before and after.
+// scene's box centre away from the points, on range(4) threads (0: one per
+// hardware thread). Reports for each the wall and process CPU time per point
+// (the two alternate, range(3) rounds each), the worst error against the
+// linear field and the load average before and after.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -94,6 +95,7 @@ void BM_PmvcCpu(benchmark::State& state) {
     getloadavg(loadBefore, 3);
     double wall[2] = {0.0, 0.0}, cpu[2] = {0.0, 0.0}, error[2] = {0.0, 0.0};
     const long rounds = state.range(3);
+    const auto threads = static_cast<unsigned>(state.range(4));
     for (auto _ : state) {
         for (long round = 0; round < rounds; ++round) {
             for (int which = 0; which < 2; ++which) {
@@ -101,10 +103,10 @@ void BM_PmvcCpu(benchmark::State& state) {
                 const double cpuStart = process_cpu_seconds();
                 if (which == 0)
                     before.evaluate(beforeScene, beforeNear, input.zFar, eyes.data(), eyes.size(),
-                                    colours.data());
+                                    colours.data(), threads);
                 else
                     now.evaluate(*input.cpuScene, input.zFar, eyes.data(), eyes.size(),
-                                 colours.data());
+                                 colours.data(), threads);
                 wall[which] += seconds_since(start);
                 cpu[which] += process_cpu_seconds() - cpuStart;
                 error[which] = std::max(error[which], worst());
@@ -134,12 +136,15 @@ void BM_PmvcCpu(benchmark::State& state) {
 } // namespace
 
 // The cut-face case (50k triangles, 5k points), 200k triangles, and the
-// first with a small sphere 10 and 10^4 away; 3 rounds of each evaluator.
+// first with a small sphere 10 and 10^4 away, on every thread; the first two
+// also on one thread (on a shared machine the steadier figure).
 BENCHMARK(BM_PmvcCpu)
-    ->Args({50000, 5000, 0, 3})
-    ->Args({200000, 1000, 0, 3})
-    ->Args({50000, 5000, 10, 3})
-    ->Args({50000, 5000, 10000, 3})
+    ->Args({50000, 5000, 0, 3, 0})
+    ->Args({200000, 1000, 0, 3, 0})
+    ->Args({50000, 5000, 10, 3, 0})
+    ->Args({50000, 5000, 10000, 3, 0})
+    ->Args({50000, 300, 0, 5, 1})
+    ->Args({50000, 300, 10000, 5, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
