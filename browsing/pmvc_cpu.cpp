@@ -35,7 +35,7 @@ PmvcCpu::PmvcCpu(int n) : n_(n) {
     const std::size_t face = static_cast<std::size_t>(n) * n;
     directions_.resize(6 * face);
     lengths_.resize(6 * face);
-    solidAngles_.resize(6 * face);
+    weights_.resize(6 * face);
     for (int m = 0; m < 6; ++m) {
         // gluLookAt's frame: s = f x up, u = s x f; window x along s, y along u.
         const Vec3d f = Direction[m];
@@ -49,7 +49,7 @@ PmvcCpu::PmvcCpu(int n) : n_(n) {
                 const std::size_t i = m * face + static_cast<std::size_t>(r) * n + c;
                 directions_[i] = Vec3f(d);
                 lengths_[i] = Tamb::length(Vec3d(directions_[i]));
-                solidAngles_[i] = table[static_cast<std::size_t>(r) * n + c];
+                weights_[i] = table[static_cast<std::size_t>(r) * n + c] / lengths_[i];
             }
         }
     }
@@ -57,7 +57,6 @@ PmvcCpu::PmvcCpu(int n) : n_(n) {
 
 Vec3d PmvcCpu::colour(const PmvcCpuScene& scene, double zFar, const Vec3d& point) const {
     const double none = std::numeric_limits<double>::quiet_NaN();
-    const double infinity = std::numeric_limits<double>::infinity();
     if (!(std::isfinite(point[0]) && std::isfinite(point[1]) && std::isfinite(point[2])))
         return Vec3d(none, none, none);
     // Every part with triangles as this point casts into it, nearest box first.
@@ -66,6 +65,7 @@ Vec3d PmvcCpu::colour(const PmvcCpuScene& scene, double zFar, const Vec3d& point
         Vec3d eye;    // the point in the part's frame
         Vec3f origin; // the same as the rays start from
         double distance;
+        double nearInverse; // 1 / the part's near plane: the largest inverse depth
     };
     std::vector<View> views;
     views.reserve(scene.parts().size());
@@ -77,12 +77,13 @@ Vec3d PmvcCpu::colour(const PmvcCpuScene& scene, double zFar, const Vec3d& point
         if (!(std::abs(eye[0]) <= FloatLimit && std::abs(eye[1]) <= FloatLimit &&
               std::abs(eye[2]) <= FloatLimit))
             continue;
-        views.push_back({&part, eye, Vec3f(eye), part.box.distance(point)});
+        views.push_back({&part, eye, Vec3f(eye), part.box.distance(point), 1.0 / part.zNear});
     }
     std::stable_sort(views.begin(), views.end(),
                      [](const View& a, const View& b) { return a.distance < b.distance; });
     if (views.empty())
         return Vec3d(none, none, none);
+    const double farInverse = 1.0 / zFar; // the smallest inverse depth seen
 
     double sum[4] = {0.0, 0.0, 0.0, 0.0};
     RTCIntersectContext context;
@@ -103,10 +104,10 @@ Vec3d PmvcCpu::colour(const PmvcCpuScene& scene, double zFar, const Vec3d& point
         for (int r0 = 0; r0 < n_; r0 += Tile) {
             for (int c0 = 0; c0 < n_; c0 += Tile) {
                 std::size_t texel[PacketSize];
-                // Per lane the nearest hit so far: its exact eye depth, triangle
-                // (-1 for none), barycentrics and side.
-                double nearest[PacketSize];
-                long triangle[PacketSize];
+                // Per lane the nearest hit so far: the inverse of its exact eye
+                // depth (0 for none), its triangle, barycentrics and side.
+                double inverse[PacketSize];
+                std::size_t triangle[PacketSize];
                 float u[PacketSize];
                 float v[PacketSize];
                 bool front[PacketSize];
@@ -117,31 +118,41 @@ Vec3d PmvcCpu::colour(const PmvcCpuScene& scene, double zFar, const Vec3d& point
                     valid[k] = r0 + k / Tile < n_ && c0 + k % Tile < n_ ? -1 : 0;
                     const std::size_t i = m * face + static_cast<std::size_t>(r) * n_ + c;
                     texel[k] = i;
-                    nearest[k] = infinity;
-                    triangle[k] = -1;
+                    inverse[k] = 0.0;
                     const Vec3f& d = directions_[i];
                     packet.ray.dir_x[k] = d[0];
                     packet.ray.dir_y[k] = d[1];
                     packet.ray.dir_z[k] = d[2];
+                    packet.ray.tfar[k] = static_cast<float>(zFar);
                     packet.ray.time[k] = 0.0f;
                     packet.ray.mask[k] = 0xFFFFFFFFu;
                     packet.ray.id[k] = static_cast<unsigned>(k);
                     packet.ray.flags[k] = 0;
                 }
-                double reach = infinity; // farthest nearest hit over the lanes
-                for (const View* view : shown) {
-                    // Every lane already met something nearer than the part's box.
-                    if (view->distance > reach)
-                        continue;
-                    const PmvcCpuScene::Part& part = *view->part;
-                    for (int k = 0; k < PacketSize; ++k) {
-                        packet.ray.org_x[k] = view->origin[0];
-                        packet.ray.org_y[k] = view->origin[1];
-                        packet.ray.org_z[k] = view->origin[2];
-                        packet.ray.tnear[k] = static_cast<float>(part.zNear);
+                for (std::size_t p = 0; p < shown.size(); ++p) {
+                    const View& view = *shown[p];
+                    const PmvcCpuScene::Part& part = *view.part;
+                    if (p > 0) {
+                        // Every lane already met something nearer than the part's box.
+                        double reach = 0.0;
+                        for (int k = 0; k < PacketSize; ++k)
+                            if (valid[k] != 0)
+                                reach = std::max(reach, inverse[k] > 0.0
+                                                            ? lengths_[texel[k]] / inverse[k]
+                                                            : zFar * lengths_[texel[k]]);
+                        if (view.distance > reach)
+                            continue;
                         // Float depths are compared with a margin; the exact ones decide.
-                        packet.ray.tfar[k] =
-                            static_cast<float>(std::min(zFar, nearest[k] * (1.0 + 1e-5)));
+                        for (int k = 0; k < PacketSize; ++k)
+                            packet.ray.tfar[k] = static_cast<float>(
+                                inverse[k] > 0.0 ? std::min(zFar, (1.0 + 1e-5) / inverse[k])
+                                                 : zFar);
+                    }
+                    for (int k = 0; k < PacketSize; ++k) {
+                        packet.ray.org_x[k] = view.origin[0];
+                        packet.ray.org_y[k] = view.origin[1];
+                        packet.ray.org_z[k] = view.origin[2];
+                        packet.ray.tnear[k] = static_cast<float>(part.zNear);
                         packet.hit.geomID[k] = RTC_INVALID_GEOMETRY_ID;
                         packet.hit.instID[0][k] = RTC_INVALID_GEOMETRY_ID;
                     }
@@ -151,35 +162,33 @@ Vec3d PmvcCpu::colour(const PmvcCpuScene& scene, double zFar, const Vec3d& point
                             continue;
                         const std::size_t t = part.first + packet.hit.primID[k];
                         const Vec3d& normal = scene.normal(t);
-                        const Vec3d d(directions_[texel[k]]);
-                        const double facing = Tamb::dot(d, normal);
-                        // The exact eye depth of the hit triangle's plane.
-                        const double depth =
-                            (scene.offset(t) - Tamb::dot(normal, view->eye)) / facing;
-                        if (!(depth >= part.zNear && depth <= zFar && depth < nearest[k]))
+                        const Vec3f& d = directions_[texel[k]];
+                        const double facing =
+                            normal[0] * d[0] + normal[1] * d[1] + normal[2] * d[2];
+                        // The inverse of the exact eye depth of the hit triangle's plane.
+                        const double depthInverse =
+                            facing / (scene.offset(t) - Tamb::dot(normal, view.eye));
+                        if (!(depthInverse >= farInverse && depthInverse <= view.nearInverse &&
+                              depthInverse > inverse[k]))
                             continue;
-                        nearest[k] = depth;
-                        triangle[k] = static_cast<long>(t);
+                        inverse[k] = depthInverse;
+                        triangle[k] = t;
                         u[k] = packet.hit.u[k];
                         v[k] = packet.hit.v[k];
                         // The own winding faces the eye: its front copy is the one drawn.
                         front[k] = facing < 0.0;
                     }
-                    reach = 0.0;
-                    for (int k = 0; k < PacketSize; ++k)
-                        if (valid[k] != 0)
-                            reach = std::max(reach, nearest[k] * lengths_[texel[k]]);
                 }
                 for (int k = 0; k < PacketSize; ++k) {
-                    if (valid[k] == 0 || triangle[k] < 0)
+                    if (valid[k] == 0 || !(inverse[k] > 0.0))
                         continue;
-                    const std::array<Vec3d, 3>& colours =
-                        scene.colours(static_cast<std::size_t>(triangle[k]), front[k]);
+                    const std::array<Vec3d, 3>& colours = scene.colours(triangle[k], front[k]);
                     const double a = u[k];
                     const double b = v[k];
                     const Vec3d colour =
                         (1.0 - a - b) * colours[0] + a * colours[1] + b * colours[2];
-                    const double w = solidAngles_[texel[k]] / (nearest[k] * lengths_[texel[k]]);
+                    // solid angle / distance = solid angle / |direction| / depth
+                    const double w = weights_[texel[k]] * inverse[k];
                     sum[0] += w * colour[0];
                     sum[1] += w * colour[1];
                     sum[2] += w * colour[2];

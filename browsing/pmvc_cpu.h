@@ -38,8 +38,9 @@ class PmvcCpu {
     int n_;
     // Per face m and texel (column c, row r), at index (m N + r) N + c: the
     // ray direction (its component along the face's axis is 1, so that the
-    // ray parameter is the eye depth) and the weight's numerator.
+    // ray parameter is the eye depth), its length, and the solid-angle table
+    // entry / length (the weight times the eye depth).
     std::vector<Tamb::Vec3f> directions_;
     std::vector<double> lengths_;
-    std::vector<double> solidAngles_;
+    std::vector<double> weights_;
 };
