@@ -90,6 +90,9 @@ void PmvcScene::build_rays(const Scene& scene) {
         std::isfinite(centre[0]) && std::isfinite(centre[1]) && std::isfinite(centre[2]);
     origin = finiteCentre ? centre : Tamb::Vec3d();
     cpuScene = std::make_shared<const PmvcCpuScene>(scene, origin);
+    parts.clear();
+    for (const PmvcCpuScene::Part& part : cpuScene->parts())
+        parts.push_back(part.box);
 
     double shortest = std::numeric_limits<double>::max();
     for (const Surface& surface : scene.surfaces) {
@@ -105,13 +108,20 @@ void PmvcScene::build_rays(const Scene& scene) {
     if (shortest == std::numeric_limits<double>::max() || !std::isfinite(diagonal) ||
         !(diagonal > 0.0)) {
         zNear = CardZNearRatio;
-        rayZNear = RayZNearRatio;
         zFar = 1.0;
         return;
     }
     zFar = diagonal;
     zNear = CardZNearRatio * zFar;
-    rayZNear = RayZNearRatio * zFar;
+}
+
+double PmvcScene::card_z_near(const Tamb::Vec3d& eye) const {
+    const int part = pmvc_part_of(parts, eye);
+    if (part < 0)
+        return zNear;
+    const double near = CardZNearRatio * parts[part].diagonal();
+    // A part of no extent says nothing of the scale.
+    return near > 0.0 && near < zNear ? near : zNear;
 }
 
 void PmvcScene::build(const Scene& scene) {

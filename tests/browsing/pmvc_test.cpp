@@ -524,9 +524,14 @@ TEST_F(PmvcSceneTest, BuildKeepsTheListAndSetsThePlanes) {
     EXPECT_NE(list, 0u);
     EXPECT_DOUBLE_EQ(input.zFar, scene.box.diagonal());
     EXPECT_DOUBLE_EQ(input.zNear, PmvcScene::CardZNearRatio * input.zFar);
-    EXPECT_DOUBLE_EQ(input.rayZNear, PmvcScene::RayZNearRatio * input.zFar);
     ASSERT_TRUE(input.cpuScene);
     EXPECT_EQ(input.cpuScene->triangles(), mesh.n_faces());
+    // One part, the whole sphere: the CPU's near plane is taken of its diagonal.
+    ASSERT_EQ(input.cpuScene->parts().size(), 1u);
+    ASSERT_EQ(input.parts.size(), 1u);
+    EXPECT_DOUBLE_EQ(input.cpuScene->parts()[0].zNear,
+                     PmvcCpuScene::NearRatio * input.parts[0].diagonal());
+    EXPECT_DOUBLE_EQ(input.card_z_near(Vec3d(0.1, 0.2, 0.3)), input.zNear);
     input.build(scene);
     EXPECT_EQ(input.displayList, list);
 
@@ -542,7 +547,8 @@ TEST_F(PmvcSceneTest, BuildKeepsTheListAndSetsThePlanes) {
     input.build(empty);
     EXPECT_TRUE(std::isfinite(input.zNear) && std::isfinite(input.zFar));
     EXPECT_LT(input.zNear, input.zFar);
-    EXPECT_LT(input.rayZNear, input.zFar);
+    EXPECT_TRUE(input.parts.empty());
+    EXPECT_EQ(input.card_z_near(Vec3d()), input.zNear);
     EXPECT_EQ(input.origin, Vec3d());
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
