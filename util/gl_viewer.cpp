@@ -3,9 +3,11 @@
 #include <GL/glew.h>
 #include <GL/glu.h>
 
+#include <cstddef>
 #include <numbers>
 
 #include "util/default_framebuffer.h"
+#include "util/view_projection.h"
 #include "util/viewer_window.h"
 
 namespace Tamb {
@@ -130,12 +132,22 @@ void GLViewer::resize(int cx, int cy) {
 
 void GLViewer::setCamera() {
     makeCurrent();
+    glMatrixMode(GL_MODELVIEW);
+    if (lookAtMatrix(camera, modelView_)) {
+        glLoadMatrixd(transpose(modelView_).data());
+        return;
+    }
+    // A degenerate camera: whatever GLU makes of it, mirrored.
     const Vec3d& e = camera.eye;
     const Vec3d& c = camera.center;
     const Vec3d& u = camera.up;
-    glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     gluLookAt(e[0], e[1], e[2], c[0], c[1], c[2], u[0], u[1], u[2]);
+    GLdouble m[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, m);
+    for (std::size_t i = 0; i < 4; ++i)
+        for (std::size_t j = 0; j < 4; ++j)
+            modelView_(i, j) = m[4 * j + i];
 }
 
 Vec3d GLViewer::project(const Vec3d& point) {
