@@ -340,7 +340,8 @@ void BM_Step3ViewChangeSplit(benchmark::State& state) {
         glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_POLYGON_BIT | GL_SCISSOR_BIT);
         glLineWidth(1.0f);
         if (part == 0) {
-            draw_fold_shadow(core.viewer.modelView(), buffers, core.modeler.layers, core.modeler.foldAngles.size(), &surface);
+            draw_fold_shadow(core.viewer.modelView(), buffers, core.modeler.layers, core.modeler.foldAngles.size(),
+                             &surface);
         } else if (part >= 3) {
             glDisable(GL_DEPTH_TEST);
             glDisable(GL_LIGHTING);

@@ -55,7 +55,7 @@ class GLViewer {
     const Matrix4& modelView() const { return modelView_; }
 
     // World point -> (window x, window y downwards, depth in [0, 1]), using the
-    // current viewport and matrices of the context.
+    // current viewport and projection of the context and modelView.
     Vec3d project(const Vec3d& point);
     // Window point (y downwards) -> the world point under it on the far plane.
     Vec3d unproject(double x, double y);

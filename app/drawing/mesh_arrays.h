@@ -5,8 +5,9 @@
 // One vertex record of FloatsPerVertex floats (point, normal, RGBA) per mesh
 // vertex and side: records 0 .. n-1 hold (point, n, front colour, alpha),
 // records n .. 2n-1 (point, -n, back colour, alpha), n the size of the vertex
-// index space, each point relative to the arrays' origin (relative_drawing.h). The three index lists name records in exactly the corner order of
-// the batches of mesh_batch.h, so expanding a list gives that batch:
+// index space, each point relative to the arrays' origin (relative_drawing.h).
+// The three index lists name records in exactly the corner order of the
+// batches of mesh_batch.h, so expanding a list gives that batch:
 // - twoSided: per face its loop corners (front records), then its reverse
 //   corners (back records): gather_two_sided;
 // - loop: per face its loop corners (front records): gather_faces and

@@ -169,7 +169,8 @@ bool MeshBufferCache::patch_vertices(const Mesh0& mesh, std::uint64_t from, cons
         if (i < 0 || static_cast<std::size_t>(i) >= n)
             continue;
         put_vertex_records(
-            mesh, Mesh0::VertexHandle(i), entry.origin, entry.alpha, [&mesh](Mesh0::VertexHandle v) { return front_colour(mesh, v); },
+            mesh, Mesh0::VertexHandle(i), entry.origin, entry.alpha,
+            [&mesh](Mesh0::VertexHandle v) { return front_colour(mesh, v); },
             [&mesh](Mesh0::VertexHandle v) { return back_colour(mesh, v); }, records, records + floats);
         const auto at = [](std::size_t record) { return static_cast<GLintptr>(record * floats * sizeof(float)); };
         constexpr auto size = static_cast<GLsizeiptr>(floats * sizeof(float));

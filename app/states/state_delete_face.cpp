@@ -270,7 +270,8 @@ void StateDeleteFace::draw() {
         const Mesh0* surface = target.surface;
         glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT);
         if (shadow)
-            draw_fold_shadow(view, buffers, modeler.layers, modeler.foldMode == 0 ? 1 : modeler.foldAngles.size(), surface);
+            draw_fold_shadow(view, buffers, modeler.layers, modeler.foldMode == 0 ? 1 : modeler.foldAngles.size(),
+                             surface);
         if (surface) {
             // Lit white faces, then their edges unlit in black and 1 pixel
             // wide, in one pass.

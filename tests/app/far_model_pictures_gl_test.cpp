@@ -329,9 +329,10 @@ TEST_F(FarModelPictures, SaladPieces) {
                                 mode.enter();
                                 mode.displayMode = displayMode;
                                 mode.selected = 1;
-                                core.salad.add_piece(piece_at({0.0, 0.0, 0.0}, Vec3d{-1.2, 0.0, 0.0} + offset, 1.0, 0.0));
-                                core.salad.add_piece(piece_at({0.0, 0.0, 0.0}, Vec3d{1.1, 0.3, -0.5} + offset, 0.7, 0.9));
-                                core.salad.add_piece(piece_at({0.0, 0.0, 0.0}, Vec3d{0.0, -0.4, 1.0} + offset, 0.5, 2.1));
+                                const Vec3d home{0.0, 0.0, 0.0};
+                                core.salad.add_piece(piece_at(home, Vec3d{-1.2, 0.0, 0.0} + offset, 1.0, 0.0));
+                                core.salad.add_piece(piece_at(home, Vec3d{1.1, 0.3, -0.5} + offset, 0.7, 0.9));
+                                core.salad.add_piece(piece_at(home, Vec3d{0.0, -0.4, 1.0} + offset, 0.5, 2.1));
                             });
     }
     core.salad.gl_deinit();
