@@ -244,7 +244,7 @@ void BM_Step4Frame(benchmark::State& state) {
             glPushAttrib(GL_ENABLE_BIT);
             glDisable(GL_LIGHTING);
             glEnable(GL_CULL_FACE);
-            draw_meshes_shaded(core.meshBuffers, core.modeler.layers.front().grainInstances);
+            draw_meshes_shaded(core.viewer.modelView(), core.meshBuffers, core.modeler.layers.front().grainInstances);
             glPopAttrib();
             glFinish();
         } else

@@ -191,6 +191,7 @@ void StateBrowse::draw_uncut(const Tamb::ProgramObject* program) {
     Core& core = Core::instance();
     const std::vector<Surface>& surfaces = core.scene.surfaces;
     const double alpha = transparent ? TranslucentAlpha : 1.0;
+    const Tamb::Matrix4& view = core.viewer.modelView();
     if (transparent) {
         glEnable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
@@ -198,19 +199,20 @@ void StateBrowse::draw_uncut(const Tamb::ProgramObject* program) {
     for (std::size_t i = 0; i < surfaces.size(); ++i) {
         const Mesh0& mesh = surfaces[i].mesh;
         set_lighting(program, 1);
-        draw_mesh0_front(core.meshBuffers, mesh, alpha);
+        draw_mesh0_front(view, core.meshBuffers, mesh, alpha);
         if (!showEdges)
             continue;
         const bool isSelected = selected >= 0 && static_cast<std::size_t>(selected) == i;
         glColor4d(isSelected ? 1.0 : 0.0, 0.0, 0.0, alpha);
         set_lighting(program, 0);
-        draw_mesh_edges(core.meshBuffers, mesh);
+        draw_mesh_edges(view, core.meshBuffers, mesh);
     }
 }
 
 void StateBrowse::draw_cut(const Tamb::ProgramObject* program) {
     Core& core = Core::instance();
     const Scene& scene = core.scene;
+    const Tamb::Matrix4& view = core.viewer.modelView();
     for (const Surface& surface : scene.surfaces) {
         const bool opposite = is_opposite(surface.show);
         switch (surface.show) {
@@ -218,24 +220,24 @@ void StateBrowse::draw_cut(const Tamb::ProgramObject* program) {
         case ShowFlag::MESH0_OPPOSITE:
             set_lighting(program, 1);
             if (opposite)
-                draw_browse_faces(core.browseDisplay.two_sided(surface.mesh, true));
+                draw_browse_faces(view, core.browseDisplay.two_sided(surface.mesh, true));
             else
-                draw_mesh0_two_sided(core.meshBuffers, surface.mesh, false);
+                draw_mesh0_two_sided(view, core.meshBuffers, surface.mesh, false);
             if (showEdges) {
                 glColor3d(0.0, 0.0, 0.0);
                 set_lighting(program, 0);
-                draw_mesh_edges(core.meshBuffers, surface.mesh);
+                draw_mesh_edges(view, core.meshBuffers, surface.mesh);
             }
             break;
         case ShowFlag::MESH3:
         case ShowFlag::MESH3_OPPOSITE: {
             set_lighting(program, 1);
             const BrowseBuffers& clipped = core.browseDisplay.two_sided(surface.clipped, opposite);
-            draw_browse_faces(clipped);
+            draw_browse_faces(view, clipped);
             if (showEdges) {
                 glColor3d(0.0, 0.0, 0.0);
                 set_lighting(program, 0);
-                draw_browse_lines(clipped);
+                draw_browse_lines(view, clipped);
             }
             break;
         }
@@ -245,12 +247,12 @@ void StateBrowse::draw_cut(const Tamb::ProgramObject* program) {
     }
     set_lighting(program, 1);
     const BrowseBuffers& cutFace = core.browseDisplay.cut_face(scene.cutFace, scene.surfaces);
-    draw_browse_faces(cutFace);
+    draw_browse_faces(view, cutFace);
     if (showEdges) {
         glDisable(GL_POLYGON_OFFSET_FILL);
         glColor3d(0.0, 0.0, 0.0);
         set_lighting(program, 0);
-        draw_browse_lines(cutFace);
+        draw_browse_lines(view, cutFace);
         glEnable(GL_POLYGON_OFFSET_FILL);
     }
 }

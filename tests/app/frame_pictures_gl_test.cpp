@@ -206,12 +206,12 @@ TEST_F(FramePictures, ClosedSurfaceShowsItsCulledEdgesFromInside) {
             glColor3d(1.0, 1.0, 1.0);
             glLineWidth(1.0f);
             if (onePass) {
-                draw_mesh_shaded_with_edges(core.meshBuffers, mesh, {0.0, 0.0, 0.0});
+                draw_mesh_shaded_with_edges(core.viewer.modelView(), core.meshBuffers, mesh, {0.0, 0.0, 0.0});
             } else {
-                draw_mesh_shaded(core.meshBuffers, mesh);
+                draw_mesh_shaded(core.viewer.modelView(), core.meshBuffers, mesh);
                 glDisable(GL_LIGHTING);
                 glColor3d(0.0, 0.0, 0.0);
-                draw_mesh_edges(core.meshBuffers, mesh);
+                draw_mesh_edges(core.viewer.modelView(), core.meshBuffers, mesh);
             }
             glPopAttrib();
             return setup->target.read();
@@ -433,7 +433,7 @@ TEST_F(FramePictures, CacheKeepsAtMostItsBoundAndRebuildsDroppedSurfaces) {
     for (std::size_t i = 0; i < MeshBufferCache::MaxEntries + 8; ++i)
         meshes.push_back(test_meshes::ring_sphere(8, 6, 0.2 + 0.02 * static_cast<double>(i)));
     for (const Mesh0& mesh : meshes)
-        draw_mesh_faces(core.meshBuffers, mesh);
+        draw_mesh_faces(core.viewer.modelView(), core.meshBuffers, mesh);
     EXPECT_EQ(core.meshBuffers.size(), MeshBufferCache::MaxEntries);
     frame_scenes::color_by_position(meshes.front());
     frame_scenes::step5_scene(meshes.front());
