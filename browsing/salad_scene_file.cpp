@@ -28,8 +28,7 @@ bool check_salad_scene(ByteReader in) {
 
 } // namespace
 
-bool read_salad_scene(std::string_view bytes, std::vector<Piece>& pieces) {
-    ByteReader in(bytes);
+bool read_salad_scene(ByteReader in, std::vector<Piece>& pieces) {
     if (!check_salad_scene(in))
         return false;
     std::size_t count = 0;
