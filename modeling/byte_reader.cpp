@@ -75,11 +75,10 @@ bool ByteReader::read_flag(bool& value) {
 }
 
 bool ByteReader::read_finite(double& value) {
-    if (remaining() < 8)
-        return false;
     const std::size_t at = offset_;
     double v = 0.0;
-    read_f64(v);
+    if (!read_f64(v))
+        return false;
     if (!std::isfinite(v)) {
         offset_ = at;
         return false;
@@ -153,9 +152,14 @@ bool ByteReader::append_points(std::size_t count, std::vector<Tamb::Vec2d>& poin
 bool ByteReader::read_doubles(std::size_t count, std::vector<double>& values) {
     if (count > remaining() / 8)
         return false;
-    values.resize(count);
-    for (double& v : values)
-        read_f64(v);
+    const std::size_t at = offset_;
+    std::vector<double> read(count);
+    for (double& v : read)
+        if (!read_f64(v)) {
+            offset_ = at;
+            return false;
+        }
+    values = std::move(read);
     return true;
 }
 
