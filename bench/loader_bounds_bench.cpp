@@ -83,6 +83,12 @@ struct Figures {
     bool finished = false;
 };
 
+// What a child that finished sends.
+struct Ended {
+    double seconds = 0.0;
+    long peakKb = 0;
+};
+
 // The call in a child process, ended after limit seconds.
 Figures run_in_child(const std::function<void()>& call, double limit) {
     Figures figures;
@@ -103,8 +109,10 @@ Figures run_in_child(const std::function<void()>& call, double limit) {
             ::_exit(1);
         const auto start = std::chrono::steady_clock::now();
         call();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const bool sent = ::write(ends[1], &seconds, sizeof seconds) == static_cast<ssize_t>(sizeof seconds);
+        // The peak is read here: once the child ends, there is none to read.
+        const Ended ended{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                          status_kb("/proc/self/status", "VmHWM:")};
+        const bool sent = ::write(ends[1], &ended, sizeof ended) == static_cast<ssize_t>(sizeof ended);
         ::_exit(sent ? 0 : 1);
     }
     ::close(ends[1]);
@@ -115,10 +123,12 @@ Figures run_in_child(const std::function<void()>& call, double limit) {
     const auto start = std::chrono::steady_clock::now();
     pollfd done{ends[0], POLLIN, 0};
     const std::string status = "/proc/" + std::to_string(child) + "/status";
+    Ended ended;
     if (::poll(&done, 1, static_cast<int>(limit * 1000)) > 0 &&
-        ::read(ends[0], &figures.seconds, sizeof figures.seconds) == sizeof figures.seconds) {
+        ::read(ends[0], &ended, sizeof ended) == sizeof ended) {
         figures.finished = true;
-        figures.peakKb = status_kb(status, "VmHWM:");
+        figures.seconds = ended.seconds;
+        figures.peakKb = ended.peakKb;
     } else {
         figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         figures.peakKb = status_kb(status, "VmHWM:");
