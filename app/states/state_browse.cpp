@@ -463,13 +463,14 @@ void StateBrowse::load(const std::string& path, const std::string& ext) {
     Core& core = Core::instance();
     Scene& scene = core.scene;
     if (ext == "xml" || ext == "lmv") {
+        // A list that is refused has printed why; the scene, the cut and the
+        // view stay as they were.
         const bool read = ext == "xml" ? load_mesh_list_xml(path, scene) : load_mesh_list_lmv(path, scene);
-        if (read) {
-            // The old cut belongs to surfaces that are gone (its regions name them).
-            scene.cutFace.clear();
-            scene.cutMesh.clear();
-        }
-        // Entered whether or not the list could be read.
+        if (!read)
+            return;
+        // The old cut belongs to surfaces that are gone (its regions name them).
+        scene.cutFace.clear();
+        scene.cutMesh.clear();
         enter();
         core.viewer.redraw();
     } else if (ext == "noise") {

@@ -1024,7 +1024,8 @@ TEST_F(BrowseWindow, DroppedFilesByExtension) {
     const Case cases[] = {
         {"a mesh list (XML) is loaded and entered", path("scene.xml"), stats, 1, true, noiseBefore},
         {"a mesh list (LMV)", path("scene.lmv"), stats, 1, true, noiseBefore},
-        {"a damaged list: entered again, the cut face kept", path("broken.xml"), stats, 1, false, noiseBefore},
+        {"a damaged list: refused, the cut face kept", path("broken.xml"),
+         "Couldn't read file: " + path("broken.xml") + "\n", 0, false, noiseBefore},
         {"a noise volume", path("four.noise"), "", 1, false, 4},
         {"a missing noise volume", path("none.noise"), "Couldn't open file: " + path("none.noise") + "\n", 1, false, 4},
         {"a missing cut file", path("none.cutinfo"), "Couldn't open file: " + path("none.cutinfo") + "\n", 0, false, 4},
@@ -1078,7 +1079,7 @@ TEST_F(BrowseWindow, HostileMeshListsLeaveTheSceneAsItWas) {
     for (const Case& c : {Case{path("deep.xml"), "Couldn't read file: " + path("deep.xml") + "\n"},
                           Case{path("leftover.lmv"), "Couldn't read file: " + path("leftover.lmv") + "\n"},
                           Case{path("fifo.lmv"), "Couldn't open file: " + path("fifo.lmv") + "\n"},
-                          Case{path("zero.xml"), ""}}) {
+                          Case{path("zero.xml"), "Couldn't open file: " + path("zero.xml") + "\n"}}) {
         SCOPED_TRACE(c.file);
         ConsoleCapture console;
         drop(c.file);
@@ -1086,6 +1087,44 @@ TEST_F(BrowseWindow, HostileMeshListsLeaveTheSceneAsItWas) {
         EXPECT_EQ(browse_snapshot().surfaces, 3u);
     }
     EXPECT_TRUE(watchdog.finish()) << "the FIFO was opened";
+}
+
+// A mesh list that is refused, in either form and whatever the reason, prints
+// its line and leaves the view as it was: the camera where the user turned
+// it, the scene, the selection, the cut and its face, without a redraw.
+TEST_F(BrowseWindow, RefusedMeshListsLeaveTheViewAsItWas) {
+    std::ofstream(path("damaged.xml")) << "<mesh_list size=\"1\"><mesh";
+    std::ofstream(path("damaged.lmv"), std::ios::binary) << "abc";
+    drag(Qt::RightButton, {200, 180}, {280, 140});
+    const Tamb::Camera turned = browse_snapshot().camera;
+    fake_cut();
+    set_selected(1);
+    for (const char* ext : {"xml", "lmv"}) {
+        SCOPED_TRACE(ext);
+        std::vector<Tamb::testing::SpecialFile> files = Tamb::testing::special_files(dir.string(), ext);
+        files.push_back({"damaged", path(std::string("damaged.") + ext), true});
+        Tamb::testing::FifoWatchdog watchdog(Tamb::testing::fifo_path(files));
+        for (const Tamb::testing::SpecialFile& file : files) {
+            SCOPED_TRACE(file.name);
+            const BrowseSnapshot before = browse_snapshot();
+            const int redrawsBefore = redraws();
+            ConsoleCapture console;
+            drop(file.path);
+            const BrowseSnapshot after = browse_snapshot();
+            EXPECT_EQ(console.out(),
+                      (file.opens ? "Couldn't read file: " : "Couldn't open file: ") + file.path + "\n");
+            EXPECT_TRUE(same_camera(after.camera, turned));
+            EXPECT_EQ(after.surfaces, 3u);
+            EXPECT_EQ(after.shows, before.shows);
+            EXPECT_EQ(after.visible, before.visible);
+            EXPECT_EQ(after.selected, 1);
+            EXPECT_TRUE(after.cutDone);
+            EXPECT_EQ(after.cutFaceFaces, 1u);
+            EXPECT_EQ(after.cutFacePointSum, before.cutFacePointSum);
+            EXPECT_EQ(redraws() - redrawsBefore, 0);
+        }
+        EXPECT_TRUE(watchdog.finish()) << "the FIFO was opened";
+    }
 }
 
 // A FIFO with no writer, a link to /dev/zero and a file with bytes left over,
