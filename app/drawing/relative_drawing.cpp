@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <cmath>
+#include <cstddef>
 
 Tamb::Vec3d drawing_origin(const BoundingBox& box) {
     const double diagonal = box.diagonal();

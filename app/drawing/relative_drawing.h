@@ -20,8 +20,8 @@
 
 // The origin for points within the box: its centre, or the world origin when
 // the centre lies within the box's diagonal of it (the points' own floats are
-// then as fine as relative ones, and such drawings stay exactly as they were
-// drawn before). An empty box gives the world origin.
+// then as fine as relative ones, and the drawing needs no shift at all). An
+// empty box gives the world origin.
 Tamb::Vec3d drawing_origin(const BoundingBox& box);
 
 // The drawing origin of a mesh's points (any OpenMesh mesh type).

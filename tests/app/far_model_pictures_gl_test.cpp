@@ -137,6 +137,34 @@ TEST_F(FarModelPictures, Step5SurfaceAndMarkers) {
     }
 }
 
+// Step 5 keeps the model's picture while the view stands. 10^6 from the
+// origin a pan by 1/100 may leave OpenGL's float matrix as it was; the
+// picture must still follow it, as a full drawing does.
+TEST_F(FarModelPictures, Step5KeptPictureFollowsASmallPan) {
+    const Vec3d offset = 1e6 * Oblique;
+    Mesh0 mesh = test_meshes::ring_sphere(36, 24, 0.9);
+    frame_scenes::color_by_position(mesh);
+    move_points(mesh, offset);
+    frame_scenes::step5_scene(std::move(mesh));
+    core.viewer.camera = Tamb::Camera{offset + Vec3d{0.0, 0.0, 2.6}, offset, {0.0, 1.0, 0.0}};
+    core.viewer.setCamera();
+    frame_scenes::draw_frame();
+    const std::size_t drawn = core.modelImage.redraws();
+    for (int step = 1; step <= 4; ++step) {
+        SCOPED_TRACE(step);
+        const Vec3d pan{0.01, 0.0, 0.0};
+        core.viewer.camera.eye += pan;
+        core.viewer.camera.center += pan;
+        core.viewer.setCamera();
+        frame_scenes::draw_frame();
+        const std::vector<unsigned char> kept = setup->target.read();
+        core.modelImage.release();
+        frame_scenes::draw_frame();
+        EXPECT_EQ(picture_difference(kept, setup->target.read()).largest, 0);
+    }
+    EXPECT_GE(core.modelImage.redraws(), drawn + 4);
+}
+
 // The fold shadow turns its copies about the y axis: the model moves along it.
 TEST_F(FarModelPictures, Step3FoldShadowAndSurface) {
     expect_frames_match("step3", {0.0, 1.0, 0.0}, {1.5, 2.0, 4.0}, {0.0, 0.0, 0.0}, [](const Vec3d& offset) {
