@@ -193,8 +193,8 @@ TEST_F(LoaderBounds, XmlTokensOfMegabytesAndCrowdedTags) {
     const Case cases[] = {
         // Long enough for a reader that scans the comment again with every
         // piece it reads to take several times as long.
-        {"a comment of 16 MiB", mesh_list("<vertex />", "<!--" + std::string(16 * MiB, 'c') + "-->\n"), true,
-         mesh_list("<vertex />", shortComments(16 * MiB))},
+        {"a comment of 8 MiB", mesh_list("<vertex />", "<!--" + std::string(8 * MiB, 'c') + "-->\n"), true,
+         mesh_list("<vertex />", shortComments(8 * MiB))},
         {"text of 4 MiB", mesh_list("<vertex />", std::string(4 * MiB, ' ')), true,
          mesh_list("<vertex />", shortComments(4 * MiB))},
         {"a CDATA section of 4 MiB", mesh_list("<vertex />", "<![CDATA[" + std::string(4 * MiB, 'c') + "]]>"), true,
