@@ -30,6 +30,8 @@ void App::switch_state(const std::function<State*()>& choose) {
     core.state->enter();
     switching_ = false;
     core.viewer.redraw();
+    if (onStateEntered)
+        onStateEntered();
 }
 
 void App::OnStepNext() {

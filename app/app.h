@@ -1,6 +1,7 @@
 #pragma once
 // The application object: the mode-switching commands of the menu and the
-// toolbar and their update rules. It holds no data; it records itself in Core.
+// toolbar and their update rules. It holds no data of the model; it records
+// itself in Core.
 
 #include <functional>
 
@@ -39,6 +40,11 @@ class App {
     // enter it, redraw. Ignored while a switch is under way or while a State
     // runs a modal dialog, so the sequence is never re-entered.
     void switch_state(const std::function<State*()>& choose);
+
+    // Runs at the end of every switch: the shell gives its view the keyboard
+    // focus there, so the next key reaches the State just entered whatever
+    // had the focus before. Empty without a shell.
+    std::function<void()> onStateEntered;
 
   private:
     App();

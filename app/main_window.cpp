@@ -80,6 +80,7 @@ MainWindow::MainWindow() : view_(new View(this)), dialogs_(std::make_unique<QtDi
     Core::instance().busy = busy_.get();
     createStandardAccelerators();
     connect(view_, &View::stateEventHandled, this, &MainWindow::update_command_ui);
+    App::instance().onStateEntered = [this] { view_->setFocus(Qt::OtherFocusReason); };
     // The probe (when asked for) first: it times the frame on screen, not
     // the start-up work that follows it.
     install_startup_probe(*this);
@@ -96,6 +97,7 @@ MainWindow::~MainWindow() {
     if (core.busy == busy_.get())
         core.busy = nullptr;
     core.frame = nullptr;
+    App::instance().onStateEntered = nullptr;
 }
 
 QAction* MainWindow::action(CommandId id) const {
@@ -224,6 +226,14 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 void MainWindow::keyReleaseEvent(QKeyEvent* event) {
     updateLockIndicators();
     QMainWindow::keyReleaseEvent(event);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Without a window manager no activation gives the view the focus: the
+    // keys would go to the window itself, and the first Tab would only move
+    // the focus, until the view is clicked.
+    view_->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void MainWindow::createStandardAccelerators() {

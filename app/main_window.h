@@ -2,7 +2,8 @@
 // The main window: the menus Mode, Step, Toolbar and Help, the toolbar with
 // Home and Next, the status bar, and the view filling the rest. The command
 // enable and check states are refreshed whenever a menu is shown, after every
-// event the view hands to a State and after every mode switch.
+// event the view hands to a State and after every mode switch. The view has
+// the keyboard focus whenever the window shows and after every mode switch.
 
 #include <memory>
 
@@ -33,6 +34,7 @@ class MainWindow : public QMainWindow {
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void createMenus();

@@ -81,6 +81,9 @@ void View::repaintNow() {
         update();
         return;
     }
+    // The message goes with the frame: set now, the overlay is painted and
+    // composed in the same paint as the picture, not in a later one.
+    overlay_->setText(QString::fromStdString(currentState().message()));
     const unsigned long paintedBefore = framesPainted_;
     repaint();
     if (framesPainted_ == paintedBefore && !paintingActive()) {
@@ -297,6 +300,7 @@ void View::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void View::dropEvent(QDropEvent* event) {
+    emit fileDropped();
     if (!acceptsInput())
         return;
     const QList<QUrl> urls = event->mimeData()->urls();
@@ -309,6 +313,9 @@ void View::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     const std::string path = QFile::encodeName(local).toStdString();
     drop_file_to_state(path);
+    // The keys that follow are for the mode the file went to (a mesh list
+    // enters Browsing mode again), not for whatever had the focus.
+    setFocus(Qt::OtherFocusReason);
     emit stateEventHandled();
 }
 

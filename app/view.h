@@ -42,6 +42,8 @@ class View : public QOpenGLWidget, public Tamb::ViewerWindow {
     void stateEventHandled();
     // After every frame the view drew (shown or not), for the frame probe.
     void frameDrawn();
+    // When a drop reaches the view, before it is handled, for the frame probe.
+    void fileDropped();
 
   protected:
     void initializeGL() override;

@@ -193,24 +193,24 @@ void BM_Step5ViewChangeSplit(benchmark::State& state) {
                                  "markers as 12x12 spheres", "clear only"};
     state.SetLabel(names[part]);
     int frames = 0;
-    for (auto _ : state) {
+    const auto drawPart = [&] {
         change_view(frames++);
         core.viewer.beginDraw();
         glPushAttrib(GL_ENABLE_BIT);
         glEnable(GL_LIGHTING);
         switch (part) {
         case 0:
-            draw_mesh_colored_with_edges(buffers, surface, 1.0, {0.0, 0.0, 0.0});
+            draw_mesh_colored_with_edges(core.viewer.modelView(), buffers, surface, 1.0, {0.0, 0.0, 0.0});
             break;
         case 1:
-            draw_constraint_markers(buffers, surface);
+            draw_constraint_markers(core.viewer.modelView(), buffers, surface);
             break;
         case 2:
-            draw_mesh_colored(buffers, surface, 1.0);
+            draw_mesh_colored(core.viewer.modelView(), buffers, surface, 1.0);
             break;
         case 3:
             glDisable(GL_LIGHTING);
-            draw_mesh_faces(buffers, surface);
+            draw_mesh_faces(core.viewer.modelView(), buffers, surface);
             break;
         case 4:
         case 5:
@@ -218,7 +218,7 @@ void BM_Step5ViewChangeSplit(benchmark::State& state) {
             if (part == 5)
                 glDisable(GL_LINE_SMOOTH);
             glColor3d(0.0, 0.0, 0.0);
-            draw_mesh_edges(buffers, surface);
+            draw_mesh_edges(core.viewer.modelView(), buffers, surface);
             break;
         case 6: {
             const MeshBuffers& b = buffers.markers(surface);
@@ -231,7 +231,12 @@ void BM_Step5ViewChangeSplit(benchmark::State& state) {
         }
         glPopAttrib();
         glFinish();
-    }
+    };
+    // The first frame builds the kept buffers: untimed, so that no repetition's
+    // iteration count is chosen from a frame that is not the one measured.
+    drawPart();
+    for (auto _ : state)
+        drawPart();
 }
 
 // Step 3's folded model of two layers of range(0) triangles together, 4 wedges.
@@ -333,14 +338,15 @@ void BM_Step3ViewChangeSplit(benchmark::State& state) {
         return;
     }
     int frames = 0;
-    for (auto _ : state) {
+    const auto drawPart = [&] {
         core.viewer.camera.eye[0] = frames++ % 2 == 0 ? 1.55 : 1.45;
         core.viewer.setCamera();
         core.viewer.beginDraw();
         glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_POLYGON_BIT | GL_SCISSOR_BIT);
         glLineWidth(1.0f);
         if (part == 0) {
-            draw_fold_shadow(buffers, core.modeler.layers, core.modeler.foldAngles.size(), &surface);
+            draw_fold_shadow(core.viewer.modelView(), buffers, core.modeler.layers, core.modeler.foldAngles.size(),
+                             &surface);
         } else if (part >= 3) {
             glDisable(GL_DEPTH_TEST);
             glDisable(GL_LIGHTING);
@@ -359,7 +365,7 @@ void BM_Step3ViewChangeSplit(benchmark::State& state) {
             for (const Layer& layer : core.modeler.layers) {
                 glPushMatrix();
                 for (std::size_t i = 0; i < core.modeler.foldAngles.size(); ++i) {
-                    draw_mesh_faces(buffers, layer.surface);
+                    draw_mesh_faces(Tamb::testing::currentModelView(), buffers, layer.surface);
                     glRotated(90.0, 0.0, 1.0, 0.0);
                 }
                 glPopMatrix();
@@ -369,17 +375,21 @@ void BM_Step3ViewChangeSplit(benchmark::State& state) {
             glEnable(GL_LIGHTING);
             glColor3d(1.0, 1.0, 1.0);
             if (part == 1) {
-                draw_mesh_shaded_with_edges(buffers, surface, {0.0, 0.0, 0.0});
+                draw_mesh_shaded_with_edges(core.viewer.modelView(), buffers, surface, {0.0, 0.0, 0.0});
             } else {
-                draw_mesh_shaded(buffers, surface);
+                draw_mesh_shaded(core.viewer.modelView(), buffers, surface);
                 glDisable(GL_LIGHTING);
                 glColor3d(0.0, 0.0, 0.0);
-                draw_mesh_edges(buffers, surface);
+                draw_mesh_edges(core.viewer.modelView(), buffers, surface);
             }
         }
         glPopAttrib();
         glFinish();
-    }
+    };
+    // Untimed first frame: it builds the kept buffers.
+    drawPart();
+    for (auto _ : state)
+        drawPart();
     if (program != 0)
         glDeleteProgram(program);
 }

@@ -230,9 +230,8 @@ void BM_Step4Frame(benchmark::State& state) {
     const std::size_t grains = frame_scenes::step4_scene(test_meshes::ring_sphere(36, 24, 0.9),
                                                          test_meshes::ring_sphere(8, 5, 0.03), 0.05);
     Core& core = Core::instance();
-    const std::size_t rebuilds = core.meshBuffers.rebuilds();
     int frame = 0;
-    for (auto _ : state) {
+    const auto drawFrame = [&] {
         core.viewer.camera.eye = {frame % 2 == 0 ? 0.05 : -0.05, 0.0, 3.0};
         core.viewer.setCamera();
         ++frame;
@@ -245,16 +244,22 @@ void BM_Step4Frame(benchmark::State& state) {
             glPushAttrib(GL_ENABLE_BIT);
             glDisable(GL_LIGHTING);
             glEnable(GL_CULL_FACE);
-            draw_meshes_shaded(core.meshBuffers, core.modeler.layers.front().grainInstances);
+            draw_meshes_shaded(core.viewer.modelView(), core.meshBuffers, core.modeler.layers.front().grainInstances);
             glPopAttrib();
             glFinish();
         } else
             frame_scenes::draw_frame();
-    }
+    };
+    // The first frame builds the kept buffers: untimed, so that no repetition's
+    // iteration count is chosen from a frame that is not the one measured.
+    drawFrame();
+    const std::size_t rebuilds = core.meshBuffers.rebuilds();
+    for (auto _ : state)
+        drawFrame();
     state.SetLabel(before ? "before" : lines ? "lines" : floor ? "floor" : "now");
     state.counters["grains"] = static_cast<double>(grains);
     state.counters["rebuilds per frame"] =
-        static_cast<double>(core.meshBuffers.rebuilds() - rebuilds) / std::max(frame, 1);
+        static_cast<double>(core.meshBuffers.rebuilds() - rebuilds) / std::max(frame - 1, 1);
     core.modeler.layers.clear();
 }
 BENCHMARK(BM_Step4Frame)

@@ -86,6 +86,10 @@ MeshListParse load_checked(std::string_view bytes, Parse parse, Scene& scene) {
     return MeshListParse::Read;
 }
 
+MeshListParse parse_lmv_bytes(std::string_view bytes, MeshListSink& sink) {
+    return parse_mesh_list_lmv(ByteReader(bytes), sink);
+}
+
 // The whole text in memory, handed to the parser a piece at a time.
 MeshListParse parse_xml_text(std::string_view text, MeshListSink& sink) {
     std::size_t at = 0;
@@ -163,9 +167,13 @@ bool load_mesh_list_xml(const std::string& path, Scene& scene) {
 }
 
 bool load_mesh_list_lmv(const std::string& path, Scene& scene) {
-    return load_file_reporting(path, [&](std::string_view bytes) {
-        return load_checked(bytes, &parse_mesh_list_lmv, scene) == MeshListParse::Read;
-    });
+    std::string bytes;
+    const FileBytes got = read_file_reporting(path, bytes);
+    if (got == FileBytes::NotOpened)
+        return false;
+    if (got == FileBytes::Read && load_checked(bytes, &parse_lmv_bytes, scene) == MeshListParse::Read)
+        return true;
+    return report_unreadable_file(path);
 }
 
 bool save_mesh_list_lmv(const std::string& path, const Scene& scene) {

@@ -221,7 +221,7 @@ void BM_PmvcCpuAgainstCard(benchmark::State& state) {
     const auto buildStart = std::chrono::steady_clock::now();
     const PmvcCpuScene rebuilt(run.scene, input.origin);
     const double buildSeconds = seconds_since(buildStart);
-    benchmark::DoNotOptimize(rebuilt.handle());
+    benchmark::DoNotOptimize(rebuilt.triangles());
     double loadBefore[3] = {0.0, 0.0, 0.0};
     getloadavg(loadBefore, 3);
     double cardWall = 0.0, cardCpu = 0.0, cpuWall = 0.0, cpuCpu = 0.0, difference = 0.0,

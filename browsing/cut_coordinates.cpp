@@ -6,8 +6,6 @@
 #include <cstddef>
 #include <numbers>
 
-#include "util/matrix.h"
-
 namespace {
 
 constexpr double TwoPi = 2.0 * std::numbers::pi;
@@ -21,10 +19,13 @@ double nearest_turn(double bound, double theta) {
     return d;
 }
 
+// Every fan triangle is measured from the eye, so that the weights keep their
+// digits wherever the model and its camera sit.
 Tamb::Vec2d freeform_uv(const Tamb::Vec3d& p, const CutParam& param) {
     const Tamb::Vec3d& e = param.view.eye();
     const std::vector<Tamb::Vec3d>& fan = param.fan;
     const std::size_t n = fan.size();
+    const Tamb::Vec3d fromEye = p - e;
     double best = DBL_MAX;
     Tamb::Vec2d result(0.0, 0.0);
     for (std::size_t i = 0; i + 1 < n; ++i) {
@@ -33,14 +34,15 @@ Tamb::Vec2d freeform_uv(const Tamb::Vec3d& p, const CutParam& param) {
             continue;
         if (i + 2 < n && w[1] < 0.0)
             continue;
-        if (std::abs(1.0 - w[0]) < EyeWeightLimit)
+        // 1 - w0, without the cancellation of 1 - w0 near the eye.
+        const double towardsFan = w[1] + w[2];
+        if (std::abs(towardsFan) < EyeWeightLimit)
             continue;
-        const Tamb::Vec3d q = w[0] * e + w[1] * fan[i] + w[2] * fan[i + 1];
-        const double d = Tamb::length(p - q);
+        const Tamb::Vec3d offPlane = w[1] * (fan[i] - e) + w[2] * (fan[i + 1] - e) - fromEye;
+        const double d = Tamb::length(offPlane);
         if (d <= best) {
-            result = Tamb::Vec2d((static_cast<double>(i) + w[2] / (1.0 - w[0])) /
-                                     static_cast<double>(n - 1),
-                                 w[0]);
+            result = Tamb::Vec2d(
+                (static_cast<double>(i) + w[2] / towardsFan) / static_cast<double>(n - 1), w[0]);
             best = d;
         }
     }
@@ -61,7 +63,8 @@ Tamb::Vec3d freeform_point(const Tamb::Vec2d& uv, const CutParam& param) {
     const auto b = static_cast<std::size_t>(clamped);
     const double f = a - clamped;
     const double v = uv[1];
-    return v * e + (1.0 - v) * (1.0 - f) * fan[b] + (1.0 - v) * f * fan[b + 1];
+    // From the eye, like the weights to_cut_uv finds.
+    return e + (1.0 - v) * ((1.0 - f) * (fan[b] - e) + f * (fan[b + 1] - e));
 }
 
 } // namespace
@@ -136,21 +139,20 @@ Tamb::Vec2d cut_direction(const Tamb::Vec3d& p, const Tamb::Vec2d& uv, const Tam
 
 Tamb::Vec3d fan_barycentric(const Tamb::Vec3d& a, const Tamb::Vec3d& b, const Tamb::Vec3d& c,
                             const Tamb::Vec3d& p, double s) {
-    const Tamb::Vec3d* corners[3] = {&a, &b, &c};
-    Tamb::Matrix4 m;
-    Tamb::Vec4d r;
-    for (std::size_t i = 0; i < 3; ++i) {
-        for (std::size_t j = 0; j < 3; ++j)
-            m(i, j) = Tamb::dot(*corners[i], *corners[j]);
-        m(i, 3) = 1.0;
-        m(3, i) = 1.0;
-        r[i] = Tamb::dot(*corners[i], p);
-    }
-    r[3] = s;
-    if (!m.invert())
+    // Measured from a: w0 a + w1 b + w2 c = s a + w1 (b - a) + w2 (c - a), so
+    // (w1, w2) are the coordinates of p - s a's projection in the edges from
+    // a. The normal equations of the absolute points (dot products of
+    // |a|^2 size) lose every digit of a small triangle far from the origin.
+    const Tamb::Vec3d ab = b - a;
+    const Tamb::Vec3d ac = c - a;
+    const Tamb::Vec3d r = p - s * a;
+    const Tamb::Vec3d normal = Tamb::cross(ab, ac);
+    const double squared = Tamb::dot(normal, normal);
+    if (!(squared > 0.0) || !std::isfinite(squared))
         return {0.0, 0.0, 0.0};
-    const Tamb::Vec4d w = m * r;
-    return {w[0], w[1], w[2]};
+    const double w1 = Tamb::dot(Tamb::cross(r, ac), normal) / squared;
+    const double w2 = Tamb::dot(Tamb::cross(ab, r), normal) / squared;
+    return {s - w1 - w2, w1, w2};
 }
 
 Tamb::Vec2d segment_barycentric(const Tamb::Vec2d& a, const Tamb::Vec2d& b, const Tamb::Vec2d& q,

@@ -28,7 +28,8 @@ Tamb::Vec2d cut_direction(const Tamb::Vec3d& p, const Tamb::Vec2d& uv, const Tam
 
 // Weights w (w0 + w1 + w2 = s) minimising |w0 a + w1 b + w2 c - p|: for s = 1
 // the affine coordinates of p's projection onto the plane of a, b, c.
-// (0, 0, 0) when a, b, c do not span a plane through the 4 x 4 system.
+// Measured from a, so that a small triangle far from the origin keeps its
+// precision. (0, 0, 0) when a, b, c span no plane (collinear or coincident).
 Tamb::Vec3d fan_barycentric(const Tamb::Vec3d& a, const Tamb::Vec3d& b, const Tamb::Vec3d& c,
                             const Tamb::Vec3d& p, double s);
 // Weights (w0 + w1 = s) of the point on the line through a and b nearest to

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <iostream>
-#include <set>
-#include <utility>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "browsing/cut_coordinates.h"
 #include "browsing/cut_crossing.h"
+#include "browsing/cut_face_parts.h"
 #include "browsing/cut_face_sides.h"
 #include "browsing/outline_merging.h"
 #include "browsing/pslg_triangulation.h"
@@ -18,26 +19,10 @@ namespace {
 
 // Sideways jitter of the wedge axis points, relative to the scene diagonal.
 constexpr double AxisJitter = 0.005;
-// Bound of the triangulation's output: every point costs an interior colour.
-constexpr long FacePointsPerOutlinePoint = 8;
 
 Tamb::Vec2d point_at(const std::vector<double>& xy, int i) {
     const auto k = static_cast<std::size_t>(i);
     return {xy[2 * k], xy[2 * k + 1]};
-}
-
-// New points allowed, so that the face holds at most FacePointsPerOutlinePoint
-// points per distinct outline point, the wedge's axis points included.
-long face_point_budget(const CutTriangulation& tri) {
-    std::set<std::pair<double, double>> outline, all;
-    for (std::size_t i = 0; 2 * i + 1 < tri.inPoints.size(); ++i) {
-        const std::pair<double, double> p(tri.inPoints[2 * i], tri.inPoints[2 * i + 1]);
-        all.insert(p);
-        if (i < static_cast<std::size_t>(tri.cutVertexCount))
-            outline.insert(p);
-    }
-    return std::max(0L, FacePointsPerOutlinePoint * static_cast<long>(outline.size()) -
-                            static_cast<long>(all.size()));
 }
 
 } // namespace
@@ -136,10 +121,14 @@ void collect_cut_segments(CutContext& cut, Scene& scene, const CutParam& param) 
 }
 
 int merge_outline_points(CutContext& cut, const Scene& scene) {
-    const double tolerance = outline_merge_tolerance(cut.tri, scene, cut.param);
-    const int merged = merge_close_outline_points(cut.tri, scene, tolerance);
+    const std::vector<double> tolerances = outline_merge_tolerances(cut.tri, scene, cut.param);
+    const int merged = merge_close_outline_points(cut.tri, scene, tolerances);
+    // Each surface merges within its own tolerance; the largest bounds them all.
+    double largest = 0.0;
+    for (const double t : tolerances)
+        largest = std::max(largest, t);
     if (merged > 0)
-        std::cout << "Cut face: " << merged << " outline points within " << tolerance
+        std::cout << "Cut face: " << merged << " outline points within " << largest
                   << " of another merged." << std::endl;
     return merged;
 }
@@ -153,8 +142,7 @@ bool triangulate_cut(CutContext& cut) {
     tri.outSegmentMarkers.clear();
     PslgTriangulation result;
     std::string error;
-    if (!triangulate_pslg(tri.inPoints, tri.inSegments, tri.inSegmentMarkers, result, error,
-                          {face_point_budget(tri)})) {
+    if (!triangulate_cut_parts(tri, result, error)) {
         std::cout << "Couldn't triangulate the cut face: " << error << std::endl;
         return false;
     }

@@ -38,15 +38,16 @@ void make_cut_vertices(Scene& scene, const CutParam& param);
 // was cut (50 draws).
 void collect_cut_segments(CutContext& cut, Scene& scene, const CutParam& param);
 
-// Merges the outline points closer together than the scene's merging
+// Merges the outline points closer together than their surface's merging
 // tolerance (browsing/outline_merging.h) in tri's input; prints a line with
 // the count when there were any. Returns the count.
 int merge_outline_points(CutContext& cut, const Scene& scene);
 
-// Triangulates tri's input into its output half, with at most 8 points per
-// distinct outline point (browsing/pslg_triangulation.h for what is given up
-// first), and prints one line with the counts and the minimum angle. On failure prints the reason, leaves the
-// output half empty and returns false.
+// Triangulates tri's input into its output half, part by part (browsing/
+// cut_face_parts.h), with at most 8 points per distinct outline point of a
+// part (browsing/pslg_triangulation.h for what is given up first), and
+// prints one line with the counts and the smallest minimum angle. On failure
+// prints the reason, leaves the output half empty and returns false.
 bool triangulate_cut(CutContext& cut);
 
 // Adds the new points (on a segment by interpolation along it, inside by

@@ -22,8 +22,17 @@ using Tamb::Vec3d;
 // outline segment.
 constexpr double ProbeOffset = 0.05;
 // The freeform cut's probe step (a central difference), relative to the
-// scene diagonal.
+// diagonal of the surface probed: its own size, whatever else the scene holds.
 constexpr double FreeformProbeStep = 1e-4;
+// The step of a surface without a size.
+constexpr double FallbackProbeStep = 1e-6;
+
+double probe_step(const Mesh0& mesh) {
+    const Vec3d extent = mesh.bbox.max - mesh.bbox.min;
+    const double diagonal = Tamb::length(extent);
+    return diagonal > 0.0 && std::isfinite(diagonal) ? FreeformProbeStep * diagonal
+                                                     : FallbackProbeStep;
+}
 
 // The input segment's direction in cut coordinates; (0, 0) when unknown.
 Vec2d input_direction(const CutTriangulation& tri, int marker) {
@@ -95,9 +104,6 @@ void compute_segment_normals(CutContext& cut, Scene& scene, const CutParam& para
         cutMesh.data(e).kind = 0;
 
     const int vertexCount = static_cast<int>(cutMesh.n_vertices());
-    const Vec3d extent = scene.box.max - scene.box.min;
-    const double diagonal = Tamb::length(extent);
-    const double probeStep = diagonal > 0.0 && std::isfinite(diagonal) ? FreeformProbeStep * diagonal : 1e-6;
     const std::size_t segments = std::min(tri.outSegments.size() / 2, tri.outSegmentMarkers.size());
     for (std::size_t k = 0; k < segments; ++k) {
         const int ia = tri.outSegments[2 * k];
@@ -124,7 +130,8 @@ void compute_segment_normals(CutContext& cut, Scene& scene, const CutParam& para
         if (source.face < 0 || source.face >= static_cast<int>(mesh.n_faces()))
             continue;
         orient_outline_edge(cutMesh, e, a, b, input_direction(tri, marker),
-                            face_normal(mesh, Mesh0::FaceHandle(source.face)), probeStep, param);
+                            face_normal(mesh, Mesh0::FaceHandle(source.face)), probe_step(mesh),
+                            param);
     }
 
     for (const auto f : cutMesh.faces()) {

@@ -1,6 +1,7 @@
 // ".cutinfo" files: the cut parameters with the camera, no header. The whole
 // file is read and checked before anything is taken, so a refused file
-// changes neither the parameters nor the view.
+// changes neither the parameters nor the view; its size must be the one its
+// stroke count gives before more than the count is read.
 
 #include <cmath>
 #include <cstdint>
@@ -39,11 +40,11 @@ bool has_view_frame(const Tamb::Camera& camera) {
 }
 
 // The whole body, checked before anything is taken.
-bool read_cut_body(std::string_view bytes, CutParam& param, Tamb::Camera& camera,
+bool read_cut_body(ByteReader reader, CutParam& param, Tamb::Camera& camera,
                    const Tamb::GLViewer& viewer) {
-    if (bytes.size() < FixedBytes)
+    const std::size_t bytes = reader.remaining();
+    if (bytes < FixedBytes)
         return false;
-    ByteReader reader(bytes);
     std::int32_t mode = 0;
     std::int32_t count = 0;
     reader.read_i32(mode);
@@ -51,8 +52,8 @@ bool read_cut_body(std::string_view bytes, CutParam& param, Tamb::Camera& camera
     // The size check comes before any allocation: a negative or huge count
     // cannot pass it.
     if (mode < 0 || mode >= CutParam::ModeCount || count < 0 ||
-        (bytes.size() - FixedBytes) / StrokePointBytes != static_cast<std::size_t>(count) ||
-        (bytes.size() - FixedBytes) % StrokePointBytes != 0)
+        (bytes - FixedBytes) / StrokePointBytes != static_cast<std::size_t>(count) ||
+        (bytes - FixedBytes) % StrokePointBytes != 0)
         return false;
     std::vector<Tamb::Vec2d> stroke;
     Tamb::Camera newCamera;
@@ -96,8 +97,8 @@ void CutParam::save(std::ostream& out, const Tamb::Camera& camera) const {
 }
 
 bool CutParam::load(std::istream& in, Tamb::Camera& camera, const Tamb::GLViewer& viewer) {
-    std::string bytes;
-    return read_stream_bytes(in, bytes) && read_cut_body(bytes, *this, camera, viewer);
+    StreamBytes bytes(in);
+    return bytes.ok() && read_cut_body(bytes.reader(), *this, camera, viewer);
 }
 
 bool save_cut_file(const std::string& path, const CutParam& param, const Tamb::Camera& camera) {
@@ -106,8 +107,10 @@ bool save_cut_file(const std::string& path, const CutParam& param, const Tamb::C
 
 bool load_cut_file(const std::string& path, CutParam& param, Tamb::GLViewer& viewer) {
     Tamb::Camera camera = viewer.camera;
+    // A file of size 0 may yield the body of an empty stroke.
     if (!load_file_reporting(
-            path, [&](std::string_view bytes) { return read_cut_body(bytes, param, camera, viewer); },
+            path, FixedBytes,
+            [&](ByteReader& bytes) { return read_cut_body(bytes, param, camera, viewer); },
             "Couldn't read cut file: "))
         return false;
     viewer.camera = camera;

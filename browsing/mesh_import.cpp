@@ -13,10 +13,11 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
-#include "modeling/byte_reader.h"
 #include "modeling/reported_file_io.h"
 #include "util/gl_viewer.h"
+#include "util/regular_file_reader.h"
 
 namespace {
 
@@ -57,15 +58,52 @@ std::string_view next_token(std::string_view& rest) {
     return token;
 }
 
+// The longest line handed to the library: it copies each line a few times
+// as it reads it, so one long line (a file without line ends) would cost it
+// several times the file. A face of 10^5 corners still fits.
+constexpr std::size_t MostLineBytes = std::size_t(1) << 20;
+
 // What an OBJ text holds before the mesh library reads it.
 struct ObjScan {
     // Lines whose first token is "v": each must become one vertex, or every
     // later face index would name another vertex.
     std::size_t vertexLines = 0;
+    std::size_t faceLines = 0;
     // Every face element is v, v/t, v//n or v/t/n: the library aborts the
     // process on some malformed ones (an element starting with '/').
     bool facesWellFormed = true;
+    // No NUL byte (no text holds one: a binary or sparse file does) and no
+    // line longer than MostLineBytes.
+    bool plainText = true;
+
+    bool operator==(const ObjScan&) const = default;
+
+    // Worth handing to the library: the import refuses a file without a face
+    // anyway, and a file of vertices alone would first cost the library many
+    // times its size.
+    bool readable() const { return facesWellFormed && plainText && faceLines > 0 && vertexLines > 0; }
 };
+
+enum class ObjLine { Other, Material };
+
+// One line, without its line end, into scan.
+ObjLine scan_line(std::string_view line, ObjScan& scan) {
+    if (line.size() > MostLineBytes || line.find('\0') != std::string_view::npos)
+        scan.plainText = false;
+    std::string_view rest = line;
+    const std::string_view keyword = next_token(rest);
+    if (keyword == "v") {
+        ++scan.vertexLines;
+    } else if (keyword == "mtllib" || keyword == "usemtl") {
+        return ObjLine::Material;
+    } else if (keyword == "f") {
+        ++scan.faceLines;
+        rest = rest.substr(0, rest.find('#'));
+        for (std::string_view token = next_token(rest); !token.empty(); token = next_token(rest))
+            scan.facesWellFormed = scan.facesWellFormed && obj_face_element(token);
+    }
+    return ObjLine::Other;
+}
 
 // Scans text and blanks its material lines (mtllib, usemtl) in place: the
 // piece's colours are fixed, so a material never reaches it, and the
@@ -77,21 +115,60 @@ ObjScan scan_obj(std::string& text) {
         std::size_t end = text.find('\n', begin);
         if (end == std::string::npos)
             end = text.size();
-        std::string_view rest(text.data() + begin, end - begin);
-        const std::string_view keyword = next_token(rest);
-        if (keyword == "v") {
-            ++scan.vertexLines;
-        } else if (keyword == "mtllib" || keyword == "usemtl") {
+        if (scan_line(std::string_view(text.data() + begin, end - begin), scan) == ObjLine::Material)
             std::fill(text.begin() + static_cast<std::ptrdiff_t>(begin),
                       text.begin() + static_cast<std::ptrdiff_t>(end), ' ');
-        } else if (keyword == "f") {
-            rest = rest.substr(0, rest.find('#'));
-            for (std::string_view token = next_token(rest); !token.empty(); token = next_token(rest))
-                scan.facesWellFormed = scan.facesWellFormed && obj_face_element(token);
-        }
         begin = end + 1;
     }
     return scan;
+}
+
+// The scan of scan_obj, made by pieces before the file is held whole: false,
+// as soon as it is seen, for what the library will not get (a NUL byte, a
+// line too long), or when reading fails.
+bool scan_obj_file(Tamb::RegularFileReader& file, ObjScan& scan) {
+    std::vector<char> piece(std::size_t(1) << 16);
+    // The unfinished line of the last piece, refused before it is held
+    // longer than the library gets.
+    std::vector<char> line;
+    const auto take = [&](std::string_view part) {
+        const std::size_t size = line.size() + part.size();
+        if (size > MostLineBytes)
+            return false;
+        if (size > line.capacity())
+            line.reserve(std::min(MostLineBytes, std::max(size, 2 * line.capacity())));
+        line.insert(line.end(), part.begin(), part.end());
+        return true;
+    };
+    const auto held = [&] { return std::string_view(line.data(), line.size()); };
+    for (;;) {
+        const std::ptrdiff_t got = file.read(piece.data(), piece.size());
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        const std::string_view bytes(piece.data(), static_cast<std::size_t>(got));
+        if (bytes.find('\0') != std::string_view::npos)
+            return false;
+        std::size_t begin = 0;
+        for (std::size_t end = bytes.find('\n'); end != std::string_view::npos;
+             begin = end + 1, end = bytes.find('\n', begin)) {
+            const std::string_view part = bytes.substr(begin, end - begin);
+            if (line.empty()) {
+                scan_line(part, scan);
+                continue;
+            }
+            if (!take(part))
+                return false;
+            scan_line(held(), scan);
+            line.clear();
+        }
+        if (!take(bytes.substr(begin)))
+            return false;
+    }
+    if (!line.empty())
+        scan_line(held(), scan);
+    return scan.plainText;
 }
 
 bool is_obj(const std::string& path) {
@@ -111,13 +188,22 @@ bool finite_points(const Mesh3& mesh) {
 }
 
 // An OBJ file read from its checked text, never from the path: only the file
-// itself is opened, and only when it is a regular file.
+// itself is opened, and only when it is a regular file. It is scanned by
+// pieces first, so what the library will not get is refused before the file
+// is held, and only then read whole, in one allocation of its size.
 bool read_obj(const std::string& path, Mesh3& mesh) {
-    std::string text;
-    if (read_file_bytes(path, text) != FileBytes::Read)
+    // An empty OBJ file holds nothing: a file of size 0 may yield no byte.
+    Tamb::RegularFileReader file(path);
+    if (!file.is_open())
         return false;
-    const ObjScan scan = scan_obj(text);
-    if (!scan.facesWellFormed)
+    ObjScan first;
+    if (file.failed() || !scan_obj_file(file, first) || !first.readable())
+        return report_unreadable_file(path);
+    std::string text(static_cast<std::size_t>(file.size()), '\0');
+    if (file.read_at(0, text.data(), text.size()) != static_cast<std::ptrdiff_t>(text.size()))
+        return report_unreadable_file(path);
+    // The same text as scanned (the file did not change in between).
+    if (!(scan_obj(text) == first))
         return report_unreadable_file(path);
     std::istringstream in(std::move(text));
     OpenMesh::IO::Options options;
@@ -125,7 +211,7 @@ bool read_obj(const std::string& path, Mesh3& mesh) {
         return false;
     // The library skips a vertex line it cannot parse ("v nan 0 0", "v 1 2",
     // a coordinate beyond a float) without a word.
-    return mesh.n_vertices() == scan.vertexLines || report_unreadable_file(path);
+    return mesh.n_vertices() == first.vertexLines || report_unreadable_file(path);
 }
 
 } // namespace

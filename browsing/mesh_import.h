@@ -23,8 +23,12 @@ class GLViewer;
 // file) when a face line holds an element other than v, v/t, v//n or v/t/n of
 // optionally negative integers (the library's OBJ reader aborts on some of
 // those) or a vertex line is one the reader cannot parse (it would skip it and
-// shift every later index). An OBJ file is handed to the reader as text
-// without its material lines: the piece's colours are fixed, and the reader
-// would open the named material file itself. Its numbers read the same in
-// every locale.
+// shift every later index). An OBJ file is scanned by pieces before it is
+// held whole or handed to the reader, and refused with that line as soon as
+// a NUL byte (no text has one: a binary or sparse file does) or a line of more
+// than 1 MiB is seen (the reader copies every line a few times), when it has
+// no vertex or no face line, or when it cannot be read (it reports size 0 and
+// yields bytes, or grows); it is handed to the reader as text without its
+// material lines: the piece's colours are fixed, and the reader would open
+// the named material file itself. Its numbers read the same in every locale.
 bool import_mesh_as_piece(const std::string& path, Piece& piece, Tamb::GLViewer* view = nullptr);

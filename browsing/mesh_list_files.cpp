@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <iostream>
 #include <ostream>
 #include <string_view>
 #include <utility>
@@ -15,6 +16,10 @@
 #include "util/regular_file_reader.h"
 
 namespace {
+
+// The writers' forms of an empty scene: what a file of size 0 may yield.
+constexpr std::size_t EmptyXmlBytes = sizeof("<?xml version=\"1.0\" ?>\n<mesh_list size=\"0\" />\n") - 1;
+constexpr std::size_t EmptyLmvBytes = 4;
 
 // A mesh of the file that will become a surface: its place among all the
 // file's meshes and its counts, so that the surface is allocated once.
@@ -181,30 +186,21 @@ bool save_mesh_list_lmv(const std::string& path, const Scene& scene) {
 
 bool load_mesh_list_xml(const std::string& path, Scene& scene) {
     // Read twice by pieces, never held whole: once to check, once to build.
-    Tamb::RegularFileReader file(path);
-    if (!file.is_open())
+    Tamb::RegularFileReader file(path, EmptyXmlBytes);
+    if (!file.is_open()) {
+        std::cout << "Couldn't open file: " << path << std::endl;
         return false;
+    }
     const MeshListBytes bytes = [&](char* to, std::size_t room) { return file.read(to, room); };
     const MeshListPass parse = [&](MeshListSink& sink) {
         return file.rewind() ? parse_mesh_list_xml(bytes, sink) : MeshListParse::Unreadable;
     };
-    switch (load_checked(parse, scene)) {
-    case MeshListParse::Read:
-        return true;
-    case MeshListParse::NotXml:
-    case MeshListParse::Unreadable:
-        return false;
-    case MeshListParse::Damaged:
-        break;
-    }
-    return report_unreadable_file(path);
+    return load_checked(parse, scene) == MeshListParse::Read || report_unreadable_file(path);
 }
 
 bool load_mesh_list_lmv(const std::string& path, Scene& scene) {
-    return load_file_reporting(path, [&](std::string_view bytes) {
-        const MeshListPass parse = [&](MeshListSink& sink) {
-            return parse_mesh_list_lmv(bytes, sink);
-        };
+    return load_file_reporting(path, EmptyLmvBytes, [&](ByteReader& bytes) {
+        const MeshListPass parse = [&](MeshListSink& sink) { return parse_mesh_list_lmv(bytes, sink); };
         return load_checked(parse, scene) == MeshListParse::Read;
     });
 }

@@ -19,18 +19,23 @@
 //
 // Writers replace the file atomically (a failure leaves an old file as it
 // was) and print it as they walk the Scene, holding no copy of it.
-// Readers take only a regular file (a FIFO would block, a device never end),
-// check all of it before they make anything (browsing/mesh_list_readers.h
-// says what is damaged), then read it again and make a new surface (show
+// Readers take only a regular file (a FIFO would block, a device never end)
+// and no more of it than the size it reported at open (a file of size 0,
+// such as one made as it is read, may yield the writer's form of an empty
+// scene and no more), check all of it before they make anything
+// (browsing/mesh_list_readers.h says what is damaged), then read it again and
+// make a new surface (show
 // NONE, invisible, face and vertex normals computed), allocated at its final
 // size, of every mesh that ends with a face, and replace scene.surfaces,
 // clearing the scene's renderer. A mesh without faces makes no surface: it
 // holds nothing to show or cut, and thousands of them in a small file would
-// each cost a whole Surface. A damaged file prints "Couldn't read file: " and
-// the path and leaves the Scene as it was; it costs no memory beyond its own
-// bytes (the XML form is read by pieces, so not even those). A face the mesh
-// library refuses (a non-manifold one) is reported by the library and left
-// out.
+// each cost a whole Surface. Both read by pieces, so a refused file costs
+// next to no memory, and a count that cannot fit the file's size is refused
+// before the rest is read. A file that cannot be opened prints "Couldn't open
+// file: " and the path, one that opened but is damaged or cannot be read
+// "Couldn't read file: " and the path; either leaves the Scene as it was. A
+// face the mesh library refuses (a non-manifold one) is reported by the
+// library and left out.
 
 #include <string>
 

@@ -1,4 +1,5 @@
-// The LMV mesh list: little-endian fields read in place from the file's bytes.
+// The LMV mesh list: little-endian fields read as the parse goes, each count
+// checked against the bytes left before what it counts is read.
 
 #include <array>
 #include <cmath>
@@ -10,37 +11,28 @@
 
 namespace {
 
+// The LMV fields over a ByteReader: a flag byte is set when not 0, floats
+// must be finite.
 class LmvFields {
   public:
-    explicit LmvFields(std::string_view bytes) : bytes_(bytes) {}
+    explicit LmvFields(ByteReader in) : in_(in) {}
 
-    bool at_end() const { return offset_ == bytes_.size(); }
+    bool at_end() const { return in_.at_end(); }
 
     bool flag(bool& value) {
-        if (remaining() < 1)
+        std::uint8_t byte = 0;
+        if (!in_.read_u8(byte))
             return false;
-        value = bytes_[offset_++] != 0;
+        value = byte != 0;
         return true;
     }
-    bool i32(std::int32_t& value) {
-        std::uint32_t bits = 0;
-        if (!u32(bits))
-            return false;
-        value = static_cast<std::int32_t>(bits);
-        return true;
-    }
+    bool i32(std::int32_t& value) { return in_.read_i32(value); }
     // A count of records of recordBytes each that fit in the bytes left.
-    bool count(std::size_t& n, std::size_t recordBytes) {
-        std::int32_t value = 0;
-        if (!i32(value) || value < 0 || static_cast<std::size_t>(value) > remaining() / recordBytes)
-            return false;
-        n = static_cast<std::size_t>(value);
-        return true;
-    }
+    bool count(std::size_t& n, std::size_t recordBytes) { return in_.read_count(n, recordBytes); }
     // A finite float, widened.
     bool f32(double& value) {
         std::uint32_t bits = 0;
-        if (!u32(bits))
+        if (!in_.read_u32(bits))
             return false;
         float f = 0.0f;
         std::memcpy(&f, &bits, sizeof f);
@@ -52,19 +44,7 @@ class LmvFields {
     bool vec3(Tamb::Vec3d& v) { return f32(v[0]) && f32(v[1]) && f32(v[2]); }
 
   private:
-    std::size_t remaining() const { return bytes_.size() - offset_; }
-    bool u32(std::uint32_t& bits) {
-        if (remaining() < 4)
-            return false;
-        bits = 0;
-        for (std::size_t k = 4; k-- > 0;)
-            bits = (bits << 8) | static_cast<unsigned char>(bytes_[offset_ + k]);
-        offset_ += 4;
-        return true;
-    }
-
-    std::string_view bytes_;
-    std::size_t offset_ = 0;
+    ByteReader in_;
 };
 
 bool read_mesh(LmvFields& in, MeshListSink& sink) {
@@ -105,7 +85,7 @@ bool read_mesh(LmvFields& in, MeshListSink& sink) {
 
 } // namespace
 
-MeshListParse parse_mesh_list_lmv(std::string_view bytes, MeshListSink& sink) {
+MeshListParse parse_mesh_list_lmv(ByteReader bytes, MeshListSink& sink) {
     LmvFields in(bytes);
     // The smallest mesh: three flag bytes and two zero counts.
     std::size_t count = 0;

@@ -2,16 +2,17 @@
 // The two mesh-list parsers (layouts in browsing/mesh_list_files.h), apart
 // from what is made of their contents: each hands the meshes of a whole file,
 // in file order, to a sink and refuses a damaged file. They allocate nothing
-// that grows with the file, so a caller can check a file with a sink that
-// keeps nothing and only then build from it; a refusal then costs no more
-// than the file's bytes (the XML parser reads by pieces and holds only a
-// piece). A refusal can come after some meshes were handed on.
+// that grows with the file, and read it by pieces, holding only a piece, so
+// a caller can check a file with a sink that keeps nothing and only then
+// build from it; a refusal then costs next to no memory. A refusal can come
+// after some meshes were handed on.
 
 #include <array>
 #include <cstddef>
 #include <functional>
 #include <string_view>
 
+#include "modeling/byte_reader.h"
 #include "util/vector.h"
 
 struct MeshListFlags {
@@ -54,17 +55,24 @@ enum class MeshListParse {
 // how many came, 0 at the end, -1 when reading failed.
 using MeshListBytes = std::function<std::ptrdiff_t(char* to, std::size_t room)>;
 
-// The XML form, read as a stream (expat). Damaged: a root other than
-// mesh_list, elements nested deeper than mesh_list > mesh > vertex_list or
-// face_list > vertex or face, a document type declaration (it could declare
-// entities), a mesh without vertex_list or face_list, a missing vid, an
-// attribute that is not a number (doubles finite, ints within int), a vertex
-// index outside its mesh or repeated within a face. Missing vertex
-// attributes keep MeshListVertex's defaults, missing flags are 0, sizes are
-// not read. Text and comments are ignored.
+// The XML form, read as a stream (expat) in time linear in its bytes,
+// whatever they hold. Damaged: a root other than mesh_list, elements nested
+// deeper than mesh_list > mesh > vertex_list or face_list > vertex or face, a
+// document type declaration (it could declare entities), a mesh without
+// vertex_list or face_list, a missing vid, an attribute that is not a number
+// (doubles finite, ints within int), a vertex index outside its mesh or
+// repeated within a face; an attribute the writer does not give that element
+// (size of mesh_list, vertex_list and face_list; is_two_sided, is_hole and
+// has_blur of a mesh; x, y, z, the colours its mesh's flags call for and
+// blur_value when it has blur of a vertex; vid0 to vid2 of a face; none of an
+// element passed over), and what the screen refuses
+// (browsing/mesh_list_xml_screen.h). Missing vertex attributes keep
+// MeshListVertex's defaults, missing flags are 0, sizes are not read. Text
+// and comments are ignored.
 MeshListParse parse_mesh_list_xml(const MeshListBytes& read, MeshListSink& sink);
 
-// The LMV form: Damaged when a count is negative or beyond the bytes left, a
-// value is not finite, an index is outside its mesh or repeated within a
-// face, or bytes are left after the last mesh. A non-zero flag byte is set.
-MeshListParse parse_mesh_list_lmv(std::string_view bytes, MeshListSink& sink);
+// The LMV form, from the reader's position to its end: Damaged when a count
+// is negative or beyond the bytes left, a value is not finite, an index is
+// outside its mesh or repeated within a face, or bytes are left after the
+// last mesh. A non-zero flag byte is set.
+MeshListParse parse_mesh_list_lmv(ByteReader bytes, MeshListSink& sink);

@@ -1,15 +1,22 @@
 // The XML mesh list read as a stream of tags: expat keeps no tree, recurses
 // not with the nesting, and the depth is refused as soon as it passes the
-// format's four levels, so time and memory stay linear in the file.
+// format's four levels. The bytes reach expat through the screen
+// (browsing/mesh_list_xml_screen.h), which keeps every token it gets short,
+// and an element carrying an attribute its kind does not have is refused at
+// its tag, so time and memory stay linear in the file, whatever it holds.
 
 #include <expat.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
+#include <new>
+#include <vector>
 
 #include "browsing/mesh_list_readers.h"
+#include "browsing/mesh_list_xml_screen.h"
 #include "util/text_numbers.h"
 
 namespace {
@@ -17,7 +24,7 @@ namespace {
 // mesh_list > mesh > vertex_list / face_list > vertex / face.
 constexpr int MaxDepth = 4;
 // Read and parsed a piece at a time: the file is never held whole.
-constexpr std::size_t Piece = std::size_t{1} << 18;
+constexpr std::size_t Piece = std::size_t{1} << 17;
 
 enum class Role { Document, MeshList, Mesh, VertexList, FaceList, Element, Ignored };
 
@@ -27,6 +34,51 @@ const char* attribute(const XML_Char** attributes, const char* name) {
             return a[1];
     return nullptr;
 }
+
+bool one_of(const char* name, std::initializer_list<const char*> names) {
+    return std::any_of(names.begin(), names.end(), [&](const char* n) { return std::strcmp(name, n) == 0; });
+}
+
+// Every attribute is one that the element's kind has (expat refuses a
+// repeated one): the writer's elements carry a fixed few.
+template <class Known> bool only_known(const XML_Char** attributes, Known known) {
+    for (const XML_Char** a = attributes; *a; a += 2)
+        if (!known(a[0]))
+            return false;
+    return true;
+}
+
+// Expat's memory is taken from the program's allocator, as the rest of the
+// reader's is, so that it counts where the reader's memory is measured.
+// Each block carries its size in front, for realloc.
+constexpr std::size_t BlockHeader = alignof(std::max_align_t);
+
+void* xml_malloc(std::size_t n) {
+    void* block = ::operator new(n + BlockHeader, std::nothrow);
+    if (!block)
+        return nullptr;
+    *static_cast<std::size_t*>(block) = n;
+    return static_cast<char*>(block) + BlockHeader;
+}
+
+void xml_free(void* p) {
+    if (p)
+        ::operator delete(static_cast<char*>(p) - BlockHeader);
+}
+
+void* xml_realloc(void* p, std::size_t n) {
+    if (!p)
+        return xml_malloc(n);
+    void* moved = xml_malloc(n);
+    if (!moved)
+        return nullptr;
+    const std::size_t old = *reinterpret_cast<std::size_t*>(static_cast<char*>(p) - BlockHeader);
+    std::memcpy(moved, p, std::min(old, n));
+    xml_free(p);
+    return moved;
+}
+
+const XML_Memory_Handling_Suite ProgramMemory = {&xml_malloc, &xml_realloc, &xml_free};
 
 // A missing attribute keeps value.
 bool optional_double(const XML_Char** attributes, const char* name, double& value) {
@@ -48,24 +100,31 @@ class XmlMeshListReader {
     explicit XmlMeshListReader(MeshListSink& sink) : sink_(sink) {}
 
     MeshListParse parse(const MeshListBytes& read) {
-        const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate(nullptr),
-                                                                                  &XML_ParserFree);
+        const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
+            XML_ParserCreate_MM(nullptr, &ProgramMemory, nullptr), &XML_ParserFree);
         if (!parser)
             return MeshListParse::NotXml;
         parser_ = parser.get();
         XML_SetUserData(parser_, this);
         XML_SetElementHandler(parser_, &XmlMeshListReader::on_start, &XmlMeshListReader::on_end);
         XML_SetStartDoctypeDeclHandler(parser_, &XmlMeshListReader::on_doctype);
+        std::vector<char> piece(Piece);
+        MeshListXmlScreen screen;
         for (;;) {
-            // Read straight into the parser's own buffer: no copy of the piece.
-            void* buffer = XML_GetBuffer(parser_, static_cast<int>(Piece));
-            if (!buffer)
-                return MeshListParse::NotXml;
-            const std::ptrdiff_t got = read(static_cast<char*>(buffer), Piece);
+            const std::ptrdiff_t got = read(piece.data(), Piece);
             if (got < 0 || static_cast<std::size_t>(got) > Piece)
                 return MeshListParse::Unreadable;
             const bool last = got == 0;
-            if (XML_ParseBuffer(parser_, static_cast<int>(got), last) != XML_STATUS_OK)
+            // Screened straight into the parser's own buffer.
+            const std::size_t room = MeshListXmlScreen::most_out(static_cast<std::size_t>(got));
+            void* buffer = XML_GetBuffer(parser_, static_cast<int>(room));
+            if (!buffer)
+                return MeshListParse::NotXml;
+            const std::ptrdiff_t screened =
+                screen.pass(piece.data(), static_cast<std::size_t>(got), static_cast<char*>(buffer));
+            if (screened < 0)
+                return MeshListParse::Damaged;
+            if (XML_ParseBuffer(parser_, static_cast<int>(screened), last) != XML_STATUS_OK)
                 return damaged_ ? MeshListParse::Damaged : MeshListParse::NotXml;
             if (last)
                 return MeshListParse::Read;
@@ -98,7 +157,7 @@ class XmlMeshListReader {
         switch (parent) {
         case Role::Document:
             role = Role::MeshList;
-            ok = std::strcmp(name, "mesh_list") == 0;
+            ok = std::strcmp(name, "mesh_list") == 0 && sized(attributes);
             break;
         case Role::MeshList:
             // The first mesh, then every following sibling whatever its name.
@@ -112,9 +171,11 @@ class XmlMeshListReader {
             if (!hasVertexList_ && std::strcmp(name, "vertex_list") == 0) {
                 hasVertexList_ = true;
                 role = Role::VertexList;
+                ok = sized(attributes);
             } else if (!hasFaceList_ && std::strcmp(name, "face_list") == 0) {
                 hasFaceList_ = true;
                 role = Role::FaceList;
+                ok = sized(attributes);
             }
             break;
         case Role::VertexList:
@@ -135,6 +196,10 @@ class XmlMeshListReader {
         case Role::Ignored:
             break;
         }
+        // An element the reader passes over is none the writer makes: it
+        // may be there, but carries nothing.
+        if (role == Role::Ignored && *attributes)
+            ok = false;
         if (!ok)
             return refuse();
         roles_[static_cast<std::size_t>(++depth_)] = role;
@@ -151,7 +216,14 @@ class XmlMeshListReader {
         --depth_;
     }
 
+    static bool sized(const XML_Char** attributes) {
+        return only_known(attributes, [](const char* n) { return std::strcmp(n, "size") == 0; });
+    }
+
     bool begin_mesh(const XML_Char** attributes) {
+        if (!only_known(attributes,
+                        [](const char* n) { return one_of(n, {"is_two_sided", "is_hole", "has_blur"}); }))
+            return false;
         if (!optional_flag(attributes, "is_two_sided", flags_.isTwoSided) ||
             !optional_flag(attributes, "is_hole", flags_.isHole) ||
             !optional_flag(attributes, "has_blur", flags_.hasBlur))
@@ -163,7 +235,17 @@ class XmlMeshListReader {
         return true;
     }
 
+    // The names the writer gives a vertex of the mesh being read.
+    bool vertex_attribute(const char* n) const {
+        if (one_of(n, {"x", "y", "z"}) || (flags_.hasBlur && std::strcmp(n, "blur_value") == 0))
+            return true;
+        return flags_.isTwoSided ? one_of(n, {"front_r", "front_g", "front_b", "back_r", "back_g", "back_b"})
+                                 : one_of(n, {"r", "g", "b"});
+    }
+
     bool vertex(const XML_Char** a) {
+        if (!only_known(a, [this](const char* n) { return vertex_attribute(n); }))
+            return false;
         MeshListVertex v;
         bool ok = optional_double(a, "x", v.point[0]) && optional_double(a, "y", v.point[1]) &&
                   optional_double(a, "z", v.point[2]);
@@ -186,6 +268,8 @@ class XmlMeshListReader {
     }
 
     bool face(const XML_Char** a) {
+        if (!only_known(a, [](const char* n) { return one_of(n, {"vid0", "vid1", "vid2"}); }))
+            return false;
         std::array<int, 3> f{};
         const char* names[3] = {"vid0", "vid1", "vid2"};
         for (std::size_t k = 0; k < 3; ++k) {

@@ -140,11 +140,12 @@ void write_noise_block(ByteWriter& out, const NoiseVolume& volume) {
 
 bool NoiseVolume::load(const std::string& path, Tamb::GLViewer* view) {
     NoiseVolume read;
-    const bool loaded = load_file_reporting(path, [&](std::string_view bytes) {
+    // A file of size 0 may yield the block of an empty volume, its edge alone.
+    const bool loaded = load_file_reporting(path, 4, [&](ByteReader& bytes) {
         // The file is exactly one block: bytes left over mean it is damaged
         // (an edge lowered would read shifted texels).
-        ByteReader probe(bytes);
-        ByteReader reader(bytes);
+        ByteReader probe = bytes;
+        ByteReader reader = bytes;
         const bool ok = check_noise_block(probe) && probe.at_end() && read_noise_block(reader, read);
         make_current(view);
         return ok && gl_supports(read.N);

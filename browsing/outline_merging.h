@@ -14,23 +14,33 @@
 // surfaces' cut points, unmoved, so the cut face and the clipped surfaces
 // still meet, the face's border within the tolerance of theirs.
 
+#include <vector>
+
 class Scene;
 struct CutParam;
 struct CutTriangulation;
 
-// The merging distance in cut coordinates: a fixed fraction of the scene's
-// box diagonal for the slabs and the wedge, of the diagonal of the outline
-// points' box in cut coordinates for the freeform cut; 0 for an empty box.
-double outline_merge_tolerance(const CutTriangulation& tri, const Scene& scene, const CutParam& param);
+// Per Surface of the scene, the merging distance in cut coordinates of its
+// outline points: a fixed fraction of the surface's own size, so that what
+// else the scene holds (a part far away) changes nothing of its cut face.
+// The size is the diagonal of the surface's box for the slabs and the wedge,
+// whose coordinates are lengths, and of the box of the surface's outline
+// points in cut coordinates for the freeform cut, whose coordinates run from
+// 0 to 1 along the stroke and towards the eye; 0 for an empty box.
+std::vector<double> outline_merge_tolerances(const CutTriangulation& tri, const Scene& scene,
+                                             const CutParam& param);
 
 // Works on tri's input half as collect_cut_segments leaves it, against the
-// Scene's cutMesh it came from (its first cutVertexCount vertices): every
-// merged point takes the coordinates of the point it joins (so the
-// triangulation sees one point there and the merged one is used by no face),
-// every segment end is renamed to the point kept, a segment whose two ends
-// became one is dropped, and segments between the same two points cancel in
-// pairs (a loop narrower than the tolerance collapses to a line that would
-// otherwise dangle inside the face; two pieces of outline closer than the
-// tolerance are joined there), an odd one out keeping its first; segmentSources follow the segments, and the markers are renumbered
-// 1, 2, ... Returns the number of points merged.
-int merge_close_outline_points(CutTriangulation& tri, const Scene& scene, double tolerance);
+// Scene's cutMesh it came from (its first cutVertexCount vertices), with one
+// tolerance per surface (a missing, zero or non-finite one merges nothing of
+// that surface): every merged point takes the coordinates of the point it
+// joins (so the triangulation sees one point there and the merged one is
+// used by no face), every segment end is renamed to the point kept, a
+// segment whose two ends became one is dropped, and segments between the
+// same two points cancel in pairs (a loop of a surface narrower than its
+// tolerance collapses to a line that would otherwise dangle inside the
+// face; two pieces of its outline closer than that are joined there), an odd
+// one out keeping its first; segmentSources follow the segments, and the
+// markers are renumbered 1, 2, ... Returns the number of points merged.
+int merge_close_outline_points(CutTriangulation& tri, const Scene& scene,
+                               const std::vector<double>& tolerances);

@@ -38,6 +38,18 @@ bool takes_face(const Scene& scene, const Mesh2& cutFace, Mesh2::FaceHandle fh) 
 
 } // namespace
 
+bool piece_is_empty(const Piece& piece) {
+    if (piece.cutFace.n_faces() > 0)
+        return false;
+    for (const Mesh3& surface : piece.surfaces)
+        if (surface.n_faces() > 0)
+            return false;
+    for (const Tamb::Polyline3d& outline : piece.outlines)
+        if (!outline.points.empty())
+            return false;
+    return true;
+}
+
 Piece Scene::make_piece() const {
     Piece piece;
     Mesh2& face = piece.cutFace;

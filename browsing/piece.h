@@ -25,3 +25,8 @@ struct Piece {
     NoiseVolume noise;
     Placement placement;
 };
+
+// Nothing of the piece would be drawn: no face in its cut face or in any
+// surface, and no outline point (Salad mode draws the outlines as strokes).
+// Such a piece is what a cut that removed everything makes.
+bool piece_is_empty(const Piece& piece);

@@ -287,10 +287,10 @@ bool save_piece(const std::string& path, const Piece& piece) {
 
 bool load_piece(const std::string& path, Piece& piece, Tamb::GLViewer* view) {
     Piece read;
-    const bool loaded = load_file_reporting(path, [&](std::string_view bytes) {
+    const bool loaded = load_file_reporting(path, MinPieceBodyBytes, [&](ByteReader& bytes) {
         // The file is exactly one body: bytes left over mean it is damaged.
-        ByteReader probe(bytes);
-        ByteReader in(bytes);
+        ByteReader probe = bytes;
+        ByteReader in = bytes;
         const bool ok = check_piece_body(probe) && probe.at_end() && parse_piece(in, read);
         if (view)
             view->makeCurrent();

@@ -27,12 +27,17 @@
 // (".scene" files hold bodies back to back); a ".piece" file is exactly one
 // body.
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 
 #include "browsing/piece.h"
 
 class ByteReader;
+
+// The fewest bytes a ".piece" body can take: both cut-face counts, the
+// surface, outline and noise counts (all 0) and the 288 placement bytes.
+inline constexpr std::size_t MinPieceBodyBytes = 8 + 4 + 4 + 4 + 288;
 
 namespace Tamb {
 class GLViewer;

@@ -26,6 +26,9 @@ struct Placement {
     // transform_point(rotation, v) = R v: no scale, no translation, not
     // renormalised (normals of placed meshes).
     Tamb::Vec3d rotate_vector(const Tamb::Vec3d& v) const;
+    // The drawing's transform as one matrix: translate(translation) *
+    // scale * transpose(glRotation), what the three GL calls above compose.
+    Tamb::Matrix4 matrix() const;
 
     friend bool operator==(const Placement&, const Placement&) = default;
 };

@@ -46,21 +46,61 @@ void attachDepth(GLuint id) {
                               id, 0);
 }
 
-// One quad over (0, 0) - (w, h) whose texture coordinates are its positions:
-// rectangle textures are addressed in pixels.
-void drawQuad(int w, int h) {
-    const float x = static_cast<float>(w);
-    const float y = static_cast<float>(h);
+// One quad over (x0, y0) - (x1, y1) whose texture coordinates are its
+// positions: rectangle textures are addressed in pixels.
+void drawQuad(int x0, int y0, int x1, int y1) {
+    const float l = static_cast<float>(x0);
+    const float b = static_cast<float>(y0);
+    const float r = static_cast<float>(x1);
+    const float t = static_cast<float>(y1);
     glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(0.0f, 0.0f);
-    glTexCoord2f(x, 0.0f);
-    glVertex2f(x, 0.0f);
-    glTexCoord2f(x, y);
-    glVertex2f(x, y);
-    glTexCoord2f(0.0f, y);
-    glVertex2f(0.0f, y);
+    glTexCoord2f(l, b);
+    glVertex2f(l, b);
+    glTexCoord2f(r, b);
+    glVertex2f(r, b);
+    glTexCoord2f(r, t);
+    glVertex2f(r, t);
+    glTexCoord2f(l, t);
+    glVertex2f(l, t);
     glEnd();
+}
+
+void drawQuad(int w, int h) {
+    drawQuad(0, 0, w, h);
+}
+
+// The prepare pass over the batch's used area, each point's six faces with
+// the near plane they were rendered with (the u_zNear uniform at location):
+// one quad when the batch shares one, else one per run of points of a row
+// that share one; the area no point uses with the scene's.
+void prepareWithNears(const PmvcBatchGeometry& g, int N, int count, const double* nears,
+                      double sceneNear, GLint location) {
+    auto quad = [&](int x0, int y0, int x1, int y1, double zNear) {
+        glUniform1fARB(location, static_cast<float>(zNear));
+        drawQuad(x0, y0, x1, y1);
+    };
+    if (count == 0 || std::all_of(nears, nears + count, [&](double z) { return z == nears[0]; })) {
+        quad(0, 0, g.W0, g.H0, count == 0 ? sceneNear : nears[0]);
+        return;
+    }
+    const int block = 6 * N;
+    for (int r = 0; r < g.R; ++r) {
+        const int first = r * g.P;
+        if (first >= count) {
+            quad(0, N * r, g.W0, g.H0, sceneNear);
+            return;
+        }
+        const int used = std::min(g.P, count - first);
+        int start = 0;
+        for (int c = 1; c <= used; ++c) {
+            if (c < used && nears[first + c] == nears[first + start])
+                continue;
+            quad(block * start, N * r, block * c, N * (r + 1), nears[first + start]);
+            start = c;
+        }
+        if (used < g.P)
+            quad(block * used, N * r, g.W0, N * (r + 1), sceneNear);
+    }
 }
 
 bool linkFragmentProgram(Tamb::ProgramObject& program, const char* file) {
@@ -141,6 +181,7 @@ Pmvc::~Pmvc() = default;
 
 void Pmvc::gl_init(Tamb::GLViewer* view) {
     view_ = view;
+    setUp_ = true;
     usable_ = false;
     // Workers of an earlier context share nothing with the new one.
     pool_.reset();
@@ -248,6 +289,7 @@ void Pmvc::release_targets() {
 }
 
 void Pmvc::gl_deinit() {
+    setUp_ = false;
     usable_ = false;
     pool_.reset();
     release_targets();
@@ -294,6 +336,10 @@ std::vector<Vec3d> Pmvc::compute(const PmvcScene& scene, const std::vector<Vec3d
     };
     if (evaluator == PmvcEvaluator::Cpu)
         return compute_on_cpu(scene, points);
+    // A program without the OpenGL start-up (a benchmark, a tool) is told
+    // so, rather than of a failure that never happened.
+    if (!setUp_)
+        return refuse("the evaluator was never set up");
     if (!usable_)
         return refuse("the graphics set-up failed at start-up");
     if (!cardInputBuilt(scene))
@@ -323,8 +369,12 @@ std::vector<Vec3d> Pmvc::compute(const PmvcScene& scene, const std::vector<Vec3d
 
     const PmvcBatchGeometry g = batch();
     const std::size_t capacity = static_cast<std::size_t>(g.capacity());
-    // The cube views look from the points less the scene's origin.
+    // The cube views look from the points less the scene's origin, each
+    // with the near plane of the part it lies in.
     const std::vector<Vec3d> eyes = recentred(scene, points);
+    std::vector<double> nears(n);
+    for (std::size_t i = 0; i < n; ++i)
+        nears[i] = scene.card_z_near(eyes[i]);
     if (pool_ && pool_->size() > 0) {
         // The workers read the scene's buffers: everything this context did
         // to them is done.
@@ -334,7 +384,7 @@ std::vector<Vec3d> Pmvc::compute(const PmvcScene& scene, const std::vector<Vec3d
         do {
             const std::size_t last = std::min(first + capacity, n);
             std::cout << "." << std::flush;
-            pool_->evaluate(scene, drawing, eyes.data() + first, last - first,
+            pool_->evaluate(scene, drawing, eyes.data() + first, nears.data() + first, last - first,
                             result.data() + first);
             first = last;
         } while (first < n);
@@ -344,8 +394,9 @@ std::vector<Vec3d> Pmvc::compute(const PmvcScene& scene, const std::vector<Vec3d
         do {
             const std::size_t last = std::min(first + capacity, n);
             std::cout << "." << std::flush;
-            render_batch(scene, eyes.data() + first, last - first);
-            const std::vector<Vec3d> colours = integrate(scene, static_cast<int>(last - first));
+            render_batch(scene, eyes.data() + first, nears.data() + first, last - first);
+            const std::vector<Vec3d> colours =
+                integrate(scene, static_cast<int>(last - first), nears.data() + first);
             result.insert(result.end(), colours.begin(), colours.end());
             first = last;
         } while (first < n);
@@ -363,8 +414,7 @@ std::vector<Vec3d> Pmvc::compute_on_cpu(const PmvcScene& scene, const std::vecto
                   << std::endl;
         return std::vector<Vec3d>(n, Vec3d(1.0, 1.0, 1.0));
     };
-    if (!scene.raysCurrent || !scene.cpuScene || !planesUsable(scene) || !(scene.rayZNear > 0.0) ||
-        !(scene.rayZNear < scene.zFar))
+    if (!scene.raysCurrent || !scene.cpuScene || !planesUsable(scene))
         return refuse("the scene was not built");
     if (!scene.cpuScene->ready())
         return refuse(scene.cpuScene->error());
@@ -383,22 +433,23 @@ std::vector<Vec3d> Pmvc::compute_on_cpu(const PmvcScene& scene, const std::vecto
     do {
         const std::size_t last = std::min(first + capacity, n);
         std::cout << "." << std::flush;
-        cpu_->evaluate(*scene.cpuScene, scene.rayZNear, scene.zFar, eyes.data() + first,
-                       last - first, result.data() + first);
+        cpu_->evaluate(*scene.cpuScene, scene.zFar, eyes.data() + first, last - first,
+                       result.data() + first);
         first = last;
     } while (first < n);
     whitenUnseen(result);
     return result;
 }
 
-void Pmvc::evaluate(const PmvcScene& scene, const Vec3d* points, std::size_t count, Vec3d* out) {
+void Pmvc::evaluate(const PmvcScene& scene, const Vec3d* points, const double* nears,
+                    std::size_t count, Vec3d* out) {
     gl_->fbo.bind();
     push_views(scene);
     const std::size_t capacity = static_cast<std::size_t>(batch().capacity());
     for (std::size_t first = 0; first < count; first += capacity) {
         const std::size_t size = std::min(capacity, count - first);
-        render_batch(scene, points + first, size);
-        const std::vector<Vec3d> colours = integrate(scene, static_cast<int>(size));
+        render_batch(scene, points + first, nears + first, size);
+        const std::vector<Vec3d> colours = integrate(scene, static_cast<int>(size), nears + first);
         std::copy(colours.begin(), colours.end(), out + first);
     }
     pop_views();
@@ -408,10 +459,9 @@ void Pmvc::evaluate(const PmvcScene& scene, const Vec3d* points, std::size_t cou
 void Pmvc::push_views(const PmvcScene& scene) {
     glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT |
                  GL_POLYGON_BIT | GL_LIGHTING_BIT | GL_PIXEL_MODE_BIT);
+    // Each point loads its own projection (render_batch).
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
-    glLoadIdentity();
-    gluPerspective(90.0, 1.0, scene.zNear, scene.zFar);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glUseProgramObjectARB(0);
@@ -483,13 +533,20 @@ void Pmvc::pop_views() {
     glPopAttrib();
 }
 
-void Pmvc::render_batch(const PmvcScene& scene, const Vec3d* points, std::size_t count) {
+void Pmvc::render_batch(const PmvcScene& scene, const Vec3d* points, const double* nears,
+                        std::size_t count) {
     const PmvcBatchGeometry g = batch();
     glDrawBuffer(GL_COLOR_ATTACHMENT0_EXT);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_MODELVIEW);
     for (std::size_t k = 0; k < count; ++k) {
         const Vec3d& p = points[k];
+        const double zNear = nears[k];
+        if (k == 0 || zNear != nears[k - 1]) {
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            gluPerspective(90.0, 1.0, zNear, scene.zFar);
+            glMatrixMode(GL_MODELVIEW);
+        }
         if (drawing == PmvcDrawing::CulledClusters) {
             facing_.resize(scene.clusters.size());
             for (std::size_t i = 0; i < scene.clusters.size(); ++i)
@@ -503,12 +560,12 @@ void Pmvc::render_batch(const PmvcScene& scene, const Vec3d* points, std::size_t
             glLoadIdentity();
             const Vec3d c = p + Direction[m];
             gluLookAt(p[0], p[1], p[2], c[0], c[1], c[2], Up[m][0], Up[m][1], Up[m][2]);
-            draw_scene(scene, p, m);
+            draw_scene(scene, zNear, p, m);
         }
     }
 }
 
-void Pmvc::draw_scene(const PmvcScene& scene, const Vec3d& eye, int face) {
+void Pmvc::draw_scene(const PmvcScene& scene, double zNear, const Vec3d& eye, int face) {
     switch (drawing) {
     case PmvcDrawing::DisplayList:
         glCallList(scene.displayList);
@@ -527,7 +584,7 @@ void Pmvc::draw_scene(const PmvcScene& scene, const Vec3d& eye, int face) {
     std::size_t end = 0;
     for (std::size_t i = 0; i < scene.clusters.size(); ++i) {
         const PmvcCluster& cluster = scene.clusters[i];
-        if (!facing_[i] || !pmvc_may_show_in_face(cluster, eye, face, scene.zNear, scene.zFar))
+        if (!facing_[i] || !pmvc_may_show_in_face(cluster, eye, face, zNear, scene.zFar))
             continue;
         if (!rangeCounts_.empty() && end == cluster.first) {
             rangeCounts_.back() += static_cast<int>(cluster.count);
@@ -543,7 +600,7 @@ void Pmvc::draw_scene(const PmvcScene& scene, const Vec3d& eye, int face) {
                             static_cast<GLsizei>(rangeCounts_.size()));
 }
 
-std::vector<Vec3d> Pmvc::integrate(const PmvcScene& scene, int count) {
+std::vector<Vec3d> Pmvc::integrate(const PmvcScene& scene, int count, const double* nears) {
     const PmvcBatchGeometry g = batch();
     int w = g.W0;
     int h = g.H0;
@@ -568,7 +625,7 @@ std::vector<Vec3d> Pmvc::integrate(const PmvcScene& scene, int count) {
     // Prepare: (w r, w g, w b, w) of every texel into color[1].
     glDrawBuffer(GL_COLOR_ATTACHMENT1_EXT);
     gl_->prepare.enable();
-    glUniform1fARB(gl_->prepare.getUniformLocation("u_zNear"), static_cast<float>(scene.zNear));
+    const GLint nearLocation = gl_->prepare.getUniformLocation("u_zNear");
     glUniform1fARB(gl_->prepare.getUniformLocation("u_zFar"), static_cast<float>(scene.zFar));
     glUniform1iARB(gl_->prepare.getUniformLocation("u_N"), N);
     glActiveTextureARB(GL_TEXTURE2_ARB);
@@ -577,7 +634,7 @@ std::vector<Vec3d> Pmvc::integrate(const PmvcScene& scene, int count) {
     gl_->depth.bind();
     glActiveTextureARB(GL_TEXTURE0_ARB);
     gl_->color[0].bind();
-    drawQuad(w, h);
+    prepareWithNears(g, N, count, nears, scene.zNear, nearLocation);
     glActiveTextureARB(GL_TEXTURE2_ARB);
     gl_->areaWeight.unbind();
     glActiveTextureARB(GL_TEXTURE1_ARB);

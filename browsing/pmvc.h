@@ -115,9 +115,10 @@ class Pmvc {
     std::vector<Tamb::Vec3d> compute(const PmvcScene& scene,
                                      const std::vector<Tamb::Vec3d>& points);
     // The passes and read-back of one rendered batch, for its first count
-    // points; called by compute while fbo is bound. A point with no weight
-    // gets NaN here; compute makes it white.
-    std::vector<Tamb::Vec3d> integrate(const PmvcScene& scene, int count);
+    // points, each rendered with its near plane of nears (count of them);
+    // called by compute while fbo is bound. A point with no weight gets NaN
+    // here; compute makes it white.
+    std::vector<Tamb::Vec3d> integrate(const PmvcScene& scene, int count, const double* nears);
 
     GLObjects& gl() { return *gl_; }
     const GLObjects& gl() const { return *gl_; }
@@ -146,13 +147,15 @@ class Pmvc {
     // State for the cube views (and the scene's buffers) pushed / popped.
     void push_views(const PmvcScene& scene);
     void pop_views();
-    // Clears the target and renders the cube views of count points.
-    void render_batch(const PmvcScene& scene, const Tamb::Vec3d* points, std::size_t count);
-    void draw_scene(const PmvcScene& scene, const Tamb::Vec3d& eye, int face);
-    // On a worker's context: every point through this target's batches, no
-    // console output.
-    void evaluate(const PmvcScene& scene, const Tamb::Vec3d* points, std::size_t count,
-                  Tamb::Vec3d* out);
+    // Clears the target and renders the cube views of count points, each
+    // with its own near plane (PmvcScene::card_z_near), from nears.
+    void render_batch(const PmvcScene& scene, const Tamb::Vec3d* points, const double* nears,
+                      std::size_t count);
+    void draw_scene(const PmvcScene& scene, double zNear, const Tamb::Vec3d& eye, int face);
+    // On a worker's context: every point, with its near plane, through this
+    // target's batches, no console output.
+    void evaluate(const PmvcScene& scene, const Tamb::Vec3d* points, const double* nears,
+                  std::size_t count, Tamb::Vec3d* out);
     void start_workers();
     std::vector<Tamb::Vec3d> compute_on_cpu(const PmvcScene& scene,
                                             const std::vector<Tamb::Vec3d>& points);
@@ -160,6 +163,8 @@ class Pmvc {
     // Never null.
     std::unique_ptr<GLObjects> gl_;
     Tamb::GLViewer* view_ = nullptr;
+    // gl_init ran (and gl_deinit has not since); usable_ says whether it worked.
+    bool setUp_ = false;
     bool usable_ = false;
     // The render targets of the current gl_init: not yet asked for, made, or
     // refused by the driver (the refusal is printed by every compute).

@@ -10,7 +10,6 @@
 namespace {
 
 using Tamb::Vec3d;
-using Tamb::Vec3f;
 
 // As the fixed-function pipeline clamps a vertex colour.
 Vec3d clamped(const Vec3d& c) {
@@ -20,39 +19,62 @@ Vec3d clamped(const Vec3d& c) {
     return out;
 }
 
-bool finite(const Vec3f& p) {
-    return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
-}
-
 } // namespace
 
 PmvcCpuScene::PmvcCpuScene(const Scene& scene, const Vec3d& origin) {
-    for (const Surface& surface : scene.surfaces) {
-        const Mesh0& mesh = surface.mesh;
+    const PmvcPartition partition = partition_pmvc_scene(scene, origin);
+    // The triangles part by part, each part's in scene order.
+    for (const PmvcPart& box : partition.parts) {
+        Part part;
+        part.box = box;
+        part.bounds.center = box.centre();
+        part.bounds.radius = 0.5 * box.diagonal();
+        part.zNear = NearRatio * box.diagonal();
+        parts_.push_back(part);
+    }
+    for (std::size_t s = 0; s < scene.surfaces.size(); ++s)
+        for (const int part : partition.faceParts[s])
+            if (part >= 0)
+                ++parts_[part].count;
+    std::size_t total = 0;
+    for (Part& part : parts_) {
+        part.first = total;
+        total += part.count;
+    }
+    planes_.resize(total);
+    front_.resize(total);
+    back_.resize(total);
+    // Per part, its triangles' corners less its centre as floats, for the hierarchy.
+    std::vector<std::vector<float>> vertices(parts_.size());
+    std::vector<std::size_t> next(parts_.size());
+    for (std::size_t p = 0; p < parts_.size(); ++p) {
+        vertices[p].reserve(9 * parts_[p].count);
+        next[p] = parts_[p].first;
+    }
+    for (std::size_t s = 0; s < scene.surfaces.size(); ++s) {
+        const Mesh0& mesh = scene.surfaces[s].mesh;
         for (const auto f : mesh.faces()) {
+            const int p = partition.faceParts[s][f.idx()];
+            if (p < 0)
+                continue;
+            const std::size_t t = next[p]++;
+            const Vec3d& centre = parts_[p].bounds.center;
             const auto h = mesh.halfedge_handle(f);
             const Mesh0::VertexHandle v[3] = {
                 mesh.to_vertex_handle(h), mesh.to_vertex_handle(mesh.next_halfedge_handle(h)),
                 mesh.to_vertex_handle(mesh.next_halfedge_handle(mesh.next_halfedge_handle(h)))};
-            std::array<Vec3f, 3> corners;
-            std::array<Vec3d, 3> front;
-            std::array<Vec3d, 3> back;
-            bool usable = true;
+            Vec3d local[3];
             for (int i = 0; i < 3; ++i) {
-                const MeshPoint& p = mesh.point(v[i]);
-                // Less the origin in double, then to float.
-                corners[i] = Vec3f(static_cast<float>(p[0] - origin[0]),
-                                   static_cast<float>(p[1] - origin[1]),
-                                   static_cast<float>(p[2] - origin[2]));
-                usable = usable && finite(corners[i]);
-                front[i] = clamped(mesh.data(v[i]).frontColor);
-                back[i] = clamped(mesh.data(v[i]).backColor);
+                const MeshPoint& q = mesh.point(v[i]);
+                // Less the origin, then less the part's centre, in double.
+                local[i] = Vec3d(q[0] - origin[0], q[1] - origin[1], q[2] - origin[2]) - centre;
+                for (int k = 0; k < 3; ++k)
+                    vertices[p].push_back(static_cast<float>(local[i][k]));
+                front_[t][i] = clamped(mesh.data(v[i]).frontColor);
+                back_[t][i] = clamped(mesh.data(v[i]).backColor);
             }
-            if (!usable)
-                continue;
-            corners_.push_back(corners);
-            front_.push_back(front);
-            back_.push_back(back);
+            const Vec3d normal = Tamb::cross(local[1] - local[0], local[2] - local[0]);
+            planes_[t] = {normal, Tamb::dot(normal, local[0])};
         }
     }
 
@@ -62,46 +84,47 @@ PmvcCpuScene::PmvcCpuScene(const Scene& scene, const Vec3d& origin) {
                  std::to_string(static_cast<int>(rtcGetDeviceError(nullptr))) + ")";
         return;
     }
-    RTCScene built = rtcNewScene(device_);
-    // A ray through a shared edge or vertex meets one of its triangles.
-    rtcSetSceneFlags(built, RTC_SCENE_FLAG_ROBUST);
-    rtcSetSceneBuildQuality(built, RTC_BUILD_QUALITY_HIGH);
-    if (!corners_.empty()) {
+    for (std::size_t p = 0; p < parts_.size(); ++p) {
+        const std::size_t n = parts_[p].count;
+        if (n == 0)
+            continue;
+        RTCScene built = rtcNewScene(device_);
+        // A ray through a shared edge or vertex meets one of its triangles.
+        rtcSetSceneFlags(built, RTC_SCENE_FLAG_ROBUST);
+        rtcSetSceneBuildQuality(built, RTC_BUILD_QUALITY_HIGH);
         RTCGeometry geometry = rtcNewGeometry(device_, RTC_GEOMETRY_TYPE_TRIANGLE);
-        const std::size_t n = corners_.size();
-        auto* vertices = static_cast<float*>(rtcSetNewGeometryBuffer(
+        auto* buffer = static_cast<float*>(rtcSetNewGeometryBuffer(
             geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), 3 * n));
         auto* indices = static_cast<unsigned*>(rtcSetNewGeometryBuffer(
             geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned), n));
-        if (vertices == nullptr || indices == nullptr) {
+        if (buffer == nullptr || indices == nullptr) {
             rtcReleaseGeometry(geometry);
             rtcReleaseScene(built);
             error_ = "the ray-casting scene could not be allocated";
             return;
         }
-        for (std::size_t t = 0; t < n; ++t) {
-            for (int i = 0; i < 3; ++i) {
-                for (int k = 0; k < 3; ++k)
-                    vertices[9 * t + 3 * i + k] = corners_[t][i][k];
-                indices[3 * t + i] = static_cast<unsigned>(3 * t + i);
-            }
-        }
+        std::copy(vertices[p].begin(), vertices[p].end(), buffer);
+        std::vector<float>().swap(vertices[p]);
+        for (std::size_t i = 0; i < 3 * n; ++i)
+            indices[i] = static_cast<unsigned>(i);
         rtcCommitGeometry(geometry);
         rtcAttachGeometry(built, geometry);
         rtcReleaseGeometry(geometry);
+        rtcCommitScene(built);
+        // Owned from here: released by the destructor whatever follows.
+        parts_[p].handle = built;
+        if (rtcGetDeviceError(device_) != RTC_ERROR_NONE) {
+            error_ = "the ray-casting scene could not be built";
+            return;
+        }
     }
-    rtcCommitScene(built);
-    if (rtcGetDeviceError(device_) != RTC_ERROR_NONE) {
-        rtcReleaseScene(built);
-        error_ = "the ray-casting scene could not be built";
-        return;
-    }
-    scene_ = built;
+    ready_ = true;
 }
 
 PmvcCpuScene::~PmvcCpuScene() {
-    if (scene_ != nullptr)
-        rtcReleaseScene(scene_);
+    for (const Part& part : parts_)
+        if (part.handle != nullptr)
+            rtcReleaseScene(part.handle);
     if (device_ != nullptr)
         rtcReleaseDevice(device_);
 }

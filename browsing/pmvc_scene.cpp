@@ -114,13 +114,20 @@ void PmvcScene::set_frame(const Scene& scene) {
     if (shortest == std::numeric_limits<double>::max() || !std::isfinite(diagonal) ||
         !(diagonal > 0.0)) {
         zNear = CardZNearRatio;
-        rayZNear = RayZNearRatio;
         zFar = 1.0;
         return;
     }
     zFar = diagonal;
     zNear = CardZNearRatio * zFar;
-    rayZNear = RayZNearRatio * zFar;
+}
+
+double PmvcScene::card_z_near(const Tamb::Vec3d& eye) const {
+    const int part = pmvc_part_of(parts, eye);
+    if (part < 0)
+        return zNear;
+    const double near = CardZNearRatio * parts[part].diagonal();
+    // A part of no extent says nothing of the scale.
+    return near > 0.0 && near < zNear ? near : zNear;
 }
 
 void PmvcScene::start_build(const Scene& scene) {
@@ -137,6 +144,9 @@ void PmvcScene::build_rays(const Scene& scene) {
     // double the largest allocation of the cut.
     cpuScene.reset();
     cpuScene = std::make_shared<const PmvcCpuScene>(scene, origin);
+    parts.clear();
+    for (const PmvcCpuScene::Part& part : cpuScene->parts())
+        parts.push_back(part.box);
     raysCurrent = true;
     ++rayBuilds;
 }
@@ -180,6 +190,9 @@ void PmvcScene::follow_preparation(const Scene& scene, bool unchanged) {
 
 void PmvcScene::build_card(const Scene& scene) {
     start_build(scene);
+    // The CPU scene holds the same partition when it is current.
+    if (!raysCurrent)
+        parts = partition_pmvc_scene(scene, origin).parts;
     if (displayList == 0)
         displayList = glGenLists(1);
     glNewList(displayList, GL_COMPILE);

@@ -26,6 +26,7 @@
 
 #include "browsing/pmvc_clusters.h"
 #include "browsing/pmvc_evaluator_choice.h"
+#include "browsing/pmvc_parts.h"
 #include "util/vector.h"
 
 class PmvcCpuScene;
@@ -53,6 +54,8 @@ struct PmvcScene {
     Tamb::Vec3d origin;
     // The scene for ray casting on the CPU; null until the first build.
     std::shared_ptr<const PmvcCpuScene> cpuScene;
+    // The boxes of the CPU scene's parts (pmvc_parts.h), relative to origin.
+    std::vector<PmvcPart> parts;
 
     // What the input was built from: every surface's mesh by address and
     // display revision (which every change of its points, colours or faces
@@ -75,16 +78,24 @@ struct PmvcScene {
 
     // Both parts: build_rays, then build_card (for comparing the evaluators).
     void build(const Scene& scene);
-    // The card's part: the origin and the planes (below), the list and the
-    // buffers from every surface's whole mesh (hidden and hole surfaces
-    // alike). The view's context is current.
+    // The card's part: the origin, the parts' boxes and the planes (below),
+    // the list and the buffers from every surface's whole mesh (hidden and
+    // hole surfaces alike). The view's context is current.
     void build_card(const Scene& scene);
-    // The CPU's part, with no OpenGL call: the origin, the CPU scene and the
-    // planes. zFar is the diagonal of the scene's box; zNear, the card's near
-    // plane, CardZNearRatio x zFar, and rayZNear, the CPU's, RayZNearRatio x
-    // zFar. A scene without an edge of non-zero length or without a finite
-    // box keeps placeholder planes (the two ratios, 1); nothing is seen then.
+    // The CPU's part, with no OpenGL call: the origin, the CPU scene, its
+    // parts and the planes. zFar is the diagonal of the scene's box; zNear,
+    // the card's near plane for the scene as a whole, CardZNearRatio x zFar
+    // (the CPU's near planes are its parts', pmvc_cpu_scene.h). A scene
+    // without an edge of non-zero length or without a finite box keeps
+    // placeholder planes (CardZNearRatio, 1); nothing is seen then.
     void build_rays(const Scene& scene);
+
+    // The card's near plane for the cube views around eye (in the scene's
+    // frame, less origin): CardZNearRatio x the diagonal of the part the eye
+    // lies in or nearest to, so that a part keeps its depth precision and
+    // its near surfaces whatever else the scene holds far away; zNear when
+    // there is no such part.
+    double card_z_near(const Tamb::Vec3d& eye) const;
 
     // The part evaluator reads is current for the scene as it is now.
     bool current(const Scene& scene, PmvcEvaluator evaluator) const;
@@ -111,12 +122,8 @@ struct PmvcScene {
     // a sphere of radius 1 (zFar 3.46), worst error over points through the
     // ball / points 1e-4 below the surface: ratio 1e-4: 1.4e-5 / 7.5e-4;
     // 3e-5: 5.6e-5 / 2.5e-5; 1e-5: 1.7e-4 / 1.1e-5; 1e-6: 1.9e-3 / 9.6e-6.
+    // The ratio is taken of the diagonal of the part the point lies in.
     static constexpr double CardZNearRatio = 3e-5;
-    // Ray casting keeps its precision down to any near plane; this one only
-    // keeps a point lying on a surface from dividing by a zero distance.
-    static constexpr double RayZNearRatio = 1e-7;
-    // The CPU's near plane.
-    double rayZNear = 0.0;
     static constexpr int DefaultGridSide = 16;
 
   private:

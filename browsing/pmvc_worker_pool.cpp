@@ -17,6 +17,7 @@ struct PmvcWorkerPool::Worker {
     bool ready = false;
     // The current job: a range of the points and where its colours go.
     const Tamb::Vec3d* points = nullptr;
+    const double* nears = nullptr;
     std::size_t count = 0;
     Tamb::Vec3d* out = nullptr;
 };
@@ -76,7 +77,7 @@ void PmvcWorkerPool::run(Worker& worker, int targetSide) {
             seen = generation_;
         }
         if (worker.count > 0)
-            worker.pmvc.evaluate(*scene_, worker.points, worker.count, worker.out);
+            worker.pmvc.evaluate(*scene_, worker.points, worker.nears, worker.count, worker.out);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             --pending_;
@@ -91,7 +92,8 @@ void PmvcWorkerPool::run(Worker& worker, int targetSide) {
 }
 
 void PmvcWorkerPool::evaluate(const PmvcScene& scene, PmvcDrawing drawing,
-                              const Tamb::Vec3d* points, std::size_t n, Tamb::Vec3d* out) {
+                              const Tamb::Vec3d* points, const double* nears, std::size_t n,
+                              Tamb::Vec3d* out) {
     if (ready_.empty() || n == 0)
         return;
     const std::size_t share = (n + ready_.size() - 1) / ready_.size();
@@ -102,6 +104,7 @@ void PmvcWorkerPool::evaluate(const PmvcScene& scene, PmvcDrawing drawing,
             const std::size_t first = std::min(i * share, n);
             Worker& worker = *ready_[i];
             worker.points = points + first;
+            worker.nears = nears + first;
             worker.out = out + first;
             worker.count = std::min(first + share, n) - first;
             worker.pmvc.drawing = drawing;

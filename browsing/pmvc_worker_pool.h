@@ -37,9 +37,10 @@ class PmvcWorkerPool {
     // Workers that set up successfully.
     int size() const { return static_cast<int>(ready_.size()); }
     // The colours of n points (NaN where a point saw nothing), out[i] for
-    // points[i], over all ready workers; blocks until every range is done.
+    // points[i] rendered with the near plane nears[i], over all ready
+    // workers; blocks until every range is done.
     void evaluate(const PmvcScene& scene, PmvcDrawing drawing, const Tamb::Vec3d* points,
-                  std::size_t n, Tamb::Vec3d* out);
+                  const double* nears, std::size_t n, Tamb::Vec3d* out);
 
   private:
     struct Worker;

@@ -281,8 +281,10 @@ void collect(const std::vector<double>& points, Graph& graph, PslgTriangulation&
     }
 }
 
-bool check_input(const std::vector<double>& points, const std::vector<int>& segments,
-                 const std::vector<int>& segmentMarkers, std::string& error) {
+} // namespace
+
+bool check_pslg_input(const std::vector<double>& points, const std::vector<int>& segments,
+                      const std::vector<int>& segmentMarkers, std::string& error) {
     if (points.size() % 2 != 0 || segments.size() % 2 != 0 ||
         segmentMarkers.size() != segments.size() / 2) {
         error = "inconsistent input sizes";
@@ -307,12 +309,10 @@ bool check_input(const std::vector<double>& points, const std::vector<int>& segm
     return true;
 }
 
-} // namespace
-
 bool triangulate_pslg(const std::vector<double>& points, const std::vector<int>& segments,
                       const std::vector<int>& segmentMarkers, PslgTriangulation& result,
                       std::string& error, const PslgLimits& limits) {
-    if (!check_input(points, segments, segmentMarkers, error))
+    if (!check_pslg_input(points, segments, segmentMarkers, error))
         return false;
     try {
         for (const double angle : Angles) {

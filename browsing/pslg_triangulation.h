@@ -50,6 +50,10 @@ struct PslgLimits {
     long pointBudget = -1;
 };
 
+// Whether triangulate_pslg takes the input; false with the reason in error.
+bool check_pslg_input(const std::vector<double>& points, const std::vector<int>& segments,
+                      const std::vector<int>& segmentMarkers, std::string& error);
+
 // points: x and y interleaved; segments: two point indices each; one marker
 // (1 or more) per segment. A falling back to a lower angle prints a line. False, with
 // the reason in error and result untouched, for input that is not finite,

@@ -16,7 +16,7 @@ bool SaladScene::save(const std::string& path) const {
 bool SaladScene::load(const std::string& path, Tamb::GLViewer* view) {
     // A regular file only: a FIFO would block the open, a device never end.
     std::vector<Piece> read;
-    const bool loaded = load_file_reporting(path, [&](std::string_view bytes) {
+    const bool loaded = load_file_reporting(path, EmptySaladSceneBytes, [&](ByteReader& bytes) {
         bool sound = read_salad_scene(bytes, read);
         if (view)
             view->makeCurrent();

@@ -28,12 +28,12 @@ bool check_salad_scene(ByteReader in) {
 
 } // namespace
 
-bool read_salad_scene(std::string_view bytes, std::vector<Piece>& pieces) {
-    ByteReader in(bytes);
+bool read_salad_scene(ByteReader in, std::vector<Piece>& pieces) {
     if (!check_salad_scene(in))
         return false;
     std::size_t count = 0;
-    in.read_count(count, MinPieceBodyBytes);
+    if (!in.read_count(count, MinPieceBodyBytes))
+        return false;
     std::vector<Piece> read;
     read.reserve(count);
     for (std::size_t i = 0; i < count; ++i)

@@ -5,23 +5,23 @@
 // and the uploads.
 
 #include <iosfwd>
-#include <string_view>
 #include <vector>
 
 #include "browsing/piece.h"
-
-// The fewest bytes a ".piece" body can take: both cut-face counts, the
-// surface, outline and noise counts (all 0) and the 288 placement bytes. The
-// count of a ".scene" body is checked against it before anything is read.
-inline constexpr std::size_t MinPieceBodyBytes = 8 + 4 + 4 + 4 + 288;
+#include "browsing/piece_files.h"
+#include "modeling/byte_reader.h"
 
 // Writes the count and every body in order. The stream's state tells whether
 // it was written.
 void write_salad_scene(std::ostream& out, const std::vector<Piece>& pieces);
 
-// Parses a whole ".scene" body into pieces (replacing them) only when the
-// count is not negative, the bytes hold exactly that many bodies and every
-// body is sound; false otherwise, with pieces untouched. Every body is
-// checked before any piece is built, so a refusal allocates nothing. The
-// parsed pieces have no texture names (0).
-bool read_salad_scene(std::string_view bytes, std::vector<Piece>& pieces);
+// The count of a ".scene" body is checked against MinPieceBodyBytes before
+// anything is read; a salad without pieces takes 4 bytes.
+inline constexpr std::size_t EmptySaladSceneBytes = 4;
+
+// Parses a whole ".scene" body, from the reader's position to its end, into
+// pieces (replacing them) only when the count is not negative, the bytes
+// hold exactly that many bodies and every body is sound; false otherwise,
+// with pieces untouched. Every body is checked before any piece is built, so
+// a refusal allocates nothing. The parsed pieces have no texture names (0).
+bool read_salad_scene(ByteReader bytes, std::vector<Piece>& pieces);

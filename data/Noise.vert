@@ -1,7 +1,11 @@
 #version 120
 // Surface shading with solid noise, vertex part: hands the object-space
 // position (the noise and weight-volume coordinate) and the eye-space
-// position and normal to the fragment shader.
+// position and normal to the fragment shader. Positions kept relative to an
+// origin near them (drawn far from the world's origin) come with that origin
+// in u_modelOrigin; it is 0 otherwise.
+
+uniform vec3 u_modelOrigin;
 
 varying vec3 v_objectPosition;
 varying vec3 v_eyePosition;
@@ -9,7 +13,7 @@ varying vec3 v_eyeNormal;
 
 void main()
 {
-    v_objectPosition = gl_Vertex.xyz / gl_Vertex.w;
+    v_objectPosition = gl_Vertex.xyz / gl_Vertex.w + u_modelOrigin;
     vec4 eye = gl_ModelViewMatrix * gl_Vertex;
     v_eyePosition = eye.xyz / eye.w;
     v_eyeNormal = gl_NormalMatrix * gl_Normal;

@@ -1,5 +1,6 @@
 #include "modeling/byte_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -7,23 +8,49 @@
 #include <istream>
 #include <streambuf>
 #include <system_error>
+#include <utility>
 
 #include "util/regular_file_reader.h"
 
 bool ByteReader::take(std::size_t n, const unsigned char*& at) {
     if (n > remaining())
         return false;
-    at = reinterpret_cast<const unsigned char*>(bytes_.data()) + offset_;
+    if (window_) {
+        at = window_->at(offset_, n);
+        if (!at)
+            return false;
+    } else {
+        at = reinterpret_cast<const unsigned char*>(data_) + offset_;
+    }
     offset_ += n;
     return true;
 }
 
-bool ByteReader::read_i32(std::int32_t& value) {
+bool ByteReader::at_end() const {
+    return remaining() == 0 && (!window_ || window_->ends_at_size());
+}
+
+bool ByteReader::read_u8(std::uint8_t& value) {
+    const unsigned char* b = nullptr;
+    if (!take(1, b))
+        return false;
+    value = b[0];
+    return true;
+}
+
+bool ByteReader::read_u32(std::uint32_t& value) {
     const unsigned char* b = nullptr;
     if (!take(4, b))
         return false;
-    const std::uint32_t u = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
-                            std::uint32_t(b[3]) << 24;
+    value = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
+            std::uint32_t(b[3]) << 24;
+    return true;
+}
+
+bool ByteReader::read_i32(std::int32_t& value) {
+    std::uint32_t u = 0;
+    if (!read_u32(u))
+        return false;
     value = std::bit_cast<std::int32_t>(u);
     return true;
 }
@@ -48,11 +75,10 @@ bool ByteReader::read_flag(bool& value) {
 }
 
 bool ByteReader::read_finite(double& value) {
-    if (remaining() < 8)
-        return false;
     const std::size_t at = offset_;
     double v = 0.0;
-    read_f64(v);
+    if (!read_f64(v))
+        return false;
     if (!std::isfinite(v)) {
         offset_ = at;
         return false;
@@ -94,12 +120,17 @@ bool ByteReader::read_count(std::size_t& count, std::size_t minRecordBytes) {
 }
 
 bool ByteReader::read_string(std::string& text) {
+    const std::size_t at = offset_;
     std::size_t length = 0;
-    const unsigned char* b = nullptr;
-    if (!read_count(length, 1) || !take(length, b))
+    if (!read_count(length, 1))
         return false;
-    const std::string_view raw(reinterpret_cast<const char*>(b), length);
-    text = std::string(raw.substr(0, raw.find('\0')));
+    std::string raw(length, '\0');
+    if (!read_bytes(length, raw.data())) {
+        offset_ = at;
+        return false;
+    }
+    raw.resize(std::min(raw.find('\0'), raw.size()));
+    text = std::move(raw);
     return true;
 }
 
@@ -121,24 +152,74 @@ bool ByteReader::append_points(std::size_t count, std::vector<Tamb::Vec2d>& poin
 bool ByteReader::read_doubles(std::size_t count, std::vector<double>& values) {
     if (count > remaining() / 8)
         return false;
-    values.resize(count);
-    for (double& v : values)
-        read_f64(v);
+    const std::size_t at = offset_;
+    std::vector<double> read(count);
+    for (double& v : read)
+        if (!read_f64(v)) {
+            offset_ = at;
+            return false;
+        }
+    values = std::move(read);
     return true;
 }
 
 bool ByteReader::read_bytes(std::size_t count, void* out) {
-    const unsigned char* b = nullptr;
-    if (!take(count, b))
+    if (count > remaining())
         return false;
-    if (count > 0)
-        std::memcpy(out, b, count);
+    if (window_) {
+        if (!window_->copy(offset_, count, out))
+            return false;
+    } else if (count > 0) {
+        std::memcpy(out, data_ + offset_, count);
+    }
+    offset_ += count;
     return true;
 }
 
 bool ByteReader::skip(std::size_t count) {
-    const unsigned char* b = nullptr;
-    return take(count, b);
+    if (count > remaining())
+        return false;
+    offset_ += count;
+    return true;
+}
+
+const unsigned char* ByteWindow::at(std::uint64_t offset, std::size_t n) {
+    if (offset >= begin_ && offset - begin_ + n <= filled_)
+        return reinterpret_cast<const unsigned char*>(buffer_.data()) + (offset - begin_);
+    if (n > Capacity || offset + n > size())
+        return nullptr;
+    // A small file takes a buffer of its own size only.
+    if (buffer_.empty())
+        buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(Capacity, size())));
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), size() - offset));
+    const std::ptrdiff_t got = source_.read_at(offset, buffer_.data(), want);
+    begin_ = offset;
+    filled_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+    if (filled_ < n)
+        return nullptr;
+    return reinterpret_cast<const unsigned char*>(buffer_.data());
+}
+
+bool ByteWindow::copy(std::uint64_t offset, std::size_t count, void* out) {
+    if (count == 0)
+        return true;
+    if (count <= Capacity) {
+        const unsigned char* b = at(offset, count);
+        if (!b)
+            return false;
+        std::memcpy(out, b, count);
+        return true;
+    }
+    // A large block goes straight to its place.
+    char* to = static_cast<char*>(out);
+    std::size_t done = 0;
+    while (done < count) {
+        const std::ptrdiff_t got = source_.read_at(offset + done, to + done, count - done);
+        if (got <= 0)
+            return false;
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
 }
 
 namespace {
@@ -198,31 +279,114 @@ bool read_stream_bytes(std::istream& in, std::string& bytes) {
     return true;
 }
 
-FileBytes read_file_bytes(const std::string& path, std::string& bytes) {
-    Tamb::RegularFileReader file(path);
+namespace {
+
+// The bytes of a seekable stream buffer from start, size of them.
+class StreamByteSource final : public ByteSource {
+  public:
+    StreamByteSource(std::streambuf& buf, std::streampos start, std::uint64_t size)
+        : buf_(buf), start_(start), size_(size) {}
+
+    std::uint64_t size() const override { return size_; }
+
+    std::ptrdiff_t read_at(std::uint64_t offset, char* to, std::size_t room) override {
+        try {
+            if (!seek(offset))
+                return -1;
+            const std::streamsize got = buf_.sgetn(to, static_cast<std::streamsize>(room));
+            return got > 0 ? static_cast<std::ptrdiff_t>(got) : 0;
+        } catch (const std::exception&) {
+            return -1;
+        }
+    }
+
+    bool ends_at_size() override {
+        try {
+            return seek(size_) && buf_.sgetc() == std::streambuf::traits_type::eof();
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
+  private:
+    bool seek(std::uint64_t offset) {
+        const std::streampos to = start_ + static_cast<std::streamoff>(offset);
+        return buf_.pubseekpos(to, std::ios::in) == to;
+    }
+
+    std::streambuf& buf_;
+    std::streampos start_;
+    std::uint64_t size_;
+};
+
+} // namespace
+
+StreamBytes::StreamBytes(std::istream& in) {
+    std::streambuf* buf = in.rdbuf();
+    if (!buf || !in.good())
+        return;
+    try {
+        // The length is asked only once a first byte came: a directory opened
+        // as a file fails that read, and reports a nonsense length.
+        if (buf->sgetc() == std::streambuf::traits_type::eof()) {
+            ok_ = true;
+            return;
+        }
+        const std::streampos at = buf->pubseekoff(0, std::ios::cur, std::ios::in);
+        const std::streampos end =
+            at == std::streampos(-1) ? at : buf->pubseekoff(0, std::ios::end, std::ios::in);
+        if (end != std::streampos(-1) && end >= at && buf->pubseekpos(at, std::ios::in) == at) {
+            source_ = std::make_unique<StreamByteSource>(*buf, at, static_cast<std::uint64_t>(end - at));
+            window_.emplace(*source_);
+            ok_ = true;
+            return;
+        }
+    } catch (const std::exception&) {
+        return;
+    }
+    // A stream that cannot seek is read whole.
+    ok_ = read_stream_bytes(in, whole_);
+}
+
+StreamBytes::~StreamBytes() = default;
+
+ByteReader StreamBytes::reader() {
+    return window_ ? ByteReader(*window_) : ByteReader(whole_);
+}
+
+std::uint64_t FileByteSource::size() const {
+    return file_.size();
+}
+
+std::ptrdiff_t FileByteSource::read_at(std::uint64_t offset, char* to, std::size_t room) {
+    return file_.read_at(offset, to, room);
+}
+
+bool FileByteSource::ends_at_size() {
+    return file_.ends_at_size();
+}
+
+FileBytes read_file_bytes(const std::string& path, std::string& bytes, std::size_t sizeZeroBytes) {
+    Tamb::RegularFileReader file(path, sizeZeroBytes);
     if (!file.is_open())
         return FileBytes::NotOpened;
+    if (file.failed() || file.size() >= std::string().max_size())
+        return FileBytes::NotRead;
     std::string read;
     try {
-        // One allocation of the file's size; a file that grows meanwhile is
-        // read on to its end.
-        if (file.size_at_open() > 0 && file.size_at_open() < read.max_size())
-            read.resize(static_cast<std::size_t>(file.size_at_open()));
+        // One allocation of the size at open; a file that yields more (it
+        // grew, or is made as it is read) is refused by the reader.
+        read.resize(static_cast<std::size_t>(file.size()));
         std::size_t filled = 0;
-        std::vector<char> chunk;
         for (;;) {
-            const bool grown = filled == read.size();
-            if (grown && chunk.empty())
-                chunk.resize(ReadChunk);
-            char* to = grown ? chunk.data() : read.data() + filled;
-            const std::size_t room = grown ? chunk.size() : read.size() - filled;
-            const std::ptrdiff_t got = file.read(to, room);
+            char probe = 0;
+            const bool full = filled == read.size();
+            const std::ptrdiff_t got =
+                full ? file.read(&probe, 1) : file.read(read.data() + filled, read.size() - filled);
             if (got < 0)
                 return FileBytes::NotRead;
             if (got == 0)
                 break;
-            if (grown)
-                read.append(chunk.data(), static_cast<std::size_t>(got));
             filled += static_cast<std::size_t>(got);
         }
         read.resize(filled);

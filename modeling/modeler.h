@@ -15,6 +15,8 @@
 #include "modeling/step_files.h"
 #include "util/pca.h"
 
+class ByteReader;
+
 class Modeler {
 public:
     // Point spacing of sketch strokes: a finished stroke of length L becomes
@@ -40,20 +42,28 @@ public:
     // checks it afterwards. Readers return true when the file was read and
     // applied, false (model unchanged) when it is damaged or does not fit.
     // The Step 1 and Step 2 readers hand a non-empty image name to loadImage
-    // and then set the file's corners.
+    // and then set the file's corners. A reader takes the stream from its
+    // position to its end, or all the bytes of a ByteReader (a file read as
+    // the fields are taken: modeling/byte_reader.h).
     void save_CsVrt(std::ostream& out) const;
     bool load_CsVrt(std::istream& in, const BackgroundImageLoader& loadImage);
+    bool load_CsVrt(ByteReader& bytes, const BackgroundImageLoader& loadImage);
     void save_CsHrz(std::ostream& out) const;
     bool load_CsHrz(std::istream& in, const BackgroundImageLoader& loadImage);
+    bool load_CsHrz(ByteReader& bytes, const BackgroundImageLoader& loadImage);
     // Applying rebuilds every layer and grain surface from its level set.
     void save_DeleteFace(std::ostream& out) const;
     bool load_DeleteFace(std::istream& in);
+    bool load_DeleteFace(ByteReader& bytes);
     void save_Grain(std::ostream& out) const;
     bool load_Grain(std::istream& in);
+    bool load_Grain(ByteReader& bytes);
     void save_Color(std::ostream& out) const;
     bool load_Color(std::istream& in);
+    bool load_Color(ByteReader& bytes);
     void save_Blur(std::ostream& out) const;
     bool load_Blur(std::istream& in);
+    bool load_Blur(ByteReader& bytes);
 
     // Random variations (Step 7). Each synthesis empties meshes and appends,
     // layer by layer in list order, the layer's new surface(s): one for a plain

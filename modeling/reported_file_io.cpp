@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "util/atomic_file.h"
+#include "util/regular_file_reader.h"
 
 bool write_file_reporting(const std::string& path, const std::function<void(std::ostream&)>& write,
                           OpenFailureLine openLine) {
@@ -14,22 +15,29 @@ bool write_file_reporting(const std::string& path, const std::function<void(std:
     return result == Tamb::FileWriteResult::Written;
 }
 
-FileBytes read_file_reporting(const std::string& path, std::string& bytes) {
-    const FileBytes got = read_file_bytes(path, bytes);
+FileBytes read_file_reporting(const std::string& path, std::string& bytes,
+                              std::size_t sizeZeroBytes) {
+    const FileBytes got = read_file_bytes(path, bytes, sizeZeroBytes);
     if (got == FileBytes::NotOpened)
         std::cout << "Couldn't open file: " << path << std::endl;
     return got;
 }
 
-bool load_file_reporting(const std::string& path,
-                         const std::function<bool(std::string_view bytes)>& parse,
+bool load_file_reporting(const std::string& path, std::size_t sizeZeroBytes,
+                         const std::function<bool(ByteReader& bytes)>& parse,
                          std::string_view unreadableLine) {
-    std::string bytes;
-    const FileBytes got = read_file_reporting(path, bytes);
-    if (got == FileBytes::NotOpened)
+    Tamb::RegularFileReader file(path, sizeZeroBytes);
+    if (!file.is_open()) {
+        std::cout << "Couldn't open file: " << path << std::endl;
         return false;
-    if (got == FileBytes::Read && parse(bytes))
-        return true;
+    }
+    if (!file.failed()) {
+        FileByteSource source(file);
+        ByteWindow window(source);
+        ByteReader bytes(window);
+        if (parse(bytes))
+            return true;
+    }
     std::cout << unreadableLine << path << std::endl;
     return false;
 }

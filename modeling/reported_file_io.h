@@ -25,15 +25,20 @@ bool write_file_reporting(const std::string& path, const std::function<void(std:
 
 // read_file_bytes (a regular file only), printing the open line when the
 // result is NotOpened.
-FileBytes read_file_reporting(const std::string& path, std::string& bytes);
+FileBytes read_file_reporting(const std::string& path, std::string& bytes,
+                              std::size_t sizeZeroBytes = 0);
 
-// Loads the file at path (a regular file only) through parse, which gets
-// all of its bytes and commits what it read only when it returns true. False
-// after the open line when the file does not open; false after unreadableLine
-// and the path when reading it fails (parse is then not called) or parse
-// returns false.
-bool load_file_reporting(const std::string& path,
-                         const std::function<bool(std::string_view bytes)>& parse,
+// Loads the file at path (a regular file only) through parse, which reads
+// it through the ByteReader it gets (positioned at the first byte, fetching
+// bytes only as they are read, so a count that cannot fit the file's size is
+// refused before the rest is read) and commits what it read only when it
+// returns true. A file that reports size 0 may yield sizeZeroBytes, the bytes
+// of the format's empty form, and is refused when it yields more. False after
+// the open line when the file does not open; false after unreadableLine and
+// the path when it cannot be read (parse is then not called) or parse returns
+// false.
+bool load_file_reporting(const std::string& path, std::size_t sizeZeroBytes,
+                         const std::function<bool(ByteReader& bytes)>& parse,
                          std::string_view unreadableLine = "Couldn't read file: ");
 
 // Prints the read line; returns false, the result of the load it ends.

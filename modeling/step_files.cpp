@@ -1,8 +1,11 @@
 // The six step-file writers and readers of the Modeler. Each reader parses
 // the whole file into a staging record, checking it as it goes, and applies
-// the record only when everything passed and no byte is left over. Staging
-// takes memory as it is filled, about what the staged fields took in the
-// file, never what a damaged count announces.
+// the record only when everything passed and no byte is left over. The bytes
+// are fetched as the fields are read (a count is checked against the file's
+// size before what it counts is read), and staging takes memory as it is
+// filled, about what the staged fields took in the file, never what a
+// damaged count announces: records sized by a count are those whose count
+// must equal the model's.
 //
 // Beyond the fit with the model, readers refuse values that the program
 // never writes and that later steps cannot survive: vertical profiles under 3
@@ -80,23 +83,18 @@ void apply_image(BackgroundImage& image, const StagedImage& staged, const Backgr
     image.corners = staged.corners;
 }
 
-// The curves of a file being read, their points in one array in reading
-// order with the point count of each curve (an int32 in the file). Both
-// arrays have room for what the file can hold (maxCurves counts, maxPoints
-// points), taken from the system only as it is filled: a damaged count costs
-// nothing, and a staged curve costs about the bytes it took in the file.
+// The curves of a file being read, in reading order, each taking the memory
+// of its points as they are read: what a count announces costs nothing
+// before the points behind it are there, and a staged curve costs about the
+// bytes it took in the file.
 class StagedCurves {
   public:
-    StagedCurves(std::size_t maxCurves, std::size_t maxPoints) {
-        counts_.reserve(maxCurves);
-        points_.reserve(maxPoints);
-    }
-
     // One more curve of n points, n read from an int32 count.
     bool append(ByteReader& r, std::size_t n) {
-        if (!r.append_points(n, points_))
+        std::vector<Vec2d> points;
+        if (!r.append_points(n, points))
             return false;
-        counts_.push_back(static_cast<std::uint32_t>(n));
+        curves_.push_back(std::move(points));
         return true;
     }
 
@@ -110,23 +108,12 @@ class StagedCurves {
     }
 
     // The next curve in reading order.
-    std::vector<Vec2d> take() {
-        const auto first = points_.begin() + static_cast<std::ptrdiff_t>(taken_);
-        const std::size_t n = counts_[curve_++];
-        taken_ += n;
-        return {first, first + static_cast<std::ptrdiff_t>(n)};
-    }
+    std::vector<Vec2d> take() { return std::move(curves_[taken_++]); }
 
   private:
-    std::vector<Vec2d> points_;
-    std::vector<std::uint32_t> counts_;
-    std::size_t curve_ = 0, taken_ = 0;
+    std::vector<std::vector<Vec2d>> curves_;
+    std::size_t taken_ = 0;
 };
-
-// Gives the file's bytes back before the staged record is applied.
-void release(std::string& bytes) {
-    std::string().swap(bytes);
-}
 
 // Values of one level set, its vertex count taken from the file. An
 // infinite value would make the clipping interpolate NaN points.
@@ -325,21 +312,22 @@ void Modeler::save_CsVrt(std::ostream& out) const {
 }
 
 bool Modeler::load_CsVrt(std::istream& in, const BackgroundImageLoader& loadImage) {
+    StreamBytes bytes(in);
+    ByteReader r = bytes.reader();
+    return bytes.ok() && load_CsVrt(r, loadImage);
+}
+
+bool Modeler::load_CsVrt(ByteReader& r, const BackgroundImageLoader& loadImage) {
     struct Staged {
         int type = REVOLUTION;
         bool closed = false;
     };
-    std::string bytes;
-    if (!read_stream_bytes(in, bytes))
-        return false;
-    ByteReader r(bytes);
     std::size_t n = 0;
     if (!r.read_count(n, Step1LayerBytes))
         return false;
     // The profile, curve A and curve B of every layer, in this order.
-    StagedCurves curves(3 * n, r.remaining() / PointBytes);
+    StagedCurves curves;
     std::vector<Staged> staged;
-    staged.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         Staged& s = staged.emplace_back();
         std::int32_t type = 0;
@@ -362,7 +350,6 @@ bool Modeler::load_CsVrt(std::istream& in, const BackgroundImageLoader& loadImag
     StagedImage image;
     if (!read_image(r, image) || !r.at_end())
         return false;
-    release(bytes);
 
     layers.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -397,10 +384,12 @@ void Modeler::save_CsHrz(std::ostream& out) const {
 }
 
 bool Modeler::load_CsHrz(std::istream& in, const BackgroundImageLoader& loadImage) {
-    std::string bytes;
-    if (!read_stream_bytes(in, bytes))
-        return false;
-    ByteReader r(bytes);
+    StreamBytes bytes(in);
+    ByteReader r = bytes.reader();
+    return bytes.ok() && load_CsHrz(r, loadImage);
+}
+
+bool Modeler::load_CsHrz(ByteReader& r, const BackgroundImageLoader& loadImage) {
     if (!read_layer_count(r, layers.size()))
         return false;
     std::size_t k = 0;
@@ -410,8 +399,8 @@ bool Modeler::load_CsHrz(std::istream& in, const BackgroundImageLoader& loadImag
     if (!r.read_doubles(k, angles) || !fold_angles_usable(angles))
         return false;
     // Per layer its horizontal curves, then its grain's curve when it has a
-    // grain (4 bytes at least, an empty one).
-    StagedCurves curves(r.remaining() / CurveBytes + layers.size(), r.remaining() / PointBytes);
+    // grain.
+    StagedCurves curves;
     std::vector<std::size_t> curveCounts(layers.size());
     for (std::size_t i = 0; i < layers.size(); ++i) {
         if (!r.read_count(curveCounts[i], CurveBytes))
@@ -427,7 +416,6 @@ bool Modeler::load_CsHrz(std::istream& in, const BackgroundImageLoader& loadImag
     StagedImage image;
     if (!read_image(r, image) || !r.at_end())
         return false;
-    release(bytes);
 
     foldAngles = std::move(angles);
     for (std::size_t i = 0; i < layers.size(); ++i) {
@@ -458,10 +446,12 @@ void Modeler::save_DeleteFace(std::ostream& out) const {
 }
 
 bool Modeler::load_DeleteFace(std::istream& in) {
-    std::string bytes;
-    if (!read_stream_bytes(in, bytes))
-        return false;
-    ByteReader r(bytes);
+    StreamBytes bytes(in);
+    ByteReader r = bytes.reader();
+    return bytes.ok() && load_DeleteFace(r);
+}
+
+bool Modeler::load_DeleteFace(ByteReader& r) {
     std::vector<std::array<std::vector<double>, 2>> staged;
     const auto read = [](ByteReader& br, const Layer& layer, bool ofGrain, std::vector<double>& values) {
         return read_values(br, ofGrain ? layer.grain.levelSet : layer.levelSet, values);
@@ -498,15 +488,17 @@ void Modeler::save_Grain(std::ostream& out) const {
 }
 
 bool Modeler::load_Grain(std::istream& in) {
+    StreamBytes bytes(in);
+    ByteReader r = bytes.reader();
+    return bytes.ok() && load_Grain(r);
+}
+
+bool Modeler::load_Grain(ByteReader& r) {
     struct Staged {
         double spacing = 0.0;
         std::vector<bool> marks;
         std::vector<Vec3d> points;
     };
-    std::string bytes;
-    if (!read_stream_bytes(in, bytes))
-        return false;
-    ByteReader r(bytes);
     if (!read_layer_count(r, layers.size()))
         return false;
     std::vector<Staged> staged(layers.size());
@@ -565,10 +557,12 @@ void Modeler::save_Color(std::ostream& out) const {
 }
 
 bool Modeler::load_Color(std::istream& in) {
-    std::string bytes;
-    if (!read_stream_bytes(in, bytes))
-        return false;
-    ByteReader r(bytes);
+    StreamBytes bytes(in);
+    ByteReader r = bytes.reader();
+    return bytes.ok() && load_Color(r);
+}
+
+bool Modeler::load_Color(ByteReader& r) {
     std::vector<std::array<ColorBlock, 2>> staged;
     const auto read = [](ByteReader& br, const Layer& layer, bool ofGrain, ColorBlock& block) {
         return load_mesh_colors(br, ofGrain ? layer.grain.surface : layer.surface, block);
@@ -591,10 +585,12 @@ void Modeler::save_Blur(std::ostream& out) const {
 }
 
 bool Modeler::load_Blur(std::istream& in) {
-    std::string bytes;
-    if (!read_stream_bytes(in, bytes))
-        return false;
-    ByteReader r(bytes);
+    StreamBytes bytes(in);
+    ByteReader r = bytes.reader();
+    return bytes.ok() && load_Blur(r);
+}
+
+bool Modeler::load_Blur(ByteReader& r) {
     std::vector<std::array<BlurBlock, 2>> staged;
     const auto read = [](ByteReader& br, const Layer& layer, bool ofGrain, BlurBlock& block) {
         return load_mesh_blur(br, ofGrain ? layer.grain.surface : layer.surface, block);

@@ -3,9 +3,11 @@
 #include <GL/glew.h>
 #include <GL/glu.h>
 
+#include <cstddef>
 #include <numbers>
 
 #include "util/default_framebuffer.h"
+#include "util/view_projection.h"
 #include "util/viewer_window.h"
 
 namespace Tamb {
@@ -19,17 +21,21 @@ constexpr int Zoom = 2;
 // The right tenth of the view starts a zoom.
 constexpr double ZoomStripStart = 0.9;
 
-// Viewport and matrices of the current context, as GLU wants them.
+// Viewport and projection of the current context and the camera's look-at
+// in double (column-major), as GLU wants them: OpenGL's float model-view
+// would misplace points far from the origin by up to 1/32.
 struct WindowTransform {
     GLint viewport[4];
     GLdouble modelview[16];
     GLdouble projection[16];
 };
 
-WindowTransform currentWindowTransform() {
+WindowTransform windowTransform(const Matrix4& modelView) {
     WindowTransform t{};
     glGetIntegerv(GL_VIEWPORT, t.viewport);
-    glGetDoublev(GL_MODELVIEW_MATRIX, t.modelview);
+    for (std::size_t i = 0; i < 4; ++i)
+        for (std::size_t j = 0; j < 4; ++j)
+            t.modelview[4 * j + i] = modelView(i, j);
     glGetDoublev(GL_PROJECTION_MATRIX, t.projection);
     return t;
 }
@@ -130,17 +136,27 @@ void GLViewer::resize(int cx, int cy) {
 
 void GLViewer::setCamera() {
     makeCurrent();
+    glMatrixMode(GL_MODELVIEW);
+    if (lookAtMatrix(camera, modelView_)) {
+        glLoadMatrixd(transpose(modelView_).data());
+        return;
+    }
+    // A degenerate camera: whatever GLU makes of it, mirrored.
     const Vec3d& e = camera.eye;
     const Vec3d& c = camera.center;
     const Vec3d& u = camera.up;
-    glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     gluLookAt(e[0], e[1], e[2], c[0], c[1], c[2], u[0], u[1], u[2]);
+    GLdouble m[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, m);
+    for (std::size_t i = 0; i < 4; ++i)
+        for (std::size_t j = 0; j < 4; ++j)
+            modelView_(i, j) = m[4 * j + i];
 }
 
 Vec3d GLViewer::project(const Vec3d& point) {
     makeCurrent();
-    const WindowTransform t = currentWindowTransform();
+    const WindowTransform t = windowTransform(modelView_);
     GLdouble wx = 0.0, wy = 0.0, wz = 0.0;
     gluProject(point[0], point[1], point[2], t.modelview, t.projection, t.viewport, &wx, &wy, &wz);
     return {wx, t.viewport[3] - 1 - wy, wz};
@@ -148,7 +164,7 @@ Vec3d GLViewer::project(const Vec3d& point) {
 
 Vec3d GLViewer::unproject(double x, double y) {
     makeCurrent();
-    const WindowTransform t = currentWindowTransform();
+    const WindowTransform t = windowTransform(modelView_);
     GLdouble ox = 0.0, oy = 0.0, oz = 0.0;
     gluUnProject(x, t.viewport[3] - 1 - y, 1.0, t.modelview, t.projection, t.viewport, &ox, &oy,
                  &oz);

@@ -12,6 +12,7 @@
 #include <array>
 
 #include "util/camera.h"
+#include "util/matrix.h"
 #include "util/vector.h"
 
 namespace Tamb {
@@ -44,11 +45,17 @@ class GLViewer {
     // Viewport and perspective for a client area of cx x cy; an empty size
     // leaves everything as it was.
     void resize(int cx, int cy);
-    // Modelview = look-at of the camera.
+    // Modelview = look-at of the camera, built in double (modelView) and
+    // handed to OpenGL, which keeps it in float.
     void setCamera();
+    // The look-at setCamera last handed to OpenGL, in double (the identity
+    // before the first). OpenGL's float matrices place a point 10^6 from the
+    // origin no closer than 1/16: drawings of data kept relative to a nearby
+    // centre compose their matrix from this one in double instead.
+    const Matrix4& modelView() const { return modelView_; }
 
     // World point -> (window x, window y downwards, depth in [0, 1]), using the
-    // current viewport and matrices of the context.
+    // current viewport and projection of the context and modelView.
     Vec3d project(const Vec3d& point);
     // Window point (y downwards) -> the world point under it on the far plane.
     Vec3d unproject(double x, double y);
@@ -83,6 +90,8 @@ class GLViewer {
     int dragMode = 0; // 0 orbit, 1 pan, 2 zoom
 
   private:
+    Matrix4 modelView_ = Matrix4::identity();
+
     void startDrag(int x, int y, bool orbitAllowed, bool panWanted);
 };
 

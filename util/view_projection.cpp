@@ -16,8 +16,9 @@ bool isFinite(const Vec3d& v) {
     return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
 }
 
-// The look-at matrix: rows side, up, -forward, then the shift by -eye.
-bool lookAt(const Camera& camera, Matrix4& m) {
+} // namespace
+
+bool lookAtMatrix(const Camera& camera, Matrix4& m) {
     Vec3d forward = camera.center - camera.eye;
     const double forwardLength = length(forward);
     if (!(forwardLength > 0.0))
@@ -40,6 +41,8 @@ bool lookAt(const Camera& camera, Matrix4& m) {
     m(2, 3) = dot(forward, camera.eye);
     return true;
 }
+
+namespace {
 
 Matrix4 perspective(double fovy, double aspect, double zNear, double zFar) {
     const double half = fovy * std::numbers::pi / 360.0;
@@ -68,7 +71,7 @@ ViewProjection::ViewProjection(const Camera& camera, double fovy, double zNear, 
         !isFinite(camera.up) || !(zNear > 0.0) || !(zFar > zNear) || !(fovy > 0.0 && fovy < 180.0))
         return;
     Matrix4 modelview;
-    if (!lookAt(camera, modelview))
+    if (!lookAtMatrix(camera, modelview))
         return;
     transform_ = perspective(fovy, static_cast<double>(width) / height, zNear, zFar) * modelview;
     inverse_ = transform_;

@@ -8,6 +8,7 @@
 #include "app/drawing/browse_drawing.h"
 #include "app/drawing/face_loop.h"
 #include "app/drawing/mesh_display.h"
+#include "app/drawing/relative_drawing.h"
 #include "browsing/scene.h"
 
 namespace {
@@ -19,19 +20,21 @@ void delete_buffers(BrowseBuffers& buffers) {
     buffers = BrowseBuffers{};
 }
 
-void draw_range(GLenum mode, const BrowseBuffers& buffers, std::size_t first, std::size_t count, bool shaded) {
+void draw_range(const Tamb::Matrix4& modelView, GLenum mode, const BrowseBuffers& buffers, std::size_t first,
+                std::size_t count, bool shaded) {
+    const RelativeModelView frame(modelView, buffers.origin);
     draw_record_range(mode, buffers.vertexBuffer, buffers.indexBuffer, buffers.recordCount, first, count, shaded,
                       shaded, shaded);
 }
 
 } // namespace
 
-void draw_browse_faces(const BrowseBuffers& buffers) {
-    draw_range(GL_TRIANGLES, buffers, 0, buffers.faceCount, true);
+void draw_browse_faces(const Tamb::Matrix4& modelView, const BrowseBuffers& buffers) {
+    draw_range(modelView, GL_TRIANGLES, buffers, 0, buffers.faceCount, true);
 }
 
-void draw_browse_lines(const BrowseBuffers& buffers) {
-    draw_range(GL_LINES, buffers, buffers.faceCount, buffers.lineCount, false);
+void draw_browse_lines(const Tamb::Matrix4& modelView, const BrowseBuffers& buffers) {
+    draw_range(modelView, GL_LINES, buffers, buffers.faceCount, buffers.lineCount, false);
 }
 
 BrowseDisplayCache::Entry& BrowseDisplayCache::entry_for(const void* mesh, Kind kind, std::uint64_t revision,
@@ -75,6 +78,7 @@ void BrowseDisplayCache::fill(Entry& entry, const MeshArrays& arrays, const std:
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
                  indices.empty() ? nullptr : indices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    b.origin = arrays.origin;
     b.recordCount = arrays.recordCount();
     b.faceCount = faces.size();
     b.lineCount = lines.size();

@@ -12,24 +12,28 @@
 #include "browsing/mesh2.h"
 #include "browsing/mesh3.h"
 #include "modeling/mesh0.h"
+#include "util/matrix.h"
 
 struct Surface;
 
 // GL buffers of one drawing kept between frames: vertex records
 // (mesh_arrays.h) and one index list, triangles [0, faceCount) followed by
-// line pairs [faceCount, faceCount + lineCount).
+// line pairs [faceCount, faceCount + lineCount), the records' points relative
+// to origin (relative_drawing.h).
 struct BrowseBuffers {
+    Tamb::Vec3d origin{0.0, 0.0, 0.0};
     unsigned vertexBuffer = 0;
     unsigned indexBuffer = 0;
     std::size_t recordCount = 0;
     std::size_t faceCount = 0;
     std::size_t lineCount = 0;
 };
-// The triangles with colours, normals and texture coordinate 0 = the position.
-void draw_browse_faces(const BrowseBuffers& buffers);
+// The triangles with colours, normals and texture coordinate 0 = the
+// position, under modelView moved to the buffers' origin.
+void draw_browse_faces(const Tamb::Matrix4& modelView, const BrowseBuffers& buffers);
 // The line pairs, points only (the current colour), filled-polygon offset as
 // it is.
-void draw_browse_lines(const BrowseBuffers& buffers);
+void draw_browse_lines(const Tamb::Matrix4& modelView, const BrowseBuffers& buffers);
 
 // The mode's kept buffers of the surfaces and of the cut face:
 // - two_sided: the mesh's twoSided triangles with the front triangle of every

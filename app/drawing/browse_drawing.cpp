@@ -7,13 +7,15 @@
 #include <cstdint>
 
 #include "app/drawing/mesh_display.h"
+#include "app/drawing/relative_drawing.h"
 #include "browsing/scene.h"
 #include "util/noise_textures.h"
 #include "util/program_object.h"
 
-void draw_two_sided_arrays(const MeshArrays& arrays) {
+void draw_two_sided_arrays(const Tamb::Matrix4& modelView, const MeshArrays& arrays) {
     if (arrays.twoSided.empty())
         return;
+    const RelativeModelView frame(modelView, arrays.origin);
     glPushAttrib(GL_CURRENT_BIT);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     set_record_pointers(reinterpret_cast<std::uintptr_t>(arrays.vertices.data()), true, true, true);
@@ -23,28 +25,31 @@ void draw_two_sided_arrays(const MeshArrays& arrays) {
     glPopAttrib();
 }
 
-void draw_mesh0_two_sided(MeshBufferCache& buffers, const Mesh0& mesh, bool opposite) {
+void draw_mesh0_two_sided(const Tamb::Matrix4& modelView, MeshBufferCache& buffers, const Mesh0& mesh,
+                          bool opposite) {
     if (opposite) {
-        draw_two_sided_arrays(gather_two_sided_arrays(mesh, true));
+        draw_two_sided_arrays(modelView, gather_two_sided_arrays(mesh, true));
         return;
     }
     const MeshBuffers& b = buffers.surface(mesh, 1.0, true);
+    const RelativeModelView frame(modelView, b.origin);
     draw_record_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.twoSidedFirst,
                          b.twoSidedCount, true, true, true);
 }
 
-void draw_mesh3_two_sided(const Mesh3& mesh, bool opposite) {
-    draw_two_sided_arrays(gather_two_sided_arrays(mesh, opposite));
+void draw_mesh3_two_sided(const Tamb::Matrix4& modelView, const Mesh3& mesh, bool opposite) {
+    draw_two_sided_arrays(modelView, gather_two_sided_arrays(mesh, opposite));
 }
 
-void draw_mesh0_front(MeshBufferCache& buffers, const Mesh0& mesh, double alpha) {
+void draw_mesh0_front(const Tamb::Matrix4& modelView, MeshBufferCache& buffers, const Mesh0& mesh, double alpha) {
     const MeshBuffers& b = buffers.surface(mesh, alpha, true);
+    const RelativeModelView frame(modelView, b.origin);
     draw_record_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.loopFirst,
                          b.loopCount, true, true, true);
 }
 
-void draw_surfaces_front(MeshBufferCache& buffers, const std::vector<Surface>& surfaces,
-                         double alpha) {
+void draw_surfaces_front(const Tamb::Matrix4& modelView, MeshBufferCache& buffers,
+                         const std::vector<Surface>& surfaces, double alpha) {
     std::vector<const Mesh0*> meshes;
     meshes.reserve(surfaces.size());
     for (const Surface& surface : surfaces)
@@ -52,6 +57,7 @@ void draw_surfaces_front(MeshBufferCache& buffers, const std::vector<Surface>& s
     if (meshes.empty())
         return;
     const MeshBuffers& b = buffers.front_group(&surfaces, meshes, alpha);
+    const RelativeModelView frame(modelView, b.origin);
     draw_record_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.loopFirst, b.loopCount,
                          true, true, true);
 }
@@ -64,6 +70,7 @@ bool cut_face_shown(const Mesh2& cutFace, Mesh2::FaceHandle f, const std::vector
 
 MeshBatch gather_cut_face(const Mesh2& cutFace, const std::vector<Surface>& surfaces) {
     MeshBatch batch;
+    batch.origin = mesh_drawing_origin(cutFace);
     for (const auto f : cutFace.faces()) {
         if (!cut_face_shown(cutFace, f, surfaces))
             continue;
@@ -78,6 +85,7 @@ MeshBatch gather_cut_face(const Mesh2& cutFace, const std::vector<Surface>& surf
 
 MeshBatch gather_cut_face_outlines(const Mesh2& cutFace, const std::vector<Surface>& surfaces) {
     MeshBatch batch;
+    batch.origin = mesh_drawing_origin(cutFace);
     for (const auto f : cutFace.faces()) {
         if (!cut_face_shown(cutFace, f, surfaces))
             continue;
@@ -90,12 +98,12 @@ MeshBatch gather_cut_face_outlines(const Mesh2& cutFace, const std::vector<Surfa
     return batch;
 }
 
-void draw_textured_triangles(const MeshBatch& batch) {
-    draw_batch_arrays(GL_TRIANGLES, batch, true);
+void draw_textured_triangles(const Tamb::Matrix4& modelView, const MeshBatch& batch) {
+    draw_batch_arrays(modelView, GL_TRIANGLES, batch, true);
 }
 
-void draw_plain_lines(const MeshBatch& batch) {
-    draw_batch_arrays(GL_LINES, batch, false);
+void draw_plain_lines(const Tamb::Matrix4& modelView, const MeshBatch& batch) {
+    draw_batch_arrays(modelView, GL_LINES, batch, false);
 }
 
 void set_program_int(const Tamb::ProgramObject& program, const char* uniform, int value) {

@@ -13,8 +13,9 @@
 // A Mesh0 that is not drawn opposite comes from the caller's kept GL buffers
 // (mesh_buffer_cache.h); the clipped surfaces, the opposite ones and the cut
 // face from BrowseDisplayCache's (browse_display_cache.h), so that a frame of a cut scene neither
-// gathers nor hands over any vertex data. No OpenGL header here; the GL calls
-// are in the .cpp.
+// gathers nor hands over any vertex data. Every drawing routine draws its
+// points relative to their origin under the caller's modelView
+// (relative_drawing.h). No OpenGL header here; the GL calls are in the .cpp.
 
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "browsing/mesh2.h"
 #include "browsing/mesh3.h"
 #include "modeling/mesh0.h"
+#include "util/matrix.h"
 
 struct Surface;
 
@@ -40,20 +42,21 @@ template <class Mesh> MeshArrays gather_two_sided_arrays(const Mesh& mesh, bool 
 }
 
 // The twoSided list of the arrays as triangles.
-void draw_two_sided_arrays(const MeshArrays& arrays);
-void draw_mesh0_two_sided(MeshBufferCache& buffers, const Mesh0& mesh, bool opposite);
-void draw_mesh3_two_sided(const Mesh3& mesh, bool opposite);
+void draw_two_sided_arrays(const Tamb::Matrix4& modelView, const MeshArrays& arrays);
+void draw_mesh0_two_sided(const Tamb::Matrix4& modelView, MeshBufferCache& buffers, const Mesh0& mesh,
+                          bool opposite);
+void draw_mesh3_two_sided(const Tamb::Matrix4& modelView, const Mesh3& mesh, bool opposite);
 
 // Browsing mode's display of an uncut surface: every face's loop corners with
 // (frontColor, alpha), the vertex normal and the point, from the kept buffers.
-void draw_mesh0_front(MeshBufferCache& buffers, const Mesh0& mesh, double alpha);
+void draw_mesh0_front(const Tamb::Matrix4& modelView, MeshBufferCache& buffers, const Mesh0& mesh, double alpha);
 // draw_mesh0_front of every surface in order, in one draw from one kept
 // entry for the list (MeshBufferCache::front_group): it holds only the front
 // records and the loop corners, so the first frame after an entry uploads
 // each mesh once and nothing that frame does not draw (the back records,
 // the two-sided and edge lists wait for a display that needs them).
-void draw_surfaces_front(MeshBufferCache& buffers, const std::vector<Surface>& surfaces,
-                         double alpha);
+void draw_surfaces_front(const Tamb::Matrix4& modelView, MeshBufferCache& buffers,
+                         const std::vector<Surface>& surfaces, double alpha);
 
 // Whether a cut-face face is drawn: its region names a surface that exists
 // (a cut face older than the surfaces may name more) and is visible; region
@@ -65,10 +68,10 @@ MeshBatch gather_cut_face(const Mesh2& cutFace, const std::vector<Surface>& surf
 // The shown faces' closed outlines as line pairs (c0 c1, c1 c2, c2 c0), points only.
 MeshBatch gather_cut_face_outlines(const Mesh2& cutFace, const std::vector<Surface>& surfaces);
 // Triangles of a corner batch with texture coordinate 0 = the position.
-void draw_textured_triangles(const MeshBatch& batch);
+void draw_textured_triangles(const Tamb::Matrix4& modelView, const MeshBatch& batch);
 // Line pairs of a batch, with filled-polygon offset as it is (the caller
 // switches it).
-void draw_plain_lines(const MeshBatch& batch);
+void draw_plain_lines(const Tamb::Matrix4& modelView, const MeshBatch& batch);
 
 // The noise program's inputs (the program is in use): "u_time" 0, "u_flagNoise",
 // the lookup textures on units 0 and 1, "u_texWeight0" = 2 and "u_texWeight1" =

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/drawing/mesh_display.h"
+#include "app/drawing/relative_drawing.h"
 
 namespace {
 
@@ -177,30 +178,42 @@ template <class DrawEdges> void draw_edges_after(const Tamb::Vec3d& edgeColor, D
 
 } // namespace
 
-void draw_mesh_colored_with_edges(MeshBufferCache& buffers, const Mesh0& mesh, double alpha,
-                                  const Tamb::Vec3d& edgeColor, const PixelRect* only) {
+// The one pass reads the model-view matrix for the view's ranges and the eye;
+// it draws, and the matrix is read, with the buffers' origin in force.
+void draw_mesh_colored_with_edges(const Tamb::Matrix4& modelView, MeshBufferCache& buffers, const Mesh0& mesh,
+                                  double alpha, const Tamb::Vec3d& edgeColor, const PixelRect* only) {
     const MeshBuffers& b = buffers.surface(mesh, alpha, true);
-    if (draw_in_one_pass(buffers, b, Sides::Two, alpha, edgeColor, loop_ranges_in_view(b, only)))
-        return;
-    draw_mesh_colored(buffers, mesh, alpha, only);
-    draw_edges_after(edgeColor, [&] { draw_mesh_edges(buffers, mesh, only); });
+    {
+        const RelativeModelView frame(modelView, b.origin);
+        if (draw_in_one_pass(buffers, b, Sides::Two, alpha, edgeColor, loop_ranges_in_view(b, only)))
+            return;
+    }
+    draw_mesh_colored(modelView, buffers, mesh, alpha, only);
+    draw_edges_after(edgeColor, [&] { draw_mesh_edges(modelView, buffers, mesh, only); });
 }
 
-void draw_mesh_shaded_with_edges(MeshBufferCache& buffers, const Mesh0& mesh, const Tamb::Vec3d& edgeColor) {
+void draw_mesh_shaded_with_edges(const Tamb::Matrix4& modelView, MeshBufferCache& buffers, const Mesh0& mesh,
+                                 const Tamb::Vec3d& edgeColor) {
     const MeshBuffers& b = buffers.surface(mesh, 1.0, false);
-    if (draw_in_one_pass(buffers, b, Sides::One, current_alpha(), edgeColor, {{b.loopFirst, b.loopCount}}))
-        return;
-    draw_mesh_shaded(buffers, mesh);
-    draw_edges_after(edgeColor, [&] { draw_mesh_edges(buffers, mesh); });
+    {
+        const RelativeModelView frame(modelView, b.origin);
+        if (draw_in_one_pass(buffers, b, Sides::One, current_alpha(), edgeColor, {{b.loopFirst, b.loopCount}}))
+            return;
+    }
+    draw_mesh_shaded(modelView, buffers, mesh);
+    draw_edges_after(edgeColor, [&] { draw_mesh_edges(modelView, buffers, mesh); });
 }
 
-void draw_meshes_shaded_with_edges(MeshBufferCache& buffers, const std::vector<Mesh0>& meshes,
-                                   const Tamb::Vec3d& edgeColor) {
+void draw_meshes_shaded_with_edges(const Tamb::Matrix4& modelView, MeshBufferCache& buffers,
+                                   const std::vector<Mesh0>& meshes, const Tamb::Vec3d& edgeColor) {
     if (meshes.empty())
         return;
     const MeshBuffers& b = buffers.group(meshes);
-    if (draw_in_one_pass(buffers, b, Sides::One, current_alpha(), edgeColor, {{b.loopFirst, b.loopCount}}))
-        return;
-    draw_meshes_shaded(buffers, meshes);
-    draw_edges_after(edgeColor, [&] { draw_meshes_edges(buffers, meshes); });
+    {
+        const RelativeModelView frame(modelView, b.origin);
+        if (draw_in_one_pass(buffers, b, Sides::One, current_alpha(), edgeColor, {{b.loopFirst, b.loopCount}}))
+            return;
+    }
+    draw_meshes_shaded(modelView, buffers, meshes);
+    draw_edges_after(edgeColor, [&] { draw_meshes_edges(modelView, buffers, meshes); });
 }

@@ -3,7 +3,7 @@
 // layer's surface as plain triangles in (0, 0, 0, 0.2), blended, with depth
 // test and lighting off, `copies` times (once in a plain model, once per
 // wedge in a folded one), each copy turned a further 360 / copies degrees
-// about the y axis.
+// about the y axis, under the caller's modelView (relative_drawing.h).
 //
 // `covered`, when given, is the surface drawn right after over every pixel of
 // its own faces, opaque (the layer being cut, whose wedge is not turned): the
@@ -20,6 +20,7 @@
 #include "app/drawing/mesh_buffer_cache.h"
 #include "modeling/layer.h"
 #include "modeling/mesh0.h"
+#include "util/matrix.h"
 
-void draw_fold_shadow(MeshBufferCache& buffers, const std::vector<Layer>& layers, std::size_t copies,
-                      const Mesh0* covered);
+void draw_fold_shadow(const Tamb::Matrix4& modelView, MeshBufferCache& buffers, const std::vector<Layer>& layers,
+                      std::size_t copies, const Mesh0* covered);

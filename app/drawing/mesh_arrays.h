@@ -3,10 +3,11 @@
 // in GL buffer objects between frames (mesh_buffer_cache.h).
 //
 // One vertex record of FloatsPerVertex floats (point, normal, RGBA) per mesh
-// vertex and side: records 0 .. n-1 hold (point, n, front colour, alpha), records
-// n .. 2n-1 (point, -n, back colour, alpha), n the size of the vertex index
-// space. The three index lists name records in exactly the corner order of
-// the batches of mesh_batch.h, so expanding a list gives that batch:
+// vertex and side: records 0 .. n-1 hold (point, n, front colour, alpha),
+// records n .. 2n-1 (point, -n, back colour, alpha), n the size of the vertex
+// index space, each point relative to the arrays' origin (relative_drawing.h).
+// The three index lists name records in exactly the corner order of the
+// batches of mesh_batch.h, so expanding a list gives that batch:
 // - twoSided: per face its loop corners (front records), then its reverse
 //   corners (back records): gather_two_sided;
 // - loop: per face its loop corners (front records): gather_faces and
@@ -25,6 +26,8 @@ struct MeshArrays {
     static constexpr std::size_t NormalOffset = 3;
     static constexpr std::size_t ColorOffset = 6;
 
+    // What the records' points are relative to, in the mesh's frame.
+    Tamb::Vec3d origin{0.0, 0.0, 0.0};
     std::vector<float> vertices;
     std::vector<std::uint32_t> twoSided;
     std::vector<std::uint32_t> loop;
@@ -33,14 +36,14 @@ struct MeshArrays {
     std::size_t recordCount() const { return vertices.size() / FloatsPerVertex; }
 };
 
-// The two records of vertex v: (point, n, front colour, alpha) into
-// frontRecord and (point, -n, back colour, alpha) into backRecord. front and
-// back map a vertex handle to an RGB Vec3d. A mesh without vertex normals
-// gets zero normals, as in the batches.
+// The two records of vertex v: (point - origin, n, front colour, alpha) into
+// frontRecord and (point - origin, -n, back colour, alpha) into backRecord.
+// front and back map a vertex handle to an RGB Vec3d. A mesh without vertex
+// normals gets zero normals, as in the batches.
 template <class Mesh, class FrontColor, class BackColor>
-void put_vertex_records(const Mesh& mesh, typename Mesh::VertexHandle v, float alpha, FrontColor front,
-                        BackColor back, float* frontRecord, float* backRecord) {
-    const Tamb::Vec3d p = mesh_batch_detail::point_of(mesh, v);
+void put_vertex_records(const Mesh& mesh, typename Mesh::VertexHandle v, const Tamb::Vec3d& origin, float alpha,
+                        FrontColor front, BackColor back, float* frontRecord, float* backRecord) {
+    const Tamb::Vec3d p = mesh_batch_detail::point_of(mesh, v) - origin;
     const Tamb::Vec3d normal = mesh_batch_detail::normal_of(mesh, v);
     auto put = [alpha, &p](float* out, const Tamb::Vec3d& n, const Tamb::Vec3d& rgb) {
         for (int k = 0; k < 3; ++k) {
@@ -54,16 +57,19 @@ void put_vertex_records(const Mesh& mesh, typename Mesh::VertexHandle v, float a
     put(backRecord, -normal, back(v));
 }
 
+// The arrays relative to the given origin (meshes kept in one buffer share one).
 template <class Mesh, class FrontColor, class BackColor>
-MeshArrays gather_mesh_arrays(const Mesh& mesh, double alpha, FrontColor front, BackColor back) {
+MeshArrays gather_mesh_arrays(const Mesh& mesh, const Tamb::Vec3d& origin, double alpha, FrontColor front,
+                              BackColor back) {
     MeshArrays arrays;
+    arrays.origin = origin;
     const std::size_t n = mesh.n_vertices();
     arrays.vertices.assign(2 * n * MeshArrays::FloatsPerVertex, 0.0f);
     const auto a = static_cast<float>(alpha);
     for (const auto v : mesh.vertices()) {
         const auto i = static_cast<std::size_t>(v.idx());
         float* records = arrays.vertices.data();
-        put_vertex_records(mesh, v, a, front, back, records + i * MeshArrays::FloatsPerVertex,
+        put_vertex_records(mesh, v, origin, a, front, back, records + i * MeshArrays::FloatsPerVertex,
                            records + (n + i) * MeshArrays::FloatsPerVertex);
     }
 
@@ -87,6 +93,12 @@ MeshArrays gather_mesh_arrays(const Mesh& mesh, double alpha, FrontColor front, 
         arrays.edges.push_back(record(mesh.to_vertex_handle(mesh.halfedge_handle(e, 1))));
     }
     return arrays;
+}
+
+// The arrays relative to the mesh's own drawing origin.
+template <class Mesh, class FrontColor, class BackColor>
+MeshArrays gather_mesh_arrays(const Mesh& mesh, double alpha, FrontColor front, BackColor back) {
+    return gather_mesh_arrays(mesh, mesh_drawing_origin(mesh), alpha, front, back);
 }
 
 // The triangles of a twoSided list, the front one of every face first and

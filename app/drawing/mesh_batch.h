@@ -4,15 +4,20 @@
 // the order (which the culling of two-sided drawing depends on) is plain data.
 //
 // Corners in face-loop order (face_loop.h). Any OpenMesh triangle mesh type
-// serves; a mesh without vertex normals gives zero normals.
+// serves; a mesh without vertex normals gives zero normals. The positions are
+// relative to the mesh's drawing origin (relative_drawing.h).
 
 #include <vector>
 
 #include "app/drawing/face_loop.h"
+#include "app/drawing/relative_drawing.h"
 #include "util/vector.h"
 
 struct MeshBatch {
-    // Three per corner (world frame).
+    // What the positions are relative to, in the mesh's frame; set before
+    // the first position is added.
+    Tamb::Vec3d origin{0.0, 0.0, 0.0};
+    // Three per corner: the point minus origin.
     std::vector<float> positions;
     // Three per corner; empty when the batch has no normals.
     std::vector<float> normals;
@@ -21,7 +26,7 @@ struct MeshBatch {
 
     std::size_t cornerCount() const { return positions.size() / 3; }
 
-    void addPosition(const Tamb::Vec3d& p) { append(positions, p); }
+    void addPosition(const Tamb::Vec3d& p) { append(positions, p - origin); }
     void addNormal(const Tamb::Vec3d& n) { append(normals, n); }
     void addColor(const Tamb::Vec3d& rgb, double alpha) {
         append(colors, rgb);
@@ -55,6 +60,7 @@ template <class Mesh> Tamb::Vec3d normal_of(const Mesh& mesh, typename Mesh::Ver
 // Every face's loop corners, points only.
 template <class Mesh> MeshBatch gather_faces(const Mesh& mesh) {
     MeshBatch batch;
+    batch.origin = mesh_drawing_origin(mesh);
     batch.positions.reserve(9 * mesh.n_faces());
     for (const auto f : mesh.faces())
         for (const auto v : face_loop_corners(mesh, f))
@@ -65,6 +71,7 @@ template <class Mesh> MeshBatch gather_faces(const Mesh& mesh) {
 // Every face's loop corners with vertex normal and point.
 template <class Mesh> MeshBatch gather_shaded(const Mesh& mesh) {
     MeshBatch batch;
+    batch.origin = mesh_drawing_origin(mesh);
     batch.positions.reserve(9 * mesh.n_faces());
     batch.normals.reserve(9 * mesh.n_faces());
     for (const auto f : mesh.faces())
@@ -79,6 +86,7 @@ template <class Mesh> MeshBatch gather_shaded(const Mesh& mesh) {
 // halfedges (both ends; boundary edges included).
 template <class Mesh> MeshBatch gather_edges(const Mesh& mesh) {
     MeshBatch batch;
+    batch.origin = mesh_drawing_origin(mesh);
     batch.positions.reserve(6 * mesh.n_edges());
     for (const auto e : mesh.edges()) {
         batch.addPosition(mesh_batch_detail::point_of(mesh, mesh.to_vertex_handle(mesh.halfedge_handle(e, 0))));
@@ -94,6 +102,7 @@ template <class Mesh> MeshBatch gather_edges(const Mesh& mesh) {
 template <class Mesh, class FrontColor, class BackColor>
 MeshBatch gather_two_sided(const Mesh& mesh, double alpha, FrontColor front, BackColor back) {
     MeshBatch batch;
+    batch.origin = mesh_drawing_origin(mesh);
     batch.positions.reserve(18 * mesh.n_faces());
     batch.normals.reserve(18 * mesh.n_faces());
     batch.colors.reserve(24 * mesh.n_faces());
@@ -116,6 +125,7 @@ MeshBatch gather_two_sided(const Mesh& mesh, double alpha, FrontColor front, Bac
 // normal and the point. color maps a vertex handle to an RGB Vec3d.
 template <class Mesh, class Color> MeshBatch gather_one_sided(const Mesh& mesh, double alpha, Color color) {
     MeshBatch batch;
+    batch.origin = mesh_drawing_origin(mesh);
     batch.positions.reserve(9 * mesh.n_faces());
     batch.normals.reserve(9 * mesh.n_faces());
     batch.colors.reserve(12 * mesh.n_faces());

@@ -107,6 +107,7 @@ void MeshBufferCache::upload(MeshBuffers& entry, const MeshArrays& arrays) {
     entry.edgesCount = arrays.edges.size();
     indices.insert(indices.end(), arrays.edges.begin(), arrays.edges.end());
     fill(GL_ELEMENT_ARRAY_BUFFER, entry.indexBuffer, indices);
+    entry.origin = arrays.origin;
     entry.recordCount = arrays.recordCount();
     constexpr std::size_t floats = MeshArrays::FloatsPerVertex;
     entry.twoSidedBoxes = range_boxes(arrays.vertices, floats, indices, entry.twoSidedFirst,
@@ -129,9 +130,9 @@ void MeshBufferCache::note_closed(MeshBuffers& entry, const std::vector<const Me
             return;
         }
         RangeBox box;
-        box.lo = box.hi = toVec3d(mesh->point(*mesh->vertices_begin()));
+        box.lo = box.hi = toVec3d(mesh->point(*mesh->vertices_begin())) - entry.origin;
         for (const auto v : mesh->vertices()) {
-            const Tamb::Vec3d p = toVec3d(mesh->point(v));
+            const Tamb::Vec3d p = toVec3d(mesh->point(v)) - entry.origin;
             for (int k = 0; k < 3; ++k) {
                 box.lo[k] = std::min(box.lo[k], p[k]);
                 box.hi[k] = std::max(box.hi[k], p[k]);
@@ -168,7 +169,8 @@ bool MeshBufferCache::patch_vertices(const Mesh0& mesh, std::uint64_t from, cons
         if (i < 0 || static_cast<std::size_t>(i) >= n)
             continue;
         put_vertex_records(
-            mesh, Mesh0::VertexHandle(i), entry.alpha, [&mesh](Mesh0::VertexHandle v) { return front_colour(mesh, v); },
+            mesh, Mesh0::VertexHandle(i), entry.origin, entry.alpha,
+            [&mesh](Mesh0::VertexHandle v) { return front_colour(mesh, v); },
             [&mesh](Mesh0::VertexHandle v) { return back_colour(mesh, v); }, records, records + floats);
         const auto at = [](std::size_t record) { return static_cast<GLintptr>(record * floats * sizeof(float)); };
         constexpr auto size = static_cast<GLsizeiptr>(floats * sizeof(float));
@@ -202,7 +204,12 @@ const MeshBuffers& MeshBufferCache::surface(const Mesh0& mesh, double alpha, boo
 const MeshBuffers& MeshBufferCache::markers(const Mesh0& mesh) {
     MeshBuffers& entry = entry_for(&mesh);
     if (entry.markerVertexBuffer == 0 || entry.markersRevision != mesh.displayRevision.value()) {
-        const std::vector<ConstraintMarker> list = constraint_markers(mesh);
+        // Centres relative to the origin, so that the small spheres keep
+        // their shape far from the world's origin.
+        entry.markerOrigin = mesh_drawing_origin(mesh);
+        std::vector<ConstraintMarker> list = constraint_markers(mesh);
+        for (ConstraintMarker& marker : list)
+            marker.centre -= entry.markerOrigin;
         const MarkerSpheres spheres = marker_spheres(list);
         ensure_buffer(entry.markerVertexBuffer);
         ensure_buffer(entry.markerIndexBuffer);
@@ -249,6 +256,14 @@ MeshBufferCache::GroupEntry& MeshBufferCache::group_for(const void* list) {
     return entry;
 }
 
+Tamb::Vec3d MeshBufferCache::group_origin(const std::vector<const Mesh0*>& meshes) {
+    BoundingBox box;
+    for (const Mesh0* mesh : meshes)
+        for (const auto v : mesh->vertices())
+            box.grow(toVec3d(mesh->point(v)));
+    return drawing_origin(box);
+}
+
 namespace {
 
 std::vector<std::pair<const void*, std::uint64_t>> group_key(const std::vector<const Mesh0*>& meshes) {
@@ -272,9 +287,10 @@ const MeshBuffers& MeshBufferCache::group(const std::vector<Mesh0>& meshes) {
         return entry.buffers;
 
     MeshArrays all;
+    all.origin = group_origin(pointers);
     for (const Mesh0& mesh : meshes) {
         const MeshArrays one = gather_mesh_arrays(
-            mesh, 1.0, [&mesh](Mesh0::VertexHandle v) { return front_colour(mesh, v); },
+            mesh, all.origin, 1.0, [&mesh](Mesh0::VertexHandle v) { return front_colour(mesh, v); },
             [&mesh](Mesh0::VertexHandle v) { return back_colour(mesh, v); });
         const auto offset = static_cast<std::uint32_t>(all.recordCount());
         all.vertices.insert(all.vertices.end(), one.vertices.begin(), one.vertices.end());
@@ -305,6 +321,7 @@ const MeshBuffers& MeshBufferCache::front_group(const void* list, const std::vec
     delete_entry(b);
     b = MeshBuffers{};
     b.mesh = list;
+    b.origin = group_origin(meshes);
     std::size_t records = 0;
     std::size_t corners = 0;
     for (const Mesh0* mesh : meshes) {
@@ -330,7 +347,7 @@ const MeshBuffers& MeshBufferCache::front_group(const void* list, const std::vec
         vertexRecords.assign(n * floats, 0.0f);
         for (const auto v : mesh.vertices())
             put_vertex_records(
-                mesh, v, a, [&mesh](Mesh0::VertexHandle w) { return front_colour(mesh, w); },
+                mesh, v, b.origin, a, [&mesh](Mesh0::VertexHandle w) { return front_colour(mesh, w); },
                 [&mesh](Mesh0::VertexHandle w) { return back_colour(mesh, w); },
                 vertexRecords.data() + static_cast<std::size_t>(v.idx()) * floats, back);
         loop.clear();

@@ -5,7 +5,9 @@
 // revision (util/display_revision.h) and rebuilt only when the revision (or
 // the requested alpha of the colours) differs from the one it was built for.
 //
-// At most MaxEntries meshes are kept; the one used longest ago makes room.
+// Points are kept relative to an origin near them (relative_drawing.h): the
+// entry's origin for its records, boxes and corners, markerOrigin for the
+// markers. At most MaxEntries meshes are kept; the one used longest ago makes room.
 // A list of many meshes drawn alike (the placed grains) is kept apart, as one
 // entry for the whole list (group), keyed by the list's address and the
 // (address, revision) of every mesh in it: thousands of meshes would
@@ -32,6 +34,9 @@ struct MeshBuffers {
     const void* mesh = nullptr;
     std::uint64_t revision = 0;
     float alpha = 1.0f;
+    // What the records' points (and every box below but the markers') are
+    // relative to, in the meshes' frame.
+    Tamb::Vec3d origin{0.0, 0.0, 0.0};
     // GL buffer names: vertex records, and the three index lists one after the other.
     unsigned vertexBuffer = 0;
     unsigned indexBuffer = 0;
@@ -54,8 +59,10 @@ struct MeshBuffers {
     // hides its back faces.
     bool closed = false;
     std::vector<RangeBox> closedBoxes;
-    // The markers, built on first use for the revision markersRevision.
+    // The markers, built on first use for the revision markersRevision,
+    // relative to markerOrigin.
     std::uint64_t markersRevision = 0;
+    Tamb::Vec3d markerOrigin{0.0, 0.0, 0.0};
     unsigned markerVertexBuffer = 0;
     unsigned markerIndexBuffer = 0;
     std::size_t markerIndexCount = 0;
@@ -119,6 +126,7 @@ class MeshBufferCache {
     MeshBuffers& entry_for(const void* mesh);
     void upload(MeshBuffers& entry, const MeshArrays& arrays);
     static void note_closed(MeshBuffers& entry, const std::vector<const Mesh0*>& meshes);
+    static Tamb::Vec3d group_origin(const std::vector<const Mesh0*>& meshes);
     static void upload_corners(MeshBuffers& entry, const MeshArrays& arrays);
 
     struct GroupEntry {

@@ -9,10 +9,10 @@
 
 #include "app/drawing/marker_points.h"
 
-void set_record_pointers(std::uintptr_t origin, bool normals, bool colors, bool texcoords) {
+void set_record_pointers(std::uintptr_t address, bool normals, bool colors, bool texcoords) {
     constexpr auto stride = static_cast<GLsizei>(MeshArrays::FloatsPerVertex * sizeof(float));
-    const auto at = [origin](std::size_t floats) {
-        return reinterpret_cast<const void*>(origin + floats * sizeof(float));
+    const auto at = [address](std::size_t floats) {
+        return reinterpret_cast<const void*>(address + floats * sizeof(float));
     };
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, stride, at(0));
@@ -85,10 +85,19 @@ ScreenProjection current_screen_projection() {
     return view;
 }
 
+ScreenProjection screen_projection(const Tamb::Matrix4& modelView) {
+    ScreenProjection view = current_screen_projection();
+    for (std::size_t i = 0; i < 4; ++i)
+        for (std::size_t j = 0; j < 4; ++j)
+            view.modelview[4 * j + i] = modelView(i, j);
+    return view;
+}
+
 namespace {
 
 // The ranges among `boxes` that can meet `only`, or without it the viewport
-// (nothing outside the view can put a fragment in it), in one call.
+// (nothing outside the view can put a fragment in it), in one call; the
+// boxes and records relative to the model-view matrix in force.
 void draw_kept_elements(unsigned mode, unsigned vertexBuffer, unsigned indexBuffer, std::size_t first,
                         std::size_t count, const std::vector<RangeBox>& boxes, const PixelRect* only,
                         bool normals, bool colors) {
@@ -116,9 +125,10 @@ void draw_kept_elements(unsigned mode, unsigned vertexBuffer, unsigned indexBuff
 
 } // namespace
 
-void draw_batch_arrays(unsigned mode, const MeshBatch& batch, bool texcoords) {
+void draw_batch_arrays(const Tamb::Matrix4& modelView, unsigned mode, const MeshBatch& batch, bool texcoords) {
     if (batch.cornerCount() == 0)
         return;
+    const RelativeModelView frame(modelView, batch.origin);
     glPushAttrib(GL_CURRENT_BIT);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -146,8 +156,10 @@ void draw_batch_arrays(unsigned mode, const MeshBatch& batch, bool texcoords) {
     glPopAttrib();
 }
 
-void draw_mesh_edges(MeshBufferCache& buffers, const Mesh0& mesh, const PixelRect* only) {
+void draw_mesh_edges(const Tamb::Matrix4& modelView, MeshBufferCache& buffers, const Mesh0& mesh,
+                     const PixelRect* only) {
     const MeshBuffers& b = buffers.surface(mesh, 1.0, false);
+    const RelativeModelView frame(modelView, b.origin);
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_POLYGON_OFFSET_FILL);
     draw_kept_elements(GL_LINES, b.vertexBuffer, b.indexBuffer, b.edgesFirst, b.edgesCount, b.edgesBoxes, only,
@@ -155,27 +167,31 @@ void draw_mesh_edges(MeshBufferCache& buffers, const Mesh0& mesh, const PixelRec
     glPopAttrib();
 }
 
-void draw_mesh_faces(MeshBufferCache& buffers, const Mesh0& mesh) {
+void draw_mesh_faces(const Tamb::Matrix4& modelView, MeshBufferCache& buffers, const Mesh0& mesh) {
     const MeshBuffers& b = buffers.surface(mesh, 1.0, false);
+    const RelativeModelView frame(modelView, b.origin);
     draw_record_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.loopFirst, b.loopCount, false, false, false);
 }
 
-void draw_mesh_shaded(MeshBufferCache& buffers, const Mesh0& mesh) {
+void draw_mesh_shaded(const Tamb::Matrix4& modelView, MeshBufferCache& buffers, const Mesh0& mesh) {
     const MeshBuffers& b = buffers.surface(mesh, 1.0, false);
+    const RelativeModelView frame(modelView, b.origin);
     draw_record_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.loopFirst, b.loopCount, true, false, false);
 }
 
-void draw_meshes_shaded(MeshBufferCache& buffers, const std::vector<Mesh0>& meshes) {
+void draw_meshes_shaded(const Tamb::Matrix4& modelView, MeshBufferCache& buffers, const std::vector<Mesh0>& meshes) {
     if (meshes.empty())
         return;
     const MeshBuffers& b = buffers.group(meshes);
+    const RelativeModelView frame(modelView, b.origin);
     draw_record_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.loopFirst, b.loopCount, true, false, false);
 }
 
-void draw_meshes_edges(MeshBufferCache& buffers, const std::vector<Mesh0>& meshes) {
+void draw_meshes_edges(const Tamb::Matrix4& modelView, MeshBufferCache& buffers, const std::vector<Mesh0>& meshes) {
     if (meshes.empty())
         return;
     const MeshBuffers& b = buffers.group(meshes);
+    const RelativeModelView frame(modelView, b.origin);
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_POLYGON_OFFSET_FILL);
     draw_kept_elements(GL_LINES, b.vertexBuffer, b.indexBuffer, b.edgesFirst, b.edgesCount, b.edgesBoxes, nullptr,
@@ -183,16 +199,19 @@ void draw_meshes_edges(MeshBufferCache& buffers, const std::vector<Mesh0>& meshe
     glPopAttrib();
 }
 
-void draw_meshes_front_colored(MeshBufferCache& buffers, const void* list, const std::vector<const Mesh0*>& meshes,
-                               double alpha) {
+void draw_meshes_front_colored(const Tamb::Matrix4& modelView, MeshBufferCache& buffers, const void* list,
+                               const std::vector<const Mesh0*>& meshes, double alpha) {
     if (meshes.empty())
         return;
     const MeshBuffers& b = buffers.front_group(list, meshes, alpha);
+    const RelativeModelView frame(modelView, b.origin);
     draw_record_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.loopFirst, b.loopCount, true, true, false);
 }
 
-void draw_constraint_markers(MeshBufferCache& buffers, const Mesh0& mesh, const PixelRect* only) {
+void draw_constraint_markers(const Tamb::Matrix4& modelView, MeshBufferCache& buffers, const Mesh0& mesh,
+                             const PixelRect* only) {
     const MeshBuffers& b = buffers.markers(mesh);
+    const RelativeModelView frame(modelView, b.markerOrigin);
     const std::vector<std::size_t> spheres = draw_marker_points(buffers.programs(), b);
     if (spheres.size() == b.markerBoxes.size()) {
         draw_kept_elements(GL_TRIANGLES, b.markerVertexBuffer, b.markerIndexBuffer, 0, b.markerIndexCount,
@@ -207,18 +226,18 @@ void draw_constraint_markers(MeshBufferCache& buffers, const Mesh0& mesh, const 
                        true, true);
 }
 
-void draw_triangle_batch(const MeshBatch& batch) {
-    draw_batch_arrays(GL_TRIANGLES, batch, false);
+void draw_triangle_batch(const Tamb::Matrix4& modelView, const MeshBatch& batch) {
+    draw_batch_arrays(modelView, GL_TRIANGLES, batch, false);
 }
 
-void draw_line_batch(const MeshBatch& batch) {
-    draw_batch_arrays(GL_LINES, batch, false);
+void draw_line_batch(const Tamb::Matrix4& modelView, const MeshBatch& batch) {
+    draw_batch_arrays(modelView, GL_LINES, batch, false);
 }
 
-void draw_edge_batch(const MeshBatch& batch) {
+void draw_edge_batch(const Tamb::Matrix4& modelView, const MeshBatch& batch) {
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_POLYGON_OFFSET_FILL);
-    draw_line_batch(batch);
+    draw_line_batch(modelView, batch);
     glPopAttrib();
 }
 
@@ -228,8 +247,10 @@ MeshBatch gather_mesh_colored(const Mesh0& mesh, double alpha) {
         [&mesh](Mesh0::VertexHandle v) { return mesh.data(v).backColor; });
 }
 
-void draw_mesh_colored(MeshBufferCache& buffers, const Mesh0& mesh, double alpha, const PixelRect* only) {
+void draw_mesh_colored(const Tamb::Matrix4& modelView, MeshBufferCache& buffers, const Mesh0& mesh, double alpha,
+                       const PixelRect* only) {
     const MeshBuffers& b = buffers.surface(mesh, alpha, true);
+    const RelativeModelView frame(modelView, b.origin);
     draw_kept_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.twoSidedFirst, b.twoSidedCount,
                        b.twoSidedBoxes, only, true, true);
 }
@@ -240,8 +261,8 @@ MeshBatch gather_mesh3_colored(const Mesh3& mesh, double alpha) {
         [&mesh](Mesh3::VertexHandle v) { return mesh.data(v).backColor; });
 }
 
-void draw_mesh3_colored(const Mesh3& mesh, double alpha) {
-    draw_triangle_batch(gather_mesh3_colored(mesh, alpha));
+void draw_mesh3_colored(const Tamb::Matrix4& modelView, const Mesh3& mesh, double alpha) {
+    draw_triangle_batch(modelView, gather_mesh3_colored(mesh, alpha));
 }
 
 MeshBatch gather_cut_face_colored(const Mesh2& mesh, double alpha) {
@@ -249,14 +270,15 @@ MeshBatch gather_cut_face_colored(const Mesh2& mesh, double alpha) {
                             [&mesh](Mesh2::VertexHandle v) { return mesh.data(v).color; });
 }
 
-void draw_cut_face_colored(const Mesh2& mesh, double alpha) {
-    draw_triangle_batch(gather_cut_face_colored(mesh, alpha));
+void draw_cut_face_colored(const Tamb::Matrix4& modelView, const Mesh2& mesh, double alpha) {
+    draw_triangle_batch(modelView, gather_cut_face_colored(mesh, alpha));
 }
 
 MeshBatch gather_blur_shell(const Mesh0& mesh, int kind, bool flipNormals) {
     MeshBatch batch;
     if (kind < 0 || kind > 2)
         return batch;
+    batch.origin = mesh_drawing_origin(mesh);
     for (const auto f : mesh.faces())
         for (const auto v : face_loop_corners(mesh, f)) {
             const Tamb::Vec3d n = mesh_batch_detail::normal_of(mesh, v);
@@ -281,6 +303,6 @@ MeshBatch gather_blur_shell(const Mesh0& mesh, int kind, bool flipNormals) {
     return batch;
 }
 
-void draw_blur_shell(const Mesh0& mesh, int kind, bool flipNormals) {
-    draw_triangle_batch(gather_blur_shell(mesh, kind, flipNormals));
+void draw_blur_shell(const Tamb::Matrix4& modelView, const Mesh0& mesh, int kind, bool flipNormals) {
+    draw_triangle_batch(modelView, gather_blur_shell(mesh, kind, flipNormals));
 }

@@ -96,7 +96,8 @@ bool ModelImage::draw_into_image(const PixelRect* box, const DrawModel& drawMode
     return stayed;
 }
 
-void ModelImage::draw(const std::vector<double>& modelKey, const DrawModel& drawModel, const ModelRepair* repair) {
+void ModelImage::draw(const Tamb::Matrix4& modelView, const std::vector<double>& modelKey,
+                      const DrawModel& drawModel, const ModelRepair* repair) {
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
     const int width = viewport[0] + viewport[2];
@@ -111,7 +112,8 @@ void ModelImage::draw(const std::vector<double>& modelKey, const DrawModel& draw
         drawModel(nullptr);
         return;
     }
-    const std::vector<double> state = gl_start_state();
+    std::vector<double> state = gl_start_state();
+    state.insert(state.end(), modelView.data(), modelView.data() + 16);
     const auto keyOf = [&state](const std::vector<double>& model) {
         std::vector<double> key = model;
         key.insert(key.end(), state.begin(), state.end());

@@ -10,8 +10,11 @@
 // The key is the caller's description of the model (data revisions, indices,
 // flags) plus the GL state the model's drawing starts from, read here: the
 // bound framebuffer's viewport, both matrices, the clear colour, line width,
-// polygon offset, the light positions and the enables the drawing relies on.
-// A change of camera, window size or data therefore redraws the model.
+// polygon offset, the light positions and the enables the drawing relies on,
+// and the double-precision model-view the drawing uses (relative_drawing.h):
+// far from the world's origin a small camera move may leave OpenGL's float
+// matrix as it was. A change of camera, window size or data therefore
+// redraws the model.
 //
 // A frame that changed only a known rectangle of the model's picture (a few
 // painted vertices) repairs that rectangle: the model is drawn again under a
@@ -31,6 +34,7 @@
 
 #include "app/drawing/screen_ranges.h"
 #include "util/colour_depth_target.h"
+#include "util/matrix.h"
 
 // The model changed from the one of fromKey only inside rect (window pixels
 // of the drawn framebuffer).
@@ -46,14 +50,15 @@ class ModelImage {
     ModelImage& operator=(const ModelImage&) = delete;
     ~ModelImage() = default;
 
-    // Draws the model described by modelKey: drawModel runs (into the kept
-    // image) only when the key or the GL state differs from the kept image's,
-    // with a null rectangle; or, when repair is given and the kept image is
+    // Draws the model described by modelKey and drawn under modelView:
+    // drawModel runs (into the kept image) only when the key, modelView or
+    // the GL state differs from the kept image's, with a null rectangle; or, when repair is given and the kept image is
     // that of repair->fromKey in the same GL state, with repair's rectangle
     // under a scissor box. Without framebuffer blits, or when the image cannot
     // be made, drawModel draws straight (null rectangle) every time.
     using DrawModel = std::function<void(const PixelRect* only)>;
-    void draw(const std::vector<double>& modelKey, const DrawModel& drawModel, const ModelRepair* repair = nullptr);
+    void draw(const Tamb::Matrix4& modelView, const std::vector<double>& modelKey, const DrawModel& drawModel,
+              const ModelRepair* repair = nullptr);
 
     // Deletes the GL objects; the context they were made in is current.
     void release();

@@ -8,6 +8,7 @@
 
 #include "app/drawing/mesh_arrays.h"
 #include "app/drawing/mesh_display.h"
+#include "app/drawing/relative_drawing.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ void upload(PieceMeshBuffers& buffers, const MeshArrays& arrays, const std::vect
     glGenBuffers(2, names);
     buffers.vertexBuffer = names[0];
     buffers.indexBuffer = names[1];
+    buffers.origin = arrays.origin;
     buffers.faceCount = faces.size();
     buffers.edgeCount = arrays.edges.size();
     buffers.recordCount = arrays.recordCount();
@@ -33,8 +35,9 @@ void upload(PieceMeshBuffers& buffers, const MeshArrays& arrays, const std::vect
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-void draw_elements(GLenum mode, const PieceMeshBuffers& buffers, std::size_t first, std::size_t count,
-                   bool shaded) {
+void draw_elements(const Tamb::Matrix4& modelView, GLenum mode, const PieceMeshBuffers& buffers,
+                   std::size_t first, std::size_t count, bool shaded) {
+    const RelativeModelView frame(modelView, buffers.origin);
     draw_record_range(mode, buffers.vertexBuffer, buffers.indexBuffer, buffers.recordCount, first, count, shaded,
                       shaded, false);
 }
@@ -87,17 +90,17 @@ const PieceMeshBuffers& SaladDisplayCache::cut_face(const Mesh2& mesh, std::uint
     return at->second;
 }
 
-void draw_piece_faces(const PieceMeshBuffers& buffers) {
-    draw_elements(GL_TRIANGLES, buffers, 0, buffers.faceCount, true);
+void draw_piece_faces(const Tamb::Matrix4& modelView, const PieceMeshBuffers& buffers) {
+    draw_elements(modelView, GL_TRIANGLES, buffers, 0, buffers.faceCount, true);
 }
 
-void draw_piece_edges(const PieceMeshBuffers& buffers) {
+void draw_piece_edges(const Tamb::Matrix4& modelView, const PieceMeshBuffers& buffers) {
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_POLYGON_OFFSET_FILL);
     // With blending off a smoothed line of width 1 only writes its coverage
     // to alpha, which nothing here reads; the software rasterizer draws
     // plain lines several times faster.
     glDisable(GL_LINE_SMOOTH);
-    draw_elements(GL_LINES, buffers, buffers.faceCount, buffers.edgeCount, false);
+    draw_elements(modelView, GL_LINES, buffers, buffers.faceCount, buffers.edgeCount, false);
     glPopAttrib();
 }

@@ -10,7 +10,9 @@
 // colour B on the other, alpha 1; the loop-order triangles of all faces
 // first, then the reverse-order ones), faces of a cut face as
 // draw_cut_face_colored (vertex colour, alpha 1), edges as draw_mesh_edges
-// (current colour, filled-polygon offset off).
+// (current colour, filled-polygon offset off). The points are kept relative
+// to an origin near them and drawn under the caller's modelView (the piece's
+// placement included) moved there (relative_drawing.h).
 // Buffer names belong to the context that was current when they were made:
 // release() runs before that context goes (OpenGL shut-down); the destructor
 // makes no GL call. No OpenGL header here.
@@ -21,11 +23,15 @@
 
 #include "browsing/mesh2.h"
 #include "browsing/mesh3.h"
+#include "util/matrix.h"
+#include "util/vector.h"
 
 // The vertex records of mesh_arrays.h in one buffer; the faces (the twoSided
 // triangles of a surface, fronts then backs, or the loop list of a cut face)
 // and then the edges in one index buffer.
 struct PieceMeshBuffers {
+    // What the records' points are relative to, in the piece's frame.
+    Tamb::Vec3d origin{0.0, 0.0, 0.0};
     unsigned vertexBuffer = 0;
     unsigned indexBuffer = 0;
     std::size_t faceCount = 0;
@@ -61,5 +67,5 @@ class SaladDisplayCache {
 };
 
 // Faces with their normals and colours, and edges in the current colour.
-void draw_piece_faces(const PieceMeshBuffers& buffers);
-void draw_piece_edges(const PieceMeshBuffers& buffers);
+void draw_piece_faces(const Tamb::Matrix4& modelView, const PieceMeshBuffers& buffers);
+void draw_piece_edges(const Tamb::Matrix4& modelView, const PieceMeshBuffers& buffers);

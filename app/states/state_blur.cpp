@@ -10,6 +10,7 @@
 
 #include "app/core.h"
 #include "app/drawing/mesh_display.h"
+#include "app/drawing/relative_drawing.h"
 #include "app/gl_startup.h"
 #include "app/states/mesh_numbering.h"
 #include "app/states/state_synth_hrz.h"
@@ -58,11 +59,11 @@ void draw_marker(const Mesh0& mesh, Mesh0::VertexHandle v, bool dragged) {
         glColor3d(1.0, 0.0, 0.0);
     else
         glColor3d(0.0, 1.0, 0.0);
-    glPushMatrix();
-    glTranslated(p[0], p[1], p[2]);
+    // Moved to the vertex in double: a small sphere keeps its place and shape
+    // far from the origin.
+    const RelativeModelView at(Core::instance().viewer.modelView(), p);
     ensure_glut();
     glutSolidSphere(MarkerRadius, MarkerSlices, MarkerStacks);
-    glPopMatrix();
 }
 
 } // namespace
@@ -195,11 +196,12 @@ void StateBlur::draw() {
     glEnable(GL_LIGHTING);
     if (!mesh)
         return;
+    Core& core = Core::instance();
+    const Tamb::Matrix4& view = core.viewer.modelView();
     if (!mesh->hasBlur) {
-        MeshBufferCache& buffers = Core::instance().meshBuffers;
-        draw_mesh_colored(buffers, *mesh, 1.0);
+        draw_mesh_colored(view, core.meshBuffers, *mesh, 1.0);
         glColor3d(0.0, 0.0, 0.0);
-        draw_mesh_edges(buffers, *mesh);
+        draw_mesh_edges(view, core.meshBuffers, *mesh);
         return;
     }
     for (const auto v : mesh->vertices())
@@ -210,10 +212,10 @@ void StateBlur::draw() {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_FRONT);
     for (const int kind : {2, 0, 1})
-        draw_blur_shell(*mesh, kind, true);
+        draw_blur_shell(view, *mesh, kind, true);
     glCullFace(GL_BACK);
     for (const int kind : {2, 0, 1})
-        draw_blur_shell(*mesh, kind, false);
+        draw_blur_shell(view, *mesh, kind, false);
     glDisable(GL_BLEND);
     glEnable(GL_LIGHTING);
 }

@@ -199,6 +199,7 @@ void StateBrowse::draw_uncut(const Tamb::ProgramObject* program) {
     Core& core = Core::instance();
     const std::vector<Surface>& surfaces = core.scene.surfaces;
     const double alpha = transparent ? TranslucentAlpha : 1.0;
+    const Tamb::Matrix4& view = core.viewer.modelView();
     if (transparent) {
         glEnable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
@@ -207,24 +208,25 @@ void StateBrowse::draw_uncut(const Tamb::ProgramObject* program) {
         // All faces in one draw, each mesh uploaded once (front records only).
         if (!surfaces.empty()) {
             set_lighting(program, 1);
-            draw_surfaces_front(core.meshBuffers, surfaces, alpha);
+            draw_surfaces_front(view, core.meshBuffers, surfaces, alpha);
         }
         return;
     }
     for (std::size_t i = 0; i < surfaces.size(); ++i) {
         const Mesh0& mesh = surfaces[i].mesh;
         set_lighting(program, 1);
-        draw_mesh0_front(core.meshBuffers, mesh, alpha);
+        draw_mesh0_front(view, core.meshBuffers, mesh, alpha);
         const bool isSelected = selected >= 0 && static_cast<std::size_t>(selected) == i;
         glColor4d(isSelected ? 1.0 : 0.0, 0.0, 0.0, alpha);
         set_lighting(program, 0);
-        draw_mesh_edges(core.meshBuffers, mesh);
+        draw_mesh_edges(view, core.meshBuffers, mesh);
     }
 }
 
 void StateBrowse::draw_cut(const Tamb::ProgramObject* program) {
     Core& core = Core::instance();
     const Scene& scene = core.scene;
+    const Tamb::Matrix4& view = core.viewer.modelView();
     for (const Surface& surface : scene.surfaces) {
         const bool opposite = is_opposite(surface.show);
         switch (surface.show) {
@@ -232,24 +234,24 @@ void StateBrowse::draw_cut(const Tamb::ProgramObject* program) {
         case ShowFlag::MESH0_OPPOSITE:
             set_lighting(program, 1);
             if (opposite)
-                draw_browse_faces(core.browseDisplay.two_sided(surface.mesh, true));
+                draw_browse_faces(view, core.browseDisplay.two_sided(surface.mesh, true));
             else
-                draw_mesh0_two_sided(core.meshBuffers, surface.mesh, false);
+                draw_mesh0_two_sided(view, core.meshBuffers, surface.mesh, false);
             if (showEdges) {
                 glColor3d(0.0, 0.0, 0.0);
                 set_lighting(program, 0);
-                draw_mesh_edges(core.meshBuffers, surface.mesh);
+                draw_mesh_edges(view, core.meshBuffers, surface.mesh);
             }
             break;
         case ShowFlag::MESH3:
         case ShowFlag::MESH3_OPPOSITE: {
             set_lighting(program, 1);
             const BrowseBuffers& clipped = core.browseDisplay.two_sided(surface.clipped, opposite);
-            draw_browse_faces(clipped);
+            draw_browse_faces(view, clipped);
             if (showEdges) {
                 glColor3d(0.0, 0.0, 0.0);
                 set_lighting(program, 0);
-                draw_browse_lines(clipped);
+                draw_browse_lines(view, clipped);
             }
             break;
         }
@@ -259,12 +261,12 @@ void StateBrowse::draw_cut(const Tamb::ProgramObject* program) {
     }
     set_lighting(program, 1);
     const BrowseBuffers& cutFace = core.browseDisplay.cut_face(scene.cutFace, scene.surfaces);
-    draw_browse_faces(cutFace);
+    draw_browse_faces(view, cutFace);
     if (showEdges) {
         glDisable(GL_POLYGON_OFFSET_FILL);
         glColor3d(0.0, 0.0, 0.0);
         set_lighting(program, 0);
-        draw_browse_lines(cutFace);
+        draw_browse_lines(view, cutFace);
         glEnable(GL_POLYGON_OFFSET_FILL);
     }
 }
@@ -371,14 +373,20 @@ void StateBrowse::save_piece_of_cut() {
         std::cout << "No piece saved: no cut is shown" << std::endl;
         return;
     }
+    // The piece shares the scene's noise texture names; dropping it releases none.
+    const Piece piece = core.scene.make_piece();
+    // A cut that removed everything would make a file Salad mode shows as
+    // nothing at all.
+    if (piece_is_empty(piece)) {
+        std::cout << "No piece saved: the cut leaves nothing" << std::endl;
+        return;
+    }
     if (!core.dialogs)
         return;
     const std::optional<SaveFileChoice> choice =
         core.dialogs->save_file("piece", "*.piece", "piece files|*.piece||");
     if (!choice)
         return;
-    // The piece shares the scene's noise texture names; dropping it releases none.
-    const Piece piece = core.scene.make_piece();
     save_piece(choice->path, piece);
 }
 
@@ -472,13 +480,14 @@ void StateBrowse::load(const std::string& path, const std::string& ext) {
         // Up to the picture: the read, the entry and the first frame.
         const BusyScope busy("Loading " + std::filesystem::path(path).filename().string() + "...",
                              long_load(path, ext));
+        // A list that is refused has printed why; the scene, the cut and the
+        // view stay as they were.
         const bool read = ext == "xml" ? load_mesh_list_xml(path, scene) : load_mesh_list_lmv(path, scene);
-        if (read) {
-            // The old cut belongs to surfaces that are gone (its regions name them).
-            scene.cutFace.clear();
-            scene.cutMesh.clear();
-        }
-        // Entered whether or not the list could be read.
+        if (!read)
+            return;
+        // The old cut belongs to surfaces that are gone (its regions name them).
+        scene.cutFace.clear();
+        scene.cutMesh.clear();
         enter();
         core.viewer.redraw();
     } else if (ext == "noise") {

@@ -13,7 +13,8 @@
 // and apply slab and wedge cuts, select surfaces and change how each is
 // shown, and save the cut (".cutinfo") and the piece of the current cut
 // (".piece"). Dropped ".xml" and ".lmv" mesh lists, ".noise" volumes and
-// ".cutinfo" cuts are loaded.
+// ".cutinfo" cuts are loaded; a mesh list that is read replaces the scene and
+// enters the mode again, one that is refused changes nothing.
 //
 // The instance keeps its fields between visits; entry resets only the
 // selection and the cut (the cut mode, stroke, paramDelta, wedge angles and

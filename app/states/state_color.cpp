@@ -363,6 +363,7 @@ void StateColor::draw() {
     // picture unless it, its constraints or the view changed. A paint stroke
     // rewrites the painted vertices' records and redraws only around them.
     Core& core = Core::instance();
+    const Tamb::Matrix4& view = core.viewer.modelView();
     const Mesh0* mesh = painted_mesh(currentMesh);
     const auto keyOf = [this](std::uint64_t revision) {
         return std::vector<double>{static_cast<double>(revision), static_cast<double>(currentMesh)};
@@ -372,22 +373,22 @@ void StateColor::draw() {
     if (mesh && damage.mesh == mesh && damage.to == mesh->displayRevision.value() && !damage.vertices.empty()) {
         core.meshBuffers.patch_vertices(*mesh, damage.from, damage.vertices);
         PixelRect rect;
-        if (painted_bounds(*mesh, damage.vertices, current_screen_projection(), rect))
+        if (painted_bounds(*mesh, damage.vertices, screen_projection(view), rect))
             repair = ModelRepair{keyOf(damage.from), rect};
     }
     damage.vertices.clear();
     damage.from = damage.to;
     core.modelImage.draw(
-        key,
-        [&buffers = core.meshBuffers, mesh](const PixelRect* only) {
+        view, key,
+        [&buffers = core.meshBuffers, &view, mesh](const PixelRect* only) {
             if (!mesh)
                 return;
             glPushAttrib(GL_ENABLE_BIT);
             glEnable(GL_LIGHTING);
             // The lit faces, then their edges unlit in black, in one pass.
-            draw_mesh_colored_with_edges(buffers, *mesh, 1.0, {0.0, 0.0, 0.0}, only);
+            draw_mesh_colored_with_edges(view, buffers, *mesh, 1.0, {0.0, 0.0, 0.0}, only);
             glColor3d(0.0, 0.0, 0.0);
-            draw_constraint_markers(buffers, *mesh, only);
+            draw_constraint_markers(view, buffers, *mesh, only);
             glPopAttrib();
         },
         repair ? &*repair : nullptr);

@@ -265,17 +265,20 @@ void StateDeleteFace::draw() {
     for (const Layer& layer : modeler.layers)
         key.push_back(static_cast<double>(layer.surface.displayRevision.value()));
     MeshBufferCache& buffers = core.meshBuffers;
-    core.modelImage.draw(key, [&buffers, &modeler, shadow, surface = target.surface](const PixelRect* /*only*/) {
+    const Tamb::Matrix4& view = core.viewer.modelView();
+    core.modelImage.draw(view, key, [&](const PixelRect* /*only*/) {
+        const Mesh0* surface = target.surface;
         glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT);
         if (shadow)
-            draw_fold_shadow(buffers, modeler.layers, modeler.foldMode == 0 ? 1 : modeler.foldAngles.size(), surface);
+            draw_fold_shadow(view, buffers, modeler.layers, modeler.foldMode == 0 ? 1 : modeler.foldAngles.size(),
+                             surface);
         if (surface) {
             // Lit white faces, then their edges unlit in black and 1 pixel
             // wide, in one pass.
             glEnable(GL_LIGHTING);
             glColor3d(1.0, 1.0, 1.0);
             glLineWidth(1.0f);
-            draw_mesh_shaded_with_edges(buffers, *surface, {0.0, 0.0, 0.0});
+            draw_mesh_shaded_with_edges(view, buffers, *surface, {0.0, 0.0, 0.0});
             glDisable(GL_LIGHTING);
             glColor3d(0.0, 0.0, 0.0);
         }

@@ -18,6 +18,7 @@
 #include "app/drawing/mesh_batch.h"
 #include "app/drawing/faces_with_edges.h"
 #include "app/drawing/mesh_display.h"
+#include "app/drawing/relative_drawing.h"
 #include "app/gl_startup.h"
 #include "app/states/state_color.h"
 #include "app/states/step_file_commands.h"
@@ -61,6 +62,7 @@ Vec3d vertex_normal(const Mesh0& mesh, Mesh0::VertexHandle v) {
 // marking, every other face white.
 MeshBatch gather_marked_surface(const Mesh0& mesh, bool showMarks) {
     MeshBatch batch;
+    batch.origin = mesh_drawing_origin(mesh);
     const Vec3d red{1.0, 0.0, 0.0};
     const Vec3d white{1.0, 1.0, 1.0};
     for (const auto f : mesh.faces()) {
@@ -77,13 +79,14 @@ MeshBatch gather_marked_surface(const Mesh0& mesh, bool showMarks) {
 }
 
 void draw_shaded_with_edges(const Mesh0& mesh) {
-    MeshBufferCache& buffers = Core::instance().meshBuffers;
+    Core& core = Core::instance();
+    const Tamb::Matrix4& view = core.viewer.modelView();
     glEnable(GL_LIGHTING);
     glColor3d(1.0, 1.0, 1.0);
-    draw_mesh_shaded(buffers, mesh);
+    draw_mesh_shaded(view, core.meshBuffers, mesh);
     glDisable(GL_LIGHTING);
     glColor3d(0.0, 0.0, 0.0);
-    draw_mesh_edges(buffers, mesh);
+    draw_mesh_edges(view, core.meshBuffers, mesh);
 }
 
 // distribute_grains, with the wait cursor and a status line when it is long.
@@ -392,33 +395,36 @@ void StateGrain::draw() {
     const Layer* layer = grain_layer(currentLayer);
     if (!layer)
         return;
+    Core& core = Core::instance();
+    const Tamb::Matrix4& view = core.viewer.modelView();
     glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT);
     glEnable(GL_LIGHTING);
     const bool marking = mode == Mark || mode == Unmark;
-    draw_triangle_batch(gather_marked_surface(layer->surface, marking));
+    draw_triangle_batch(view, gather_marked_surface(layer->surface, marking));
     glDisable(GL_LIGHTING);
     glLineWidth(1.0f);
     glColor3d(0.0, 0.0, 0.0);
-    draw_mesh_edges(Core::instance().meshBuffers, layer->surface);
+    draw_mesh_edges(view, core.meshBuffers, layer->surface);
     glEnable(GL_LIGHTING);
 
     if (!marking) {
         glColor3d(0.0, 0.0, 1.0);
-        glPushMatrix();
-        glTranslated(refPoint[0], refPoint[1], refPoint[2]);
-        ensure_glut();
-        glutSolidSphere(ReferenceRadius, SphereSlices, SphereStacks);
-        if (mode == Radius) {
-            glDisable(GL_LIGHTING);
-            glutWireSphere(layer->grain.spacing, SphereSlices, SphereStacks);
+        {
+            // The spheres about the reference point, moved there in double.
+            const RelativeModelView at(view, refPoint);
+            ensure_glut();
+            glutSolidSphere(ReferenceRadius, SphereSlices, SphereStacks);
+            if (mode == Radius) {
+                glDisable(GL_LIGHTING);
+                glutWireSphere(layer->grain.spacing, SphereSlices, SphereStacks);
+            }
         }
-        glPopMatrix();
         draw_shaded_with_edges(preview);
     } else {
         // All grains from one kept buffer (one per grain would thrash the
         // cache), lit white with their edges unlit in black, in one pass.
         glColor3d(1.0, 1.0, 1.0);
-        draw_meshes_shaded_with_edges(Core::instance().meshBuffers, layer->grainInstances, {0.0, 0.0, 0.0});
+        draw_meshes_shaded_with_edges(view, core.meshBuffers, layer->grainInstances, {0.0, 0.0, 0.0});
         glDisable(GL_LIGHTING);
         glColor3d(0.0, 0.0, 0.0);
     }

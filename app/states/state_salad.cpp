@@ -59,25 +59,18 @@ void release_noise_inputs() {
     glUseProgramObjectARB(0);
 }
 
-void apply_placement(const Placement& placement) {
-    const Tamb::Vec3d& t = placement.translation;
-    glTranslated(t[0], t[1], t[2]);
-    glScaled(placement.scale, placement.scale, placement.scale);
-    glMultMatrixd(placement.glRotation.data());
-}
-
 // Faces when displayMode is odd, edges in the piece's edge colour when it
-// is 2 or more.
+// is 2 or more; modelView includes the piece's placement.
 void draw_shown(const Tamb::ProgramObject& program, int displayMode, bool isSelected,
-                const PieceMeshBuffers& buffers) {
+                const PieceMeshBuffers& buffers, const Tamb::Matrix4& modelView) {
     if (displayMode % 2 == 1) {
         set_int(program, "u_flagLighting", 1);
-        draw_piece_faces(buffers);
+        draw_piece_faces(modelView, buffers);
     }
     if (displayMode >= 2) {
         glColor3d(isSelected ? 1.0 : 0.0, 0.0, 0.0);
         set_int(program, "u_flagLighting", 0);
-        draw_piece_edges(buffers);
+        draw_piece_edges(modelView, buffers);
     }
 }
 
@@ -114,12 +107,14 @@ void StateSalad::draw() {
             const bool isSelected = static_cast<int>(i) == selected;
             if (!noiseFree)
                 bind_piece_volumes(piece.noise);
-            glPushMatrix();
-            apply_placement(piece.placement);
+            // Composed in double: a piece far from the origin, or placed far
+            // from where it was cut, keeps its shape.
+            const Tamb::Matrix4 modelView = core.viewer.modelView() * piece.placement.matrix();
             for (const Mesh3& surface : piece.surfaces)
-                draw_shown(program, displayMode, isSelected, core.saladDisplay.surface(surface, salad.revision()));
-            draw_shown(program, displayMode, isSelected, core.saladDisplay.cut_face(piece.cutFace, salad.revision()));
-            glPopMatrix();
+                draw_shown(program, displayMode, isSelected, core.saladDisplay.surface(surface, salad.revision()),
+                           modelView);
+            draw_shown(program, displayMode, isSelected, core.saladDisplay.cut_face(piece.cutFace, salad.revision()),
+                       modelView);
         }
         release_noise_inputs();
     }

@@ -117,7 +117,7 @@ void draw_surface_translucent(const Surface& surface, double alpha) {
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
-    draw_triangle_batch(batch);
+    draw_triangle_batch(Core::instance().viewer.modelView(), batch);
     glPopAttrib();
 }
 
@@ -137,7 +137,8 @@ void StateSynthHrz::draw() {
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
-    draw_meshes_front_colored(Core::instance().meshBuffers, &surfaces, meshes, SurfaceAlpha);
+    Core& core = Core::instance();
+    draw_meshes_front_colored(core.viewer.modelView(), core.meshBuffers, &surfaces, meshes, SurfaceAlpha);
     glPopAttrib();
 }
 

@@ -1,13 +1,15 @@
 #include "app/states/step_file_commands.h"
 
+#include <cstddef>
 #include <exception>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "app/core.h"
 #include "app/dialogs.h"
+#include "modeling/byte_reader.h"
 #include "modeling/reported_file_io.h"
+#include "util/regular_file_reader.h"
 
 namespace {
 
@@ -17,23 +19,28 @@ struct StepFile {
     const char* filter;
     const char* readerName;
     void (Modeler::*save)(std::ostream&) const;
+    // The file of a model without layers: what a file of size 0 may yield.
+    std::size_t emptyBytes;
 };
+
+// An empty image name is 4 bytes, its corners 64.
+constexpr std::size_t ImageBytes = 4 + 64;
 
 const StepFile* step_file(int step) {
     static const StepFile files[] = {
-        {"step1", "*.step1", "Step1 files|*.step1||", "load_CsVrt", &Modeler::save_CsVrt},
-        {"step2", "*.step2", "Step2 files|*.step2||", "load_CsHrz", &Modeler::save_CsHrz},
-        {"step3", "*.step3", "Step3 files|*.step3||", "load_DeleteFace", &Modeler::save_DeleteFace},
-        {"step4", "*.step4", "Step4 files|*.step4||", "load_Grain", &Modeler::save_Grain},
-        {"step5", "*.step5", "Step5 files|*.step5||", "load_Color", &Modeler::save_Color},
-        {"step6", "*.step6", "Step6 files|*.step6||", "load_Blur", &Modeler::save_Blur},
+        {"step1", "*.step1", "Step1 files|*.step1||", "load_CsVrt", &Modeler::save_CsVrt, 4 + ImageBytes},
+        {"step2", "*.step2", "Step2 files|*.step2||", "load_CsHrz", &Modeler::save_CsHrz, 8 + ImageBytes},
+        {"step3", "*.step3", "Step3 files|*.step3||", "load_DeleteFace", &Modeler::save_DeleteFace, 4},
+        {"step4", "*.step4", "Step4 files|*.step4||", "load_Grain", &Modeler::save_Grain, 4},
+        {"step5", "*.step5", "Step5 files|*.step5||", "load_Color", &Modeler::save_Color, 4},
+        {"step6", "*.step6", "Step6 files|*.step6||", "load_Blur", &Modeler::save_Blur, 0},
     };
     if (step < 1 || step > 6)
         return nullptr;
     return &files[step - 1];
 }
 
-bool read_step(int step, std::istream& in) {
+bool read_step(int step, ByteReader& in) {
     Core& core = Core::instance();
     Modeler& modeler = core.modeler;
     const BackgroundImageLoader loadImage = [&core](BackgroundImage& image) { image.load(core.viewer); };
@@ -68,31 +75,32 @@ void save_step_file(int step) {
 }
 
 bool load_step_file(int step, const std::string& path) {
-    const StepFile* file = step_file(step);
-    if (!file)
+    const StepFile* format = step_file(step);
+    if (!format)
         return false;
     // Only a regular file opens as a step file: a directory would open and
     // then fail to read, a FIFO would block the open, a device never ends.
-    std::string bytes;
-    const FileBytes got = read_file_reporting(path, bytes);
-    if (got == FileBytes::NotOpened)
+    // It is read as the reader takes its fields, so a count that cannot fit
+    // the file's size refuses it before the rest is read.
+    Tamb::RegularFileReader file(path, format->emptyBytes);
+    if (!file.is_open()) {
+        std::cout << "Couldn't open file: " << path << std::endl;
         return false;
-    // A failed read reaches the step's reader as a failed stream, which
-    // refuses it with the step's own line.
-    std::istringstream in(std::move(bytes));
-    if (got == FileBytes::NotRead)
-        in.setstate(std::ios::failbit);
-    // The readers report stream errors as a false result; whatever else
-    // escapes them (an allocation, the image load) must not reach the
-    // toolkit's event loop, which would end the program.
+    }
+    // A file that cannot be read is refused with the step's own line.
+    // Whatever escapes the readers (an allocation, the image load) must not
+    // reach the toolkit's event loop, which would end the program.
     bool loaded = false;
     try {
-        loaded = read_step(step, in);
+        FileByteSource source(file);
+        ByteWindow window(source);
+        ByteReader in(window);
+        loaded = !file.failed() && read_step(step, in);
     } catch (const std::exception&) {
         loaded = false;
     }
     if (!loaded) {
-        std::cout << "Error occurred in Modeler::" << file->readerName << "()" << std::endl;
+        std::cout << "Error occurred in Modeler::" << format->readerName << "()" << std::endl;
         return false;
     }
     return true;

@@ -10,6 +10,7 @@
 #include "app/drawing/mesh_display.h"
 #include "app/gl_startup.h"
 #include "app/states/state_browse.h"
+#include "tests/support/gl_test_context.h"
 
 namespace browse_before {
 
@@ -23,6 +24,7 @@ void set_lighting(bool program, int value) {
 void draw_client_two_sided(const MeshArrays& arrays) {
     if (arrays.twoSided.empty())
         return;
+    const RelativeModelView frame(Tamb::testing::currentModelView(), arrays.origin);
     glPushAttrib(GL_CURRENT_BIT);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     set_record_pointers(reinterpret_cast<std::uintptr_t>(arrays.vertices.data()), true, true, true);
@@ -80,13 +82,13 @@ void Frames::draw_uncut(const StateBrowse& mode, bool program) {
     }
     for (std::size_t i = 0; i < surfaces.size(); ++i) {
         set_lighting(program, 1);
-        draw_mesh0_front(core.meshBuffers, surfaces[i].mesh, alpha);
+        draw_mesh0_front(Tamb::testing::currentModelView(), core.meshBuffers, surfaces[i].mesh, alpha);
         if (!mode.showEdges)
             continue;
         const bool isSelected = mode.selected >= 0 && static_cast<std::size_t>(mode.selected) == i;
         glColor4d(isSelected ? 1.0 : 0.0, 0.0, 0.0, alpha);
         set_lighting(program, 0);
-        draw_mesh_edges(core.meshBuffers, surfaces[i].mesh);
+        draw_mesh_edges(Tamb::testing::currentModelView(), core.meshBuffers, surfaces[i].mesh);
     }
 }
 
@@ -102,11 +104,11 @@ void Frames::draw_cut(const StateBrowse& mode, bool program) {
             if (opposite)
                 draw_client_two_sided(two_sided(&surface.mesh, true));
             else
-                draw_mesh0_two_sided(core.meshBuffers, surface.mesh, false);
+                draw_mesh0_two_sided(Tamb::testing::currentModelView(), core.meshBuffers, surface.mesh, false);
             if (mode.showEdges) {
                 glColor3d(0.0, 0.0, 0.0);
                 set_lighting(program, 0);
-                draw_mesh_edges(core.meshBuffers, surface.mesh);
+                draw_mesh_edges(Tamb::testing::currentModelView(), core.meshBuffers, surface.mesh);
             }
             break;
         case ShowFlag::MESH3:
@@ -119,7 +121,7 @@ void Frames::draw_cut(const StateBrowse& mode, bool program) {
                 auto found = edges.find(&surface.clipped);
                 if (found == edges.end())
                     found = edges.emplace(&surface.clipped, gather_edges(surface.clipped)).first;
-                draw_edge_batch(found->second);
+                draw_edge_batch(Tamb::testing::currentModelView(), found->second);
             }
             break;
         case ShowFlag::NONE:
@@ -132,12 +134,12 @@ void Frames::draw_cut(const StateBrowse& mode, bool program) {
         cutFaceGathered = true;
     }
     set_lighting(program, 1);
-    draw_batch_arrays(GL_TRIANGLES, cutFace, true);
+    draw_batch_arrays(Tamb::testing::currentModelView(), GL_TRIANGLES, cutFace, true);
     if (mode.showEdges) {
         glDisable(GL_POLYGON_OFFSET_FILL);
         glColor3d(0.0, 0.0, 0.0);
         set_lighting(program, 0);
-        draw_batch_arrays(GL_LINES, outlines, false);
+        draw_batch_arrays(Tamb::testing::currentModelView(), GL_LINES, outlines, false);
         glEnable(GL_POLYGON_OFFSET_FILL);
     }
 }

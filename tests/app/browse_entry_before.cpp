@@ -127,10 +127,10 @@ void load(const std::string& path, const std::string& ext, StateBrowse& mode) {
     Scene& scene = Core::instance().scene;
     const bool read =
         ext == "xml" ? load_mesh_list_xml(path, scene) : load_mesh_list_lmv(path, scene);
-    if (read) {
-        scene.cutFace.clear();
-        scene.cutMesh.clear();
-    }
+    if (!read)
+        return;
+    scene.cutFace.clear();
+    scene.cutMesh.clear();
     enter(mode);
 }
 
@@ -159,7 +159,7 @@ void draw_uncut_frame(const StateBrowse& mode) {
     for (const Surface& surface : scene.surfaces) {
         if (program)
             set_program_int(*program, "u_flagLighting", 1);
-        draw_mesh0_front(core.meshBuffers, surface.mesh, alpha);
+        draw_mesh0_front(core.viewer.modelView(), core.meshBuffers, surface.mesh, alpha);
     }
     if (program)
         release_noise_inputs();

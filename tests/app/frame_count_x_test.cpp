@@ -22,12 +22,10 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "x_drop.h"
-#include "x_session.h"
+#include "x_driver.h"
 
 namespace {
 
@@ -42,10 +40,6 @@ bool green(const Rgb& c) {
     return c.g > 200 && c.r < 60 && c.b < 60;
 }
 
-void pause(std::chrono::milliseconds time) {
-    xtest::waitUntil([] { return false; }, time);
-}
-
 // A cube of half-edge h about the origin, outward faces.
 void writeCube(const std::string& path, double h) {
     std::ofstream out(path);
@@ -55,21 +49,14 @@ void writeCube(const std::string& path, double h) {
            "f 3 7 8\nf 3 8 4\nf 1 5 7\nf 1 7 3\nf 2 4 8\nf 2 8 6\n";
 }
 
-// The probe's counts in the output after position from: one entry per frame shown.
-std::vector<int> drawsPerShownFrame(const std::string& output, std::size_t from) {
-    std::vector<int> counts;
-    std::istringstream lines(output.substr(std::min(from, output.size())));
-    const std::string prefix = "Frame shown after ";
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind(prefix, 0) == 0)
-            counts.push_back(std::atoi(line.c_str() + prefix.size()));
-    return counts;
-}
+// The patience for input that loads or changes mode.
+constexpr std::chrono::milliseconds LongWork{120000};
 
 class ProbedSession {
   public:
-    xtest::Session x;
-    std::unique_ptr<xtest::Program> program;
+    // Every input through it is awaited: the program has handled it and
+    // shown what it led to before the call returns.
+    xtest::Driver x;
     fs::path dir = fs::temp_directory_path() / ("lumivoframex" + std::to_string(::getpid()));
     Rect window;
 
@@ -78,7 +65,11 @@ class ProbedSession {
         fs::remove_all(dir, error);
     }
 
-    Shot settle() const { return x.settle(5000ms, 200ms); }
+    // The probe's draw counts of the frames shown since the mark.
+    std::vector<int> drawsSince(std::size_t mark) {
+        const std::vector<int>& all = x.drawsPerFrame();
+        return {all.begin() + static_cast<long>(std::min(mark, all.size())), all.end()};
+    }
     void keep(const std::string& name, const Shot& s) const {
         if (const char* shots = std::getenv("LUMIVO_WORKFLOW_SHOTS"))
             s.save(std::string(shots) + "/frames-" + name + ".ppm");
@@ -90,34 +81,28 @@ class ProbedSession {
 
     bool start() {
         fs::create_directories(dir);
-        program = std::make_unique<xtest::Program>(
-            LUMIVO_PROGRAM, std::vector<std::pair<std::string, std::string>>{{"LUMIVO_FRAME_PROBE", "1"}});
-        const Window w = x.findWindow(program->pid(), "Lumivo", 30s);
-        if (!w)
+        if (!x.start(LUMIVO_PROGRAM, {}, "Lumivo", LongWork))
             return false;
-        x.setWindow(w);
+        const Window w = x.window();
         const Rect screen = x.screen();
         const Rect g = x.geometry(w);
         if (g.x < 0 || g.y < 0 || g.x + g.width > screen.width || g.y + g.height > screen.height)
             x.moveResize(w, 0, 0, std::min(g.width, screen.width - 20), std::min(g.height, screen.height - 20));
         window = x.geometry(w);
-        return xtest::waitUntil([&] { return xtest::countIn(x.shot(), {0, 0, window.width, window.height}, green) > 100; },
-                                60s);
+        const Shot first = x.awaitPicture(
+            [&](const Shot& now) { return xtest::countIn(now, {0, 0, window.width, window.height}, green) > 100; },
+            "Step 1's axis", LongWork);
+        return xtest::countIn(first, {0, 0, window.width, window.height}, green) > 100;
     }
 
     // The Mode menu's entry `downs` steps down (1 Modeling, 2 Browsing, 3 Salad).
     void chooseMode(int downs) {
         x.move(18, 10);
-        pause(50ms);
         x.button(1, true);
-        pause(30ms);
         x.button(1, false);
-        pause(300ms);
-        for (int i = 0; i < downs; ++i) {
+        for (int i = 0; i < downs; ++i)
             x.tap(XK_Down);
-            pause(60ms);
-        }
-        x.tap(XK_Return);
+        x.tap(XK_Return, LongWork);
     }
 
     void keyInView(unsigned long keysym) {
@@ -125,19 +110,14 @@ class ProbedSession {
         x.tap(keysym);
     }
 
-    // A right-button drag from a to b in steps of 6 pixels, as quick as a hand.
+    // A right-button drag from a to b in steps of 6 pixels.
     void cameraDrag(xtest::Pixel a, xtest::Pixel b) {
         x.move(a.x, a.y);
-        pause(30ms);
         x.button(3, true);
-        pause(30ms);
         const int steps = std::max(1, static_cast<int>(std::hypot(b.x - a.x, b.y - a.y) / 6.0));
-        for (int k = 1; k <= steps; ++k) {
+        for (int k = 1; k <= steps; ++k)
             x.move(a.x + (b.x - a.x) * k / steps, a.y + (b.y - a.y) * k / steps);
-            pause(10ms);
-        }
-        pause(30ms);
-        x.button(3, false);
+        x.button(3, false, LongWork);
     }
 };
 
@@ -158,21 +138,19 @@ std::vector<ModeCase> modeCases() {
          [](ProbedSession& s) {
              s.chooseMode(3);
              const Rect g = s.window;
-             ASSERT_TRUE(xtest::waitUntil(
-                 [&] { return xtest::countIn(s.x.shot(), {0, 0, g.width, g.height}, green) == 0; }, 5s));
+             const Shot empty = s.x.awaitPicture(
+                 [&](const Shot& now) { return xtest::countIn(now, {0, 0, g.width, g.height}, green) == 0; },
+                 "Salad mode instead of Step 1");
              const std::string cube = (s.dir / "cube.obj").string();
              writeCube(cube, 0.5);
-             const Shot empty = s.settle();
-             ASSERT_TRUE(xtest::dropFile(s.x, cube, s.cx(), s.cy())) << "the drop of a mesh was not taken";
-             ASSERT_TRUE(xtest::waitUntil([&] { return !xtest::sameIn(s.x.shot(), empty, s.area()); }, 5s));
+             ASSERT_TRUE(s.x.drop(cube, s.cx(), s.cy(), LongWork)) << "the drop of a mesh was not taken";
+             s.x.awaitPicture([&](const Shot& now) { return !xtest::sameIn(now, empty, s.area()); },
+                              "the dropped cube");
          },
          // E three times comes back to the same display mode.
          [](ProbedSession& s) {
-             for (int i = 0; i < 3; ++i) {
-                 const Shot before = s.settle();
+             for (int i = 0; i < 3; ++i)
                  s.keyInView(XK_e);
-                 xtest::waitUntil([&] { return !xtest::sameIn(s.x.shot(), before, s.area()); }, 3s);
-             }
          }},
     };
 }
@@ -180,17 +158,18 @@ std::vector<ModeCase> modeCases() {
 TEST(FrameCountThroughX, EveryDrawDuringACameraDragReachesTheScreen) {
     ProbedSession s;
     ASSERT_TRUE(s.x.ok()) << "no X display with the XTest extension";
-    ASSERT_TRUE(s.start()) << "no Lumivo window showing Step 1\n" << (s.program ? s.program->output() : "");
+    ASSERT_TRUE(s.start()) << "no Lumivo window showing Step 1\n"
+                           << (s.x.started() ? s.x.program().output() : "");
     for (const ModeCase& mode : modeCases()) {
         SCOPED_TRACE(mode.name);
         mode.enter(s);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
-        const Shot before = s.settle();
-        const std::size_t mark = s.program->output().size();
+        const Shot before = s.x.shot();
+        const std::size_t mark = s.x.drawsPerFrame().size();
         s.cameraDrag({s.cx() - 150, s.cy()}, {s.cx() + 150, s.cy() + 60});
-        const Shot after = s.settle();
+        const Shot after = s.x.shot();
         s.keep(std::string(mode.name) + "-after-drag", after);
-        const std::vector<int> counts = drawsPerShownFrame(s.program->output(), mark);
+        const std::vector<int> counts = s.drawsSince(mark);
         const long drawn = std::count_if(counts.begin(), counts.end(), [](int n) { return n > 0; });
         const long wasted = std::count_if(counts.begin(), counts.end(), [](int n) { return n > 1; });
         long draws = 0;
@@ -201,28 +180,27 @@ TEST(FrameCountThroughX, EveryDrawDuringACameraDragReachesTheScreen) {
         if (mode.redrawAfresh) {
             EXPECT_FALSE(xtest::sameIn(after, before, s.area())) << "the drag did not move the camera";
             mode.redrawAfresh(s);
-            const Shot fresh = s.settle();
+            const Shot fresh = s.x.shot();
             s.keep(std::string(mode.name) + "-fresh", fresh);
             EXPECT_TRUE(xtest::sameIn(after, fresh, s.area())) << "the screen is not the last frame of the drag";
         }
-        ASSERT_TRUE(s.program->running()) << "the program ended\n" << s.program->output();
+        ASSERT_TRUE(s.x.program().running()) << "the program ended\n" << s.x.program().output();
     }
     {
         // The toolkit paints the view inside a resize and again in the
         // window's paint that follows it.
         SCOPED_TRACE("resize");
-        s.settle();
-        const std::size_t mark = s.program->output().size();
+        const std::size_t mark = s.x.drawsPerFrame().size();
         const Rect g = s.x.geometry(s.x.window());
-        s.x.moveResize(s.x.window(), g.x, g.y, g.width - 100, g.height - 80);
-        s.settle();
-        const std::vector<int> counts = drawsPerShownFrame(s.program->output(), mark);
+        EXPECT_TRUE(s.x.moveResize(s.x.window(), g.x, g.y, g.width - 100, g.height - 80))
+            << "no frame shown at the new size";
+        const std::vector<int> counts = s.drawsSince(mark);
         EXPECT_FALSE(counts.empty()) << "no frame shown after the resize";
         EXPECT_EQ(std::count_if(counts.begin(), counts.end(), [](int n) { return n > 1; }), 0);
     }
     s.x.close(s.x.window());
-    EXPECT_EQ(s.program->waitExit(15s), 0) << s.program->output();
-    EXPECT_EQ(s.program->output().find("OpenGL ERROR"), std::string::npos) << s.program->output();
+    EXPECT_EQ(s.x.program().waitExit(60s), 0) << s.x.program().output();
+    EXPECT_EQ(s.x.program().output().find("OpenGL ERROR"), std::string::npos) << s.x.program().output();
 }
 
 } // namespace

@@ -206,12 +206,12 @@ TEST_F(FramePictures, ClosedSurfaceShowsItsCulledEdgesFromInside) {
             glColor3d(1.0, 1.0, 1.0);
             glLineWidth(1.0f);
             if (onePass) {
-                draw_mesh_shaded_with_edges(core.meshBuffers, mesh, {0.0, 0.0, 0.0});
+                draw_mesh_shaded_with_edges(core.viewer.modelView(), core.meshBuffers, mesh, {0.0, 0.0, 0.0});
             } else {
-                draw_mesh_shaded(core.meshBuffers, mesh);
+                draw_mesh_shaded(core.viewer.modelView(), core.meshBuffers, mesh);
                 glDisable(GL_LIGHTING);
                 glColor3d(0.0, 0.0, 0.0);
-                draw_mesh_edges(core.meshBuffers, mesh);
+                draw_mesh_edges(core.viewer.modelView(), core.meshBuffers, mesh);
             }
             glPopAttrib();
             return setup->target.read();
@@ -304,28 +304,36 @@ TEST_F(FramePictures, CursorAndStrokeFramesReuseTheModelPicture) {
 // A paint stroke rewrites the painted vertices' records and repairs the
 // picture around them only. Stale pixels would stay in the kept picture, so
 // after each stretch of a stroke the frame must equal a full drawing, and the
-// kept records a fresh gathering.
+// kept records a fresh gathering; also for a model 10^6 from the origin, whose
+// records are relative to its centre.
 TEST_F(FramePictures, PaintStrokeFramesEqualFullDrawings) {
     struct Case {
         std::string name;
         bool twoSided;
         Tamb::Vec3d eye;
         int mode;
+        Tamb::Vec3d offset;
     };
     Core& core = Core::instance();
     StateColor& color = StateColor::instance();
-    for (const Case& c : {Case{"one-sided, paint", false, {0.0, 0.0, 3.0}, StateColor::Paint},
-                          Case{"two-sided from above, paint", true, {0.0, 2.0, 2.5}, StateColor::Paint},
-                          Case{"two-sided, erase", true, {0.0, 0.0, 3.0}, StateColor::Erase}}) {
+    const Tamb::Vec3d far = 1e6 * Tamb::Vec3d{1.0, 0.75, -0.5};
+    for (const Case& c : {Case{"one-sided, paint", false, {0.0, 0.0, 3.0}, StateColor::Paint, {}},
+                          Case{"two-sided from above, paint", true, {0.0, 2.0, 2.5}, StateColor::Paint, {}},
+                          Case{"two-sided, erase", true, {0.0, 0.0, 3.0}, StateColor::Erase, {}},
+                          Case{"two-sided far from the origin, paint", true, {0.0, 2.0, 2.5}, StateColor::Paint,
+                               far}}) {
         SCOPED_TRACE(c.name);
         Mesh0 mesh = test_meshes::ring_sphere(48, 32, 0.9);
         mesh.isTwoSided = c.twoSided;
         frame_scenes::color_by_position(mesh);
         frame_scenes::fix_evenly(mesh, 300);
+        for (const auto v : mesh.vertices())
+            mesh.set_point(v, mesh.point(v) + MeshPoint(c.offset[0], c.offset[1], c.offset[2]));
         frame_scenes::step5_scene(std::move(mesh));
         color.mode = c.mode;
         color.paintColor = {0.1, 0.2, 0.9};
-        core.viewer.camera.eye = c.eye;
+        core.viewer.camera.eye = c.eye + c.offset;
+        core.viewer.camera.center = c.offset;
         core.viewer.setCamera();
         Mesh0& surface = core.modeler.layers.front().surface;
         frame();
@@ -433,7 +441,7 @@ TEST_F(FramePictures, CacheKeepsAtMostItsBoundAndRebuildsDroppedSurfaces) {
     for (std::size_t i = 0; i < MeshBufferCache::MaxEntries + 8; ++i)
         meshes.push_back(test_meshes::ring_sphere(8, 6, 0.2 + 0.02 * static_cast<double>(i)));
     for (const Mesh0& mesh : meshes)
-        draw_mesh_faces(core.meshBuffers, mesh);
+        draw_mesh_faces(core.viewer.modelView(), core.meshBuffers, mesh);
     EXPECT_EQ(core.meshBuffers.size(), MeshBufferCache::MaxEntries);
     frame_scenes::color_by_position(meshes.front());
     frame_scenes::step5_scene(meshes.front());

@@ -16,6 +16,7 @@
 #include "app/states/state_color.h"
 #include "app/states/state_delete_face.h"
 #include "app/states/state_grain.h"
+#include "tests/support/gl_test_context.h"
 #include "util/random.h"
 
 namespace frame_scenes {
@@ -161,10 +162,10 @@ void reference_step5_frame(const Mesh0& mesh, const StateColor& state) {
     core.viewer.beginDraw();
     glPushAttrib(GL_ENABLE_BIT);
     glEnable(GL_LIGHTING);
-    draw_triangle_batch(gather_mesh_colored(mesh, 1.0));
+    draw_triangle_batch(Tamb::testing::currentModelView(), gather_mesh_colored(mesh, 1.0));
     glDisable(GL_LIGHTING);
     glColor3d(0.0, 0.0, 0.0);
-    draw_edge_batch(gather_edges(mesh));
+    draw_edge_batch(Tamb::testing::currentModelView(), gather_edges(mesh));
     glEnable(GL_LIGHTING);
     const double r = 0.0125;
     auto sphere = [r](const Tamb::Vec3d& c, const Tamb::Vec3d& color) {
@@ -206,7 +207,7 @@ void reference_step3_frame(const StateDeleteFace& state) {
     for (const Layer& layer : modeler.layers) {
         glPushMatrix();
         for (std::size_t i = 0; i < wedges; ++i) {
-            draw_triangle_batch(gather_faces(layer.surface));
+            draw_triangle_batch(Tamb::testing::currentModelView(), gather_faces(layer.surface));
             glRotated(360.0 / static_cast<double>(wedges), 0.0, 1.0, 0.0);
         }
         glPopMatrix();
@@ -216,11 +217,11 @@ void reference_step3_frame(const StateDeleteFace& state) {
     glEnable(GL_DEPTH_TEST);
     const Mesh0& surface = modeler.layers[static_cast<std::size_t>(state.currentMesh)].surface;
     glColor3d(1.0, 1.0, 1.0);
-    draw_triangle_batch(gather_shaded(surface));
+    draw_triangle_batch(Tamb::testing::currentModelView(), gather_shaded(surface));
     glDisable(GL_LIGHTING);
     glColor3d(0.0, 0.0, 0.0);
     glLineWidth(1.0f);
-    draw_edge_batch(gather_edges(surface));
+    draw_edge_batch(Tamb::testing::currentModelView(), gather_edges(surface));
     glLineWidth(5.0f);
     glDisable(GL_DEPTH_TEST);
     glColor3d(1.0, 0.0, 0.0);
@@ -274,20 +275,20 @@ void reference_step4_frame(const StateGrain& state) {
                 batch.addPosition(toVec3d(mesh.point(v)));
             }
     }
-    draw_triangle_batch(batch);
+    draw_triangle_batch(Tamb::testing::currentModelView(), batch);
     glDisable(GL_LIGHTING);
     glLineWidth(1.0f);
     glColor3d(0.0, 0.0, 0.0);
     MeshBufferCache& buffers = Core::instance().meshBuffers;
-    draw_mesh_edges(buffers, mesh);
+    draw_mesh_edges(Tamb::testing::currentModelView(), buffers, mesh);
     glEnable(GL_LIGHTING);
     for (const Mesh0& grain : layer.grainInstances) {
         glEnable(GL_LIGHTING);
         glColor3d(1.0, 1.0, 1.0);
-        draw_mesh_shaded(buffers, grain);
+        draw_mesh_shaded(Tamb::testing::currentModelView(), buffers, grain);
         glDisable(GL_LIGHTING);
         glColor3d(0.0, 0.0, 0.0);
-        draw_mesh_edges(buffers, grain);
+        draw_mesh_edges(Tamb::testing::currentModelView(), buffers, grain);
     }
     glLineWidth(5.0f);
     glPopAttrib();
@@ -300,14 +301,17 @@ void lines_step5_frame(const Mesh0& mesh, const StateColor& state) {
     Core::instance().viewer.beginDraw();
     glPushAttrib(GL_ENABLE_BIT);
     glEnable(GL_LIGHTING);
-    draw_mesh_colored(buffers, mesh, 1.0);
+    draw_mesh_colored(Tamb::testing::currentModelView(), buffers, mesh, 1.0);
     glDisable(GL_LIGHTING);
     glColor3d(0.0, 0.0, 0.0);
-    draw_mesh_edges(buffers, mesh);
+    draw_mesh_edges(Tamb::testing::currentModelView(), buffers, mesh);
     glEnable(GL_LIGHTING);
     const MeshBuffers& b = buffers.markers(mesh);
-    draw_record_elements(GL_TRIANGLES, b.markerVertexBuffer, b.markerIndexBuffer, 0, b.markerIndexCount, true, true,
-                         false);
+    {
+        const RelativeModelView markers(Tamb::testing::currentModelView(), b.markerOrigin);
+        draw_record_elements(GL_TRIANGLES, b.markerVertexBuffer, b.markerIndexBuffer, 0, b.markerIndexCount, true,
+                             true, false);
+    }
     draw_cursor(state);
     glPopAttrib();
     glFinish();
@@ -327,7 +331,7 @@ void full_fold_shadow() {
     for (const Layer& layer : modeler.layers) {
         glPushMatrix();
         for (std::size_t i = 0; i < wedges; ++i) {
-            draw_mesh_faces(core.meshBuffers, layer.surface);
+            draw_mesh_faces(Tamb::testing::currentModelView(), core.meshBuffers, layer.surface);
             glRotated(360.0 / static_cast<double>(wedges), 0.0, 1.0, 0.0);
         }
         glPopMatrix();
@@ -357,7 +361,7 @@ void full_shadow_step3_frame(const StateDeleteFace& state) {
     full_fold_shadow();
     glColor3d(1.0, 1.0, 1.0);
     glLineWidth(1.0f);
-    draw_mesh_shaded_with_edges(core.meshBuffers,
+    draw_mesh_shaded_with_edges(Tamb::testing::currentModelView(), core.meshBuffers,
                                 core.modeler.layers[static_cast<std::size_t>(state.currentMesh)].surface,
                                 {0.0, 0.0, 0.0});
     draw_stroke(state);
@@ -374,11 +378,11 @@ void lines_step3_frame(const StateDeleteFace& state) {
     full_fold_shadow();
     const Mesh0& surface = modeler.layers[static_cast<std::size_t>(state.currentMesh)].surface;
     glColor3d(1.0, 1.0, 1.0);
-    draw_mesh_shaded(buffers, surface);
+    draw_mesh_shaded(Tamb::testing::currentModelView(), buffers, surface);
     glDisable(GL_LIGHTING);
     glColor3d(0.0, 0.0, 0.0);
     glLineWidth(1.0f);
-    draw_mesh_edges(buffers, surface);
+    draw_mesh_edges(Tamb::testing::currentModelView(), buffers, surface);
     draw_stroke(state);
     glPopAttrib();
     glFinish();
@@ -392,17 +396,17 @@ void lines_step4_frame(const StateGrain& state) {
     glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT);
     glEnable(GL_LIGHTING);
     glColor3d(1.0, 1.0, 1.0);
-    draw_mesh_shaded(buffers, layer.surface);
+    draw_mesh_shaded(Tamb::testing::currentModelView(), buffers, layer.surface);
     glDisable(GL_LIGHTING);
     glLineWidth(1.0f);
     glColor3d(0.0, 0.0, 0.0);
-    draw_mesh_edges(buffers, layer.surface);
+    draw_mesh_edges(Tamb::testing::currentModelView(), buffers, layer.surface);
     glEnable(GL_LIGHTING);
     glColor3d(1.0, 1.0, 1.0);
-    draw_meshes_shaded(buffers, layer.grainInstances);
+    draw_meshes_shaded(Tamb::testing::currentModelView(), buffers, layer.grainInstances);
     glDisable(GL_LIGHTING);
     glColor3d(0.0, 0.0, 0.0);
-    draw_meshes_edges(buffers, layer.grainInstances);
+    draw_meshes_edges(Tamb::testing::currentModelView(), buffers, layer.grainInstances);
     glPopAttrib();
     glFinish();
 }

@@ -34,8 +34,11 @@
 #include "app/core_bridge.h"
 #include "app/main_window.h"
 #include "app/message_overlay.h"
+#include "app/states/state_browse.h"
+#include "app/states/state_salad.h"
 #include "app/view.h"
 #include "core_access.h"
+#include "file_drop.h"
 #include "main_window_fixture.h"
 #include "recording_state.h"
 #include "scripted_dialogs.h"
@@ -452,6 +455,74 @@ TEST_F(Startup, WhatTheFirstFrameDoesNotNeedIsMadeOnceItIsOnScreen) {
         EXPECT_NE(out.find("\nInterior colours: "), std::string::npos) << out;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
     }
+}
+
+// The window as a bare X server shows it: no window manager activates it,
+// nothing is clicked, and keys arrive as the window system delivers them (to
+// the window, which hands them to its focus widget).
+class FirstKeys : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        window.reset();
+        Core::instance().state = startState;
+    }
+    void press(Qt::Key key) { QTest::keyClick(window->windowHandle(), key); }
+    // The view loses the focus: keys then go to the window itself, as they
+    // did at start-up before anything gave the view the focus.
+    void focusElsewhere() {
+        view().clearFocus();
+        ASSERT_NE(window->focusWidget(), &view());
+    }
+    View& view() { return window->view(); }
+
+    State* startState = Core::instance().state;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(FirstKeys, TheViewHasTheKeysFromTheStartAndAfterEveryModeSwitch) {
+    CallLog log;
+    RecordingState recorder{"rec", log};
+    Core::instance().state = &recorder;
+    window = std::make_unique<MainWindow>();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_EQ(window->focusWidget(), &view()) << "the view has the focus once the window shows";
+    log.calls.clear();
+    press(Qt::Key_W);
+    EXPECT_EQ(log.calls, std::vector<std::string>{"rec.Key87"}) << "the first key reaches the State";
+
+    // A file dropped on the view: the keys that follow are for it too.
+    focusElsewhere();
+    drop_file(view(), "/tmp/model.xml");
+    ASSERT_TRUE(log.contains("rec.load"));
+    EXPECT_EQ(window->focusWidget(), &view()) << "after a drop";
+
+    // Each mode entered from the menu takes the keys, whatever had the focus.
+    StateBrowse& browse = StateBrowse::instance();
+    StateSalad& salad = StateSalad::instance();
+    const bool browseNoise = browse.flagNoise;
+    const bool saladNoise = salad.flagNoise;
+    const struct {
+        const char* name;
+        CommandId command;
+        std::function<bool()> tookW;
+    } modes[] = {
+        {"Browsing", CommandId::ModeBrowsing, [&] { return browse.flagNoise != browseNoise; }},
+        {"Salad", CommandId::ModeSalad, [&] { return salad.flagNoise != saladNoise; }},
+        {"Modeling", CommandId::ModeModeling,
+         [&] { return view().overlay().text().endsWith(QStringLiteral("Mode: Deform")); }},
+    };
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.name);
+        focusElsewhere();
+        window->action(m.command)->trigger();
+        EXPECT_EQ(window->focusWidget(), &view());
+        press(Qt::Key_W);
+        QApplication::processEvents();
+        EXPECT_TRUE(m.tookW()) << "W reached the mode just entered";
+    }
+    browse.flagNoise = browseNoise;
+    salad.flagNoise = saladNoise;
 }
 
 TEST_F(Window, ARecreatedContextGetsTheStatesSettingsBackWithoutANewEnter) {

@@ -71,7 +71,7 @@ TEST_F(MeshDisplayGL, EachSideShowsItsColour) {
     for (const Case& c : {Case{5.0, {255, 0, 0, 255}}, Case{-5.0, {0, 0, 255, 255}}}) {
         SCOPED_TRACE(c.eyeZ);
         lookFrom(c.eyeZ);
-        draw_mesh_colored(buffers, mesh, 1.0);
+        draw_mesh_colored(Tamb::testing::currentModelView(), buffers, mesh, 1.0);
         const auto pixel = centrePixel();
         EXPECT_EQ(pixel[0], c.expected[0]);
         EXPECT_EQ(pixel[1], c.expected[1]);
@@ -105,9 +105,9 @@ TEST_F(MeshDisplayGL, Mesh3AndCutFaceSides) {
         SCOPED_TRACE(c.name);
         lookFrom(c.eyeZ);
         if (c.cut)
-            draw_cut_face_colored(cutFace, 1.0);
+            draw_cut_face_colored(Tamb::testing::currentModelView(), cutFace, 1.0);
         else
-            draw_mesh3_colored(surface, 1.0);
+            draw_mesh3_colored(Tamb::testing::currentModelView(), surface, 1.0);
         const auto pixel = centrePixel();
         EXPECT_EQ(pixel[0], c.expected[0]);
         EXPECT_EQ(pixel[1], c.expected[1]);
@@ -123,18 +123,18 @@ TEST_F(MeshDisplayGL, CallerStateIsKept) {
     const Mesh0 mesh = red_blue_triangle();
     lookFrom(5.0);
     glColor4d(0.0, 1.0, 0.0, 1.0);
-    draw_mesh_faces(buffers, mesh);
+    draw_mesh_faces(Tamb::testing::currentModelView(), buffers, mesh);
     EXPECT_EQ(centrePixel()[1], 255);
     EXPECT_EQ(centrePixel()[0], 0);
 
     glEnable(GL_POLYGON_OFFSET_FILL);
-    draw_mesh_edges(buffers, mesh);
+    draw_mesh_edges(Tamb::testing::currentModelView(), buffers, mesh);
     EXPECT_TRUE(glIsEnabled(GL_POLYGON_OFFSET_FILL));
     glDisable(GL_POLYGON_OFFSET_FILL);
 
-    draw_mesh_colored(buffers, mesh, 1.0);
-    draw_blur_shell(mesh, 1, true);
-    draw_mesh_shaded(buffers, mesh);
+    draw_mesh_colored(Tamb::testing::currentModelView(), buffers, mesh, 1.0);
+    draw_blur_shell(Tamb::testing::currentModelView(), mesh, 1, true);
+    draw_mesh_shaded(Tamb::testing::currentModelView(), buffers, mesh);
     GLfloat current[4] = {};
     glGetFloatv(GL_CURRENT_COLOR, current);
     EXPECT_FLOAT_EQ(current[0], 0.0f);
@@ -158,7 +158,7 @@ TEST_F(MeshDisplayGL, FlippedFrontShellLiesOnNormalSide) {
     for (int kind = 0; kind < 2; ++kind) {
         lookFrom(5.0);
         glClear(GL_DEPTH_BUFFER_BIT);
-        draw_blur_shell(mesh, kind, true);
+        draw_blur_shell(Tamb::testing::currentModelView(), mesh, kind, true);
         glFinish();
         glReadPixels(context->width() / 2, context->height() / 2, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth[kind]);
     }

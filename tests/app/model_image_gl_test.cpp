@@ -103,7 +103,7 @@ class ModelImageTest : public Tamb::testing::GLContextTest {
             glPopAttrib();
         };
         if (kept)
-            image.draw({value}, model);
+            image.draw(Tamb::testing::currentModelView(), {value}, model);
         else
             model(nullptr);
         draw_overlay(cursor);
@@ -185,7 +185,7 @@ TEST_F(ModelImageTest, LeavesTheCallersFramebufferBindingsAsTheyWere) {
     glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, target->framebuffer());
     glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, source.framebuffer());
     for (int pass = 0; pass < 2; ++pass) {
-        image.draw({0.0}, [this](const PixelRect*) { draw_model(quadric, 0.0); });
+        image.draw(Tamb::testing::currentModelView(), {0.0}, [this](const PixelRect*) { draw_model(quadric, 0.0); });
         GLint drawn = 0, read = 0;
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING_EXT, &drawn);
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING_EXT, &read);
@@ -201,14 +201,14 @@ TEST_F(ModelImageTest, WhatTheImageCannotHoldIsDrawnStraight) {
     const std::vector<unsigned char> straight = frame(false);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const GLuint own = target->framebuffer();
-    image.draw({0.0}, [this, own](const PixelRect*) {
+    image.draw(Tamb::testing::currentModelView(), {0.0}, [this, own](const PixelRect*) {
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, own);
         draw_model(quadric, 0.0);
     });
     draw_overlay(0.0);
     EXPECT_EQ(target->read(), straight) << "rebinding model";
     EXPECT_EQ(image.redraws(), 2u) << "tried once, then drawn straight";
-    image.draw({0.0}, [this](const PixelRect*) { draw_model(quadric, 0.0); });
+    image.draw(Tamb::testing::currentModelView(), {0.0}, [this](const PixelRect*) { draw_model(quadric, 0.0); });
     EXPECT_EQ(image.redraws(), 3u) << "nothing was kept";
 
     // A scissor box keeps what lies outside it.
@@ -219,7 +219,7 @@ TEST_F(ModelImageTest, WhatTheImageCannotHoldIsDrawnStraight) {
     glScissor(10, 10, Width / 2, Height / 2);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const std::size_t before = image.redraws();
-    image.draw({0.0}, [this](const PixelRect*) { draw_model(quadric, 0.0); });
+    image.draw(Tamb::testing::currentModelView(), {0.0}, [this](const PixelRect*) { draw_model(quadric, 0.0); });
     glDisable(GL_SCISSOR_TEST);
     const std::vector<unsigned char> pixels = target->read();
     EXPECT_EQ(image.redraws(), before + 1);

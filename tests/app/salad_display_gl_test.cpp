@@ -106,20 +106,20 @@ void reference_salad_frame(const StateSalad& mode) {
             // Salad mode draws its edges unsmoothed.
             glPushAttrib(GL_ENABLE_BIT);
             glDisable(GL_LINE_SMOOTH);
-            draw_mesh_edges(mesh);
+            draw_mesh_edges(Tamb::testing::currentModelView(), mesh);
             glPopAttrib();
         };
         for (const Mesh3& surface : piece.surfaces) {
             if (mode.displayMode % 2 == 1) {
                 set_int(program, "u_flagLighting", 1);
-                draw_mesh3_colored(surface, 1.0);
+                draw_mesh3_colored(Tamb::testing::currentModelView(), surface, 1.0);
             }
             if (mode.displayMode >= 2)
                 edges(surface);
         }
         if (mode.displayMode % 2 == 1) {
             set_int(program, "u_flagLighting", 1);
-            draw_cut_face_colored(piece.cutFace, 1.0);
+            draw_cut_face_colored(Tamb::testing::currentModelView(), piece.cutFace, 1.0);
         }
         if (mode.displayMode >= 2)
             edges(piece.cutFace);

@@ -28,8 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "x_drop.h"
-#include "x_session.h"
+#include "x_driver.h"
 
 namespace {
 
@@ -92,10 +91,6 @@ Rect boxOf(const Shot& s, const Rect& area, const Ink& ink) {
     return x1 < x0 ? Rect{} : Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
-void pause(std::chrono::milliseconds time) {
-    xtest::waitUntil([] { return false; }, time);
-}
-
 // A cube of half-edge h about (cx, 0, 0), outward faces.
 void writeCube(const std::string& path, double cx, double h) {
     std::ofstream out(path);
@@ -110,10 +105,14 @@ void writeCube(const std::string& path, double cx, double h) {
            "f 2 4 8\nf 2 8 6\n";  // x = +h
 }
 
+// The patience for input that loads or computes (a drop, the brush strokes).
+constexpr std::chrono::milliseconds LongWork{120000};
+
 class SaladSession {
   public:
-    xtest::Session x;
-    std::unique_ptr<xtest::Program> program;
+    // Every input through it is awaited: the program has handled it and
+    // shown what it led to before the call returns.
+    xtest::Driver x;
     fs::path dir = fs::temp_directory_path() / ("lumivosaladx" + std::to_string(::getpid()));
     // The view's rectangle in window pixels, found on the empty salad.
     Rect view;
@@ -124,12 +123,9 @@ class SaladSession {
     }
 
     Shot shot() const { return x.shot(); }
-    Shot settle(std::chrono::milliseconds timeout = 3000ms) const {
-        return x.settle(timeout, 150ms);
-    }
-    Shot changedFrom(const Shot& before, const Rect& area, std::chrono::milliseconds timeout = 5000ms) const {
-        xtest::waitUntil([&] { return !sameIn(shot(), before, area); }, timeout);
-        return settle();
+    // The screen once the area shows something other than before.
+    Shot changedFrom(const Shot& before, const Rect& area, const std::string& what) {
+        return x.awaitPicture([&](const Shot& now) { return !sameIn(now, before, area); }, what);
     }
     void keep(const std::string& name, const Shot& s) const {
         if (const char* shots = std::getenv("LUMIVO_WORKFLOW_SHOTS"))
@@ -145,26 +141,22 @@ class SaladSession {
         return {area().x + area().width / 2, area().y, area().width - area().width / 2, area().height};
     }
 
-    void keyInView(unsigned long keysym) {
+    void keyInView(unsigned long keysym,
+                   std::chrono::milliseconds patience = xtest::Driver::InputPatience) {
         x.move(view.x + view.width - 30, view.y + view.height - 30);
-        x.tap(keysym);
+        x.tap(keysym, patience);
     }
     // A drag of the button from a to b in steps of about 8 pixels, with the
     // modifier keys held throughout.
     void drag(unsigned button, xtest::Pixel a, xtest::Pixel b, std::initializer_list<unsigned long> held = {}) {
         x.move(a.x, a.y);
-        pause(30ms);
         for (const unsigned long k : held)
             x.key(k, true);
         x.button(button, true);
-        pause(30ms);
         const int steps = std::max(1, static_cast<int>(std::hypot(b.x - a.x, b.y - a.y) / 8.0));
-        for (int k = 1; k <= steps; ++k) {
+        for (int k = 1; k <= steps; ++k)
             x.move(a.x + (b.x - a.x) * k / steps, a.y + (b.y - a.y) * k / steps);
-            pause(15ms);
-        }
-        pause(30ms);
-        x.button(button, false);
+        x.button(button, false, LongWork);
         for (const unsigned long k : held)
             x.key(k, false);
     }
@@ -176,27 +168,27 @@ class SaladSession {
 
     bool start() {
         fs::create_directories(dir);
-        program = std::make_unique<xtest::Program>(LUMIVO_PROGRAM,
-                                                   std::vector<std::pair<std::string, std::string>>{});
-        const Window w = x.findWindow(program->pid(), "Lumivo", 30s);
-        if (!w)
+        if (!x.start(LUMIVO_PROGRAM, {}, "Lumivo", LongWork))
             return false;
-        x.setWindow(w);
+        const Window w = x.window();
         const Rect screen = x.screen();
-        const Rect g = x.geometry(w);
-        if (g.x < 0 || g.y < 0 || g.x + g.width > screen.width || g.y + g.height > screen.height)
+        Rect g = x.geometry(w);
+        if (g.x < 0 || g.y < 0 || g.x + g.width > screen.width || g.y + g.height > screen.height) {
             x.moveResize(w, 0, 0, std::min(g.width, screen.width - 20), std::min(g.height, screen.height - 20));
+            g = x.geometry(w);
+        }
         // Step 1's picture: its green axis shows that OpenGL is drawing. The
         // OpenGL start-up can take long on a busy machine's software renderer.
-        const bool drawn =
-            xtest::waitUntil([&] { return countIn(shot(), {0, 0, g.width, g.height}, green) > 100; }, 60s);
-        keep("start", shot());
-        return drawn;
+        const Shot first = x.awaitPicture(
+            [&](const Shot& now) { return countIn(now, {0, 0, g.width, g.height}, green) > 100; },
+            "Step 1's axis", LongWork);
+        keep("start", first);
+        return countIn(first, {0, 0, g.width, g.height}, green) > 100;
     }
 
     // The white run through the middle of the empty view, both ways.
     bool findView() {
-        const Shot s = settle();
+        const Shot s = shot();
         const Rect g = x.geometry(x.window());
         const int midX = g.width / 2, midY = g.height / 2;
         if (!white(s.at(midX, midY)))
@@ -224,27 +216,21 @@ std::vector<Step> saladSteps() {
     return {
         {"salad-from-the-menu",
          [](SaladSession& s) {
-             const Shot before = s.settle();
+             const Shot before = s.shot();
              // The Mode menu is the first of the menu bar, at the window's top left.
              s.x.move(18, 10);
-             pause(50ms);
              s.x.button(1, true);
-             pause(30ms);
              s.x.button(1, false);
-             pause(300ms);
              s.keep("menu", s.shot());
              // Modeling, Browsing, Salad.
-             for (int i = 0; i < 3; ++i) {
+             for (int i = 0; i < 3; ++i)
                  s.x.tap(XK_Down);
-                 pause(60ms);
-             }
-             s.x.tap(XK_Return);
+             s.x.tap(XK_Return, LongWork);
              const Rect g = s.x.geometry(s.x.window());
-             const bool gone = xtest::waitUntil(
-                 [&] { return countIn(s.shot(), {0, 0, g.width, g.height}, green) == 0; }, 5s);
-             const Shot shown = s.settle();
+             const Shot shown = s.x.awaitPicture(
+                 [&](const Shot& now) { return countIn(now, {0, 0, g.width, g.height}, green) == 0; },
+                 "Salad mode instead of Step 1's picture");
              s.keep("entered", shown);
-             ASSERT_TRUE(gone) << "Step 1's picture is still shown";
              ASSERT_TRUE(s.findView()) << "no empty white view";
              EXPECT_FALSE(sameIn(before, shown, s.area()));
          }},
@@ -253,15 +239,17 @@ std::vector<Step> saladSteps() {
              const std::string left = (s.dir / "left.obj").string(), right = (s.dir / "right.obj").string();
              writeCube(left, -0.9, 0.35);
              writeCube(right, 0.9, 0.35);
-             const Shot empty = s.settle();
-             ASSERT_TRUE(xtest::dropFile(s.x, left, s.cx(), s.cy())) << "the drop of a mesh was not taken";
-             const Shot one = s.changedFrom(empty, s.area());
+             ASSERT_TRUE(s.x.drop(left, s.cx(), s.cy(), LongWork)) << "the drop of a mesh was not taken";
+             const Shot one = s.x.awaitPicture(
+                 [&](const Shot& now) { return countIn(now, s.left(), face) > 500; }, "the first mesh");
              s.keep("dropped-one", one);
              EXPECT_GT(countIn(one, s.left(), face), 500) << "the dropped mesh shows no faces";
              EXPECT_GT(countIn(one, s.left(), red), 20) << "the new piece is not selected";
              EXPECT_EQ(countIn(one, s.right(), face), 0);
-             ASSERT_TRUE(xtest::dropFile(s.x, right, s.cx() + 40, s.cy() - 30));
-             const Shot two = s.changedFrom(one, s.area());
+             ASSERT_TRUE(s.x.drop(right, s.cx() + 40, s.cy() - 30, LongWork));
+             const Shot two = s.x.awaitPicture(
+                 [&](const Shot& now) { return countIn(now, s.right(), red) > 20; },
+                 "the second mesh, selected");
              s.keep("dropped-two", two);
              EXPECT_GT(countIn(two, s.right(), red), 20) << "the second piece is not selected";
              EXPECT_EQ(countIn(two, s.left(), red), 0) << "the first piece is still selected";
@@ -269,25 +257,25 @@ std::vector<Step> saladSteps() {
          }},
         {"space-and-display-modes",
          [](SaladSession& s) {
-             const Shot before = s.settle();
+             const Shot before = s.shot();
              s.keyInView(XK_space);
-             const Shot first = s.changedFrom(before, s.area());
+             const Shot first = s.changedFrom(before, s.area(), "the first piece selected");
              s.keep("space", first);
              EXPECT_GT(countIn(first, s.left(), red), 20) << "Space did not select the first piece";
              EXPECT_EQ(countIn(first, s.right(), red), 0);
              // E: faces only, then edges only, then both again.
              s.keyInView(XK_e);
-             const Shot faces = s.changedFrom(first, s.area());
+             const Shot faces = s.changedFrom(first, s.area(), "faces only");
              s.keep("faces", faces);
              EXPECT_EQ(countIn(faces, s.area(), red), 0);
              EXPECT_GT(countIn(faces, s.area(), face), 1000);
              s.keyInView(XK_e);
-             const Shot edges = s.changedFrom(faces, s.area());
+             const Shot edges = s.changedFrom(faces, s.area(), "edges only");
              s.keep("edges", edges);
              EXPECT_EQ(countIn(edges, s.area(), face), 0) << "faces drawn in edge mode";
              EXPECT_GT(countIn(edges, s.left(), red), 20);
              s.keyInView(XK_e);
-             const Shot both = s.changedFrom(edges, s.area());
+             const Shot both = s.changedFrom(edges, s.area(), "faces and edges");
              EXPECT_TRUE(sameIn(both, first, s.area())) << "the third E does not come back to faces and edges";
          }},
         {"a-level-drag-says-why",
@@ -298,19 +286,18 @@ std::vector<Step> saladSteps() {
              const std::string line =
                  "Can't move the piece: the eye is level with it (turn the camera with the right button)\n";
              const auto said = [&] {
-                 const std::string output = s.program->output();
+                 const std::string output = s.x.program().output();
                  int n = 0;
                  for (std::size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + 1))
                      ++n;
                  return n;
              };
-             const Shot before = s.settle();
+             const Shot before = s.shot();
              for (int drag = 1; drag <= 2; ++drag) {
                  SCOPED_TRACE(drag);
                  s.drag(1, {s.cx(), s.cy()}, {s.cx() + 150, s.cy() + 40});
-                 const Shot after = s.settle();
+                 const Shot after = s.shot();
                  EXPECT_TRUE(sameIn(after, before, s.area())) << "a piece moved";
-                 EXPECT_TRUE(xtest::waitUntil([&] { return said() >= drag; }, 5s)) << "the drag did not say why";
                  EXPECT_EQ(said(), drag) << "said once per drag";
              }
          }},
@@ -318,16 +305,16 @@ std::vector<Step> saladSteps() {
          [](SaladSession& s) {
              // The camera starts at the pieces' height, where a drag could only
              // put a piece onto the eye: look down on them first.
-             const Shot before = s.settle();
+             const Shot before = s.shot();
              s.drag(3, {s.cx() - 100, s.cy()}, {s.cx() - 100, s.cy() + s.view.height / 10});
-             const Shot above = s.changedFrom(before, s.area());
+             const Shot above = s.changedFrom(before, s.area(), "the pieces seen from above");
              s.keep("orbited", above);
              const Rect leftBox = boxOf(above, s.left(), red);
              ASSERT_GT(leftBox.width, 0) << "the selected piece is out of sight after the orbit";
              // The origin of both pieces projects to the view's centre, which
              // the orbit keeps: a drag from there carries the selected piece along.
              s.drag(1, {s.cx(), s.cy()}, {s.cx() + 150, s.cy()});
-             const Shot moved = s.changedFrom(above, s.area());
+             const Shot moved = s.changedFrom(above, s.area(), "the moved piece");
              s.keep("moved", moved);
              const Rect movedBox = boxOf(moved, s.area(), red);
              EXPECT_NEAR(movedBox.x + movedBox.width / 2.0, leftBox.x + leftBox.width / 2.0 + 150, 40)
@@ -337,31 +324,30 @@ std::vector<Step> saladSteps() {
          }},
         {"scale-and-turn",
          [](SaladSession& s) {
-             const Shot before = s.settle();
+             const Shot before = s.shot();
              const Rect box = boxOf(before, s.area(), red);
              s.drag(1, {s.cx(), s.cy() + s.view.height / 8}, {s.cx(), s.cy() - s.view.height / 8},
                     {XK_Control_L, XK_Shift_L});
-             const Shot grown = s.changedFrom(before, s.area());
+             const Shot grown = s.changedFrom(before, s.area(), "the scaled piece");
              s.keep("scaled", grown);
              const Rect bigger = boxOf(grown, s.area(), red);
              EXPECT_GT(bigger.width, box.width * 1.1) << "Ctrl+Shift up did not enlarge the piece";
              s.drag(1, {s.cx(), s.cy()}, {s.cx() + s.view.width / 8, s.cy()}, {XK_Control_L});
-             const Shot turned = s.changedFrom(grown, s.area());
+             const Shot turned = s.changedFrom(grown, s.area(), "the turned piece");
              s.keep("turned", turned);
              EXPECT_FALSE(sameIn(turned, grown, s.area())) << "Ctrl drag did not turn the piece";
          }},
         {"save-empty-and-load-the-scene",
          [](SaladSession& s) {
-             const Shot arranged = s.settle();
+             const Shot arranged = s.shot();
              s.keyInView(XK_s);
              Window dialog = 0;
-             xtest::waitUntil(
-                 [&] { return (dialog = s.x.findOtherWindow(s.program->pid(), s.x.window())) != 0; }, 10s);
+             xtest::waitUntil([&] { return (dialog = s.x.findOtherWindow(s.x.window())) != 0; },
+                              xtest::Driver::InputPatience);
              ASSERT_NE(dialog, 0u) << "S opened no save dialog";
              // Keys typed before the dialog has the keyboard go to the main window.
-             EXPECT_TRUE(xtest::waitUntil([&] { return s.x.hasFocus(dialog); }, 10s))
+             EXPECT_TRUE(xtest::waitUntil([&] { return s.x.hasFocus(dialog); }, xtest::Driver::InputPatience))
                  << "the save dialog never took the keyboard";
-             pause(300ms);
              const std::string path = (s.dir / "arranged.scene").string();
              // A user whose keys were not all taken selects the name and types
              // it again: so does the test, at most three times.
@@ -371,33 +357,34 @@ std::vector<Step> saladSteps() {
                  s.x.tap(XK_a);
                  s.x.key(XK_Control_L, false);
                  s.type(path);
-                 pause(200ms);
                  s.x.tap(XK_Return);
-                 closed = xtest::waitUntil([&] { return !s.x.isMapped(dialog); }, 5s);
+                 closed = xtest::waitUntil([&] { return !s.x.isMapped(dialog); }, xtest::Driver::InputPatience);
              }
              if (!closed)
                  s.keep("dialog-stayed", s.shot());
              EXPECT_TRUE(closed) << "the dialog stayed";
-             ASSERT_TRUE(xtest::waitUntil([&] { return fs::exists(path); }, 5s)) << "nothing saved";
+             ASSERT_TRUE(fs::exists(path)) << "nothing saved";
              EXPECT_GT(fs::file_size(path), 4u);
-             const Shot restored = s.settle();
+             const Shot restored = s.x.awaitPicture(
+                 [&](const Shot& now) { return sameIn(now, arranged, s.area()); },
+                 "the arrangement again where the dialog was");
              // Esc empties the salad.
              s.keyInView(XK_Escape);
-             const Shot empty = s.changedFrom(restored, s.area());
+             const Shot empty = s.changedFrom(restored, s.area(), "the empty salad");
              s.keep("emptied", empty);
              EXPECT_EQ(countIn(empty, s.area(), face) + countIn(empty, s.area(), red), 0);
              // The saved arrangement comes back as it was, first piece selected.
-             ASSERT_TRUE(xtest::dropFile(s.x, path, s.cx(), s.cy()));
-             const Shot loaded = s.changedFrom(empty, s.area());
+             ASSERT_TRUE(s.x.drop(path, s.cx(), s.cy(), LongWork));
+             const Shot loaded = s.changedFrom(empty, s.area(), "the loaded scene");
              s.keep("loaded", loaded);
              EXPECT_TRUE(sameIn(loaded, arranged, s.area())) << "the loaded scene differs from the saved one";
          }},
         {"delete-removes-the-last-piece",
          [](SaladSession& s) {
-             const Shot before = s.settle();
+             const Shot before = s.shot();
              const auto shown = [](const Rgb& c) { return !white(c); };
              s.keyInView(XK_Delete);
-             const Shot after = s.changedFrom(before, s.area());
+             const Shot after = s.changedFrom(before, s.area(), "the salad without its last piece");
              s.keep("deleted", after);
              // The selected first piece stays, whole; the other one goes.
              EXPECT_GE(countIn(after, s.area(), red), countIn(before, s.area(), red));
@@ -406,9 +393,9 @@ std::vector<Step> saladSteps() {
          }},
         {"strokes-follow-a-resize",
          [](SaladSession& s) {
-             const Shot before = s.settle();
-             s.keyInView(XK_q);
-             const Shot stroked = s.changedFrom(before, s.area());
+             const Shot before = s.shot();
+             s.keyInView(XK_q, LongWork);
+             const Shot stroked = s.changedFrom(before, s.area(), "the brush strokes");
              s.keep("strokes", stroked);
              ASSERT_GT(strokePixels(stroked, before, s.area()).size(), 200u) << "Q shows no brush strokes";
              // The view grows (or, without room on the screen, shrinks) with
@@ -418,23 +405,17 @@ std::vector<Step> saladSteps() {
              const Rect screen = s.x.screen();
              const bool room = g.x + g.width + 200 <= screen.width && g.y + g.height + 150 <= screen.height;
              const int dw = room ? 200 : -200, dh = room ? 150 : -150;
-             s.x.moveResize(w, g.x, g.y, g.width + dw, g.height + dh);
-             ASSERT_TRUE(xtest::waitUntil(
-                 [&] {
-                     const Rect now = s.x.geometry(w);
-                     return now.width == g.width + dw && now.height == g.height + dh;
-                 },
-                 5s))
+             ASSERT_TRUE(s.x.moveResize(w, g.x, g.y, g.width + dw, g.height + dh))
                  << "the window was not resized";
              s.view.width += dw;
              s.view.height += dh;
-             const Shot resized = s.changedFrom(stroked, s.area());
+             const Shot resized = s.shot();
              s.keep("resized", resized);
              // Q off and on again: the strokes as they are computed afresh for the new view.
              s.keyInView(XK_q);
-             const Shot plain = s.changedFrom(resized, s.area());
-             s.keyInView(XK_q);
-             const Shot fresh = s.changedFrom(plain, s.area());
+             const Shot plain = s.changedFrom(resized, s.area(), "the salad without strokes");
+             s.keyInView(XK_q, LongWork);
+             const Shot fresh = s.changedFrom(plain, s.area(), "the strokes afresh");
              s.keep("fresh-strokes", fresh);
              const std::vector<xtest::Pixel> shown = strokePixels(resized, plain, s.area());
              const std::vector<xtest::Pixel> wanted = strokePixels(fresh, plain, s.area());
@@ -465,16 +446,17 @@ std::vector<Step> saladSteps() {
 TEST(SaladWorkflowThroughX, ArrangeSaveAndLoadOnScreen) {
     SaladSession s;
     ASSERT_TRUE(s.x.ok()) << "no X display with the XTest extension";
-    ASSERT_TRUE(s.start()) << "no Lumivo window showing Step 1\n" << (s.program ? s.program->output() : "");
+    ASSERT_TRUE(s.start()) << "no Lumivo window showing Step 1\n"
+                           << (s.x.started() ? s.x.program().output() : "");
     for (const Step& step : saladSteps()) {
         SCOPED_TRACE(step.name);
         step.run(s);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
-        ASSERT_TRUE(s.program->running()) << "the program ended\n" << s.program->output();
+        ASSERT_TRUE(s.x.program().running()) << "the program ended\n" << s.x.program().output();
     }
     s.x.close(s.x.window());
-    EXPECT_EQ(s.program->waitExit(15s), 0) << s.program->output();
-    const std::string output = s.program->output();
+    EXPECT_EQ(s.x.program().waitExit(60s), 0) << s.x.program().output();
+    const std::string output = s.x.program().output();
     EXPECT_EQ(output.find("OpenGL ERROR"), std::string::npos) << output;
     EXPECT_EQ(output.find("no such uniform"), std::string::npos) << output;
 }

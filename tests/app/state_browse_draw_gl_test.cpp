@@ -174,12 +174,13 @@ TEST_F(BrowseGL, EachSideShowsItsColourAndOppositeExchangesThem) {
         const char* name;
         std::function<void(bool opposite)> draw;
     };
+    const auto view = [] { return Tamb::testing::currentModelView(); };
     const Case paths[] = {
         {"Mesh0 (kept buffers unless opposite)",
-         [&](bool o) { draw_mesh0_two_sided(Core::instance().meshBuffers, square0, o); }},
-        {"Mesh3", [&](bool o) { draw_mesh3_two_sided(square3, o); }},
-        {"Mesh0 from the mode's cache", [&](bool o) { draw_browse_faces(cache.two_sided(square0, o)); }},
-        {"Mesh3 from the mode's cache", [&](bool o) { draw_browse_faces(cache.two_sided(square3, o)); }},
+         [&](bool o) { draw_mesh0_two_sided(view(), Core::instance().meshBuffers, square0, o); }},
+        {"Mesh3", [&](bool o) { draw_mesh3_two_sided(view(), square3, o); }},
+        {"Mesh0 from the mode's cache", [&](bool o) { draw_browse_faces(view(), cache.two_sided(square0, o)); }},
+        {"Mesh3 from the mode's cache", [&](bool o) { draw_browse_faces(view(), cache.two_sided(square3, o)); }},
     };
     for (const Case& path : paths)
         for (const bool opposite : {false, true})

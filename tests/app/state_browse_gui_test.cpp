@@ -2,9 +2,10 @@
 // mode through the view, with the redraws it asks for and the console lines
 // it prints; C and S save through the dialog interface, and dropped cut
 // files, mesh lists and noise volumes are loaded (a saved cut dropped back
-// gives the same cut); S saves no piece while no cut is shown, and the shown
-// brush strokes follow a resize of the window and a camera drag, after which
-// they are those computed afresh for the final camera.
+// gives the same cut); S saves no piece while no cut is shown or when the
+// cut leaves nothing, and the shown brush strokes follow a resize of the
+// window and a camera drag, after which they are those computed afresh for
+// the final camera.
 
 #include <gtest/gtest.h>
 
@@ -882,6 +883,49 @@ TEST_F(BrowseWindow, SWithoutACutOnScreenSavesNoPiece) {
     }
 }
 
+TEST_F(BrowseWindow, SAfterACutThatLeavesNothingSavesNoPiece) {
+    // The solid fills -0.9 .. 0.9 on every axis; with paramDelta 1 the slab's
+    // top starts at 0, its bottom at -1.08, and the wedge spans 0.01 .. 1.01 rad.
+    const struct {
+        const char* name;
+        int mode;
+        std::vector<Qt::Key> keys;
+        bool leavesNothing;
+    } cases[] = {
+        {"a y-slab below the solid", 2, {Qt::Key_Down}, true},
+        {"a wedge whose end lies before its begin", 4, {Qt::Key_Down, Qt::Key_Down}, true},
+        {"a slab round the whole solid keeps all of it", 2, {Qt::Key_Up, Qt::Key_Up}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        install_browse_scene();
+        App::instance().OnModeBrowsing();
+        set_cut_mode(c.mode);
+        for (const Qt::Key k : c.keys)
+            key(k);
+        key(Qt::Key_Return);
+        ASSERT_TRUE(browse_snapshot().cutDone);
+        const std::string file = path("nothing.piece");
+        fs::remove(file);
+        dialogs.saveAnswer = SaveFileChoice{file, "piece"};
+        const int opened = dialogs.opened;
+        const int before = redraws();
+        ConsoleCapture console;
+        key(Qt::Key_S);
+        if (c.leavesNothing) {
+            EXPECT_EQ(console.out(), "No piece saved: the cut leaves nothing\n");
+            EXPECT_EQ(dialogs.opened, opened) << "no dialog for a piece of nothing";
+            EXPECT_FALSE(fs::exists(file));
+        } else {
+            EXPECT_EQ(console.out(), "");
+            EXPECT_EQ(dialogs.opened, opened + 1);
+            EXPECT_TRUE(fs::exists(file));
+        }
+        EXPECT_EQ(redraws(), before);
+        EXPECT_TRUE(browse_snapshot().cutDone) << "the cut stays on screen";
+    }
+}
+
 TEST_F(BrowseWindow, ShownStrokesFollowAResizeOfTheView) {
     using stroke_pixels::dark_added;
     using stroke_pixels::dark_outside;
@@ -1015,7 +1059,8 @@ TEST_F(BrowseWindow, DroppedFilesByExtension) {
     const Case cases[] = {
         {"a mesh list (XML) is loaded and entered", path("scene.xml"), stats, 1, true, noiseBefore},
         {"a mesh list (LMV)", path("scene.lmv"), stats, 1, true, noiseBefore},
-        {"a damaged list: entered again, the cut face kept", path("broken.xml"), stats, 1, false, noiseBefore},
+        {"a damaged list: refused, the cut face kept", path("broken.xml"),
+         "Couldn't read file: " + path("broken.xml") + "\n", 0, false, noiseBefore},
         {"a noise volume", path("four.noise"), "", 1, false, 4},
         {"a missing noise volume", path("none.noise"), "Couldn't open file: " + path("none.noise") + "\n", 1, false, 4},
         {"a missing cut file", path("none.cutinfo"), "Couldn't open file: " + path("none.cutinfo") + "\n", 0, false, 4},
@@ -1069,7 +1114,7 @@ TEST_F(BrowseWindow, HostileMeshListsLeaveTheSceneAsItWas) {
     for (const Case& c : {Case{path("deep.xml"), "Couldn't read file: " + path("deep.xml") + "\n"},
                           Case{path("leftover.lmv"), "Couldn't read file: " + path("leftover.lmv") + "\n"},
                           Case{path("fifo.lmv"), "Couldn't open file: " + path("fifo.lmv") + "\n"},
-                          Case{path("zero.xml"), ""}}) {
+                          Case{path("zero.xml"), "Couldn't open file: " + path("zero.xml") + "\n"}}) {
         SCOPED_TRACE(c.file);
         ConsoleCapture console;
         drop(c.file);
@@ -1077,6 +1122,44 @@ TEST_F(BrowseWindow, HostileMeshListsLeaveTheSceneAsItWas) {
         EXPECT_EQ(browse_snapshot().surfaces, 3u);
     }
     EXPECT_TRUE(watchdog.finish()) << "the FIFO was opened";
+}
+
+// A mesh list that is refused, in either form and whatever the reason, prints
+// its line and leaves the view as it was: the camera where the user turned
+// it, the scene, the selection, the cut and its face, without a redraw.
+TEST_F(BrowseWindow, RefusedMeshListsLeaveTheViewAsItWas) {
+    std::ofstream(path("damaged.xml")) << "<mesh_list size=\"1\"><mesh";
+    std::ofstream(path("damaged.lmv"), std::ios::binary) << "abc";
+    drag(Qt::RightButton, {200, 180}, {280, 140});
+    const Tamb::Camera turned = browse_snapshot().camera;
+    fake_cut();
+    set_selected(1);
+    for (const char* ext : {"xml", "lmv"}) {
+        SCOPED_TRACE(ext);
+        std::vector<Tamb::testing::SpecialFile> files = Tamb::testing::special_files(dir.string(), ext);
+        files.push_back({"damaged", path(std::string("damaged.") + ext), true});
+        Tamb::testing::FifoWatchdog watchdog(Tamb::testing::fifo_path(files));
+        for (const Tamb::testing::SpecialFile& file : files) {
+            SCOPED_TRACE(file.name);
+            const BrowseSnapshot before = browse_snapshot();
+            const int redrawsBefore = redraws();
+            ConsoleCapture console;
+            drop(file.path);
+            const BrowseSnapshot after = browse_snapshot();
+            EXPECT_EQ(console.out(),
+                      (file.opens ? "Couldn't read file: " : "Couldn't open file: ") + file.path + "\n");
+            EXPECT_TRUE(same_camera(after.camera, turned));
+            EXPECT_EQ(after.surfaces, 3u);
+            EXPECT_EQ(after.shows, before.shows);
+            EXPECT_EQ(after.visible, before.visible);
+            EXPECT_EQ(after.selected, 1);
+            EXPECT_TRUE(after.cutDone);
+            EXPECT_EQ(after.cutFaceFaces, 1u);
+            EXPECT_EQ(after.cutFacePointSum, before.cutFacePointSum);
+            EXPECT_EQ(redraws() - redrawsBefore, 0);
+        }
+        EXPECT_TRUE(watchdog.finish()) << "the FIFO was opened";
+    }
 }
 
 // A FIFO with no writer, a link to /dev/zero and a file with bytes left over,

@@ -1,14 +1,17 @@
 // Step files from the States: the S key's save dialog (its arguments, the
 // file written, no redraw), drops of ".step1" to ".step6" with their redraw
-// rules and console lines (a damaged file, a missing one, a folder), and the
-// save/load commands of every step.
+// rules and console lines (a damaged file, a missing one, a folder, files no
+// loader may read whole), and the save/load commands of every step.
 
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "app/states/state_blur.h"
 #include "app/states/state_color.h"
@@ -20,7 +23,10 @@
 #include "scripted_dialogs.h"
 #include "sketch_fixture.h"
 #include "tests/modeling/step_file_fixtures.h"
+#include "tests/support/allocation_counter.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/fifo_watchdog.h"
+#include "tests/support/special_files.h"
 
 namespace {
 
@@ -183,6 +189,45 @@ TEST_F(StepFileCommands, DropsOfSteps1To6) {
         s.state.load(good.string(), s.step == 1 ? "step2" : "step1");
         EXPECT_EQ(step_fixtures::snapshot(model), now);
         EXPECT_EQ(repaints(), repainted);
+    }
+}
+
+// Files no writer makes, dropped on their step: the paths no loader may read
+// whole (special_files), a sparse file of 256 MiB whose first count already
+// refuses it, and a file of size 0 that yields 14 bytes. Each is refused with
+// its line after the few bytes that tell, holding little more than the
+// reader's window, and the model stays as it was.
+TEST_F(StepFileCommands, HostileFilesAreRefusedAfterTheirFirstBytes) {
+    const char* readers[] = {"load_CsVrt", "load_CsHrz", "load_DeleteFace", "load_Grain", "load_Color", "load_Blur"};
+    install(step_fixtures::model());
+    const std::string before = step_fixtures::snapshot(model);
+    Tamb::testing::MadeFile made("lumivo-bounds");
+    for (int step = 1; step <= 6; ++step) {
+        const std::string ext = "step" + std::to_string(step);
+        SCOPED_TRACE(ext);
+        std::vector<Tamb::testing::SpecialFile> files = Tamb::testing::special_files(dir.string(), ext);
+        const std::string sparse = (dir / ("sparse." + ext)).string();
+        ASSERT_TRUE(Tamb::testing::make_sparse_file(sparse, std::uintmax_t(256) << 20));
+        files.push_back({"sparse", sparse, true});
+        if (made.made()) {
+            files.push_back({"made as it is read", (dir / ("made." + ext)).string(), true});
+            ASSERT_TRUE(Tamb::testing::make_link(files.back().path, Tamb::testing::MadeFile::Path));
+        }
+        Tamb::testing::FifoWatchdog watchdog(Tamb::testing::fifo_path(files));
+        for (const Tamb::testing::SpecialFile& file : files) {
+            SCOPED_TRACE(file.name);
+            ConsoleCapture console;
+            const Tamb::testing::PeakAbove peak;
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_FALSE(load_step_file(step, file.path));
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            EXPECT_LE(peak.bytes(), std::size_t(1) << 20);
+            EXPECT_LE(took.count(), 0.25);
+            EXPECT_EQ(console.out(), file.opens ? "Error occurred in Modeler::" + std::string(readers[step - 1]) + "()\n"
+                                                : "Couldn't open file: " + file.path + "\n");
+            EXPECT_EQ(step_fixtures::snapshot(model), before);
+        }
+        EXPECT_TRUE(watchdog.finish()) << "the FIFO was opened";
     }
 }
 

@@ -1,7 +1,10 @@
 // The real program driven as a user drives it, through the X server only:
 // pointer moves, button presses and keys sent with XTest, and every check made
 // on the pixels the screen shows (not on the program's framebuffers or model).
-// One table of steps walks from Step 1 to Step 5, through a dialog opened
+// Every input is awaited through the program's own report that it has taken
+// it in (x_driver.h), so the checks hold on a loaded machine too.
+// One table of steps starts with a key pressed before any click, then walks
+// from Step 1 to Step 5, through a dialog opened
 // in the middle of a camera drag, on through Steps 6 and 7 into Browsing mode,
 // where a slab and a freeform stroke cut the solid, and a coloured mesh list
 // dropped on the view (the test is the XDND drag source a file manager would
@@ -34,12 +37,15 @@
 #include "../browsing/cut_fixtures.h"
 #include "browsing/mesh_list_files.h"
 #include "tests/support/test_meshes.h"
-#include "x_drop.h"
-#include "x_session.h"
+#include "x_driver.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+
+// The patience for input that starts long work: entering a Step that builds
+// surfaces, a synthesis, a cut, brush strokes, a dropped model.
+constexpr std::chrono::milliseconds LongWork{120000};
 using xtest::Pixel;
 using xtest::Rect;
 using xtest::Rgb;
@@ -174,12 +180,6 @@ std::vector<Pixel> densify(const std::vector<Pixel>& corners, double spacing = 6
     return path;
 }
 
-// For events that show nothing to wait for (a press, a move the program must
-// not answer): the program gets a moment to take them in order.
-void pause(std::chrono::milliseconds time) {
-    xtest::waitUntil([] { return false; }, time);
-}
-
 // A mesh list of two nested closed two-sided spheres about the origin, about
 // a thousand triangles in all (every cut samples the interior colours, which
 // takes its time on a software renderer): the outer one of radius 1, orange
@@ -242,8 +242,9 @@ class Workflow {
   public:
     explicit Workflow(double scale) : scaleFactor(scale) {}
 
-    xtest::Session x;
-    std::unique_ptr<xtest::Program> program;
+    // Every input through it is awaited: the program has handled it and
+    // shown what it led to before the call returns.
+    xtest::Driver x;
     double scaleFactor;
     // The view: its rectangle, the pixel of the sketch origin and the pixels
     // per sketch unit (all device pixels of the window).
@@ -280,108 +281,81 @@ class Workflow {
         const Rect g = x.geometry(x.window());
         return {g.width * 3 / 8, g.height * 3 / 8, g.width / 4, g.height / 4};
     }
+    Rect whole() const {
+        const Rect g = x.geometry(x.window());
+        return {0, 0, g.width, g.height};
+    }
     Shot shot() const { return x.shot(); }
-    Shot shotNear(const Pixel& p, int radius) const {
-        return x.shot({p.x - radius, p.y - radius, 2 * radius + 1, 2 * radius + 1});
+    // The screen once the view shows something other than before.
+    Shot changedFrom(const Shot& before, const std::string& what) {
+        return x.awaitPicture([&](const Shot& s) { return !sameIn(s, before, view); }, what);
     }
 
-    // Waits until the screen has not changed for a while (a repaint of what a
-    // closed dialog uncovered can come some milliseconds after the close).
-    Shot settle(std::chrono::milliseconds timeout = 2000ms) const {
-        return x.settle(timeout, 120ms);
-    }
-    // Waits until the view differs from before; the new picture, settled.
-    Shot changedFrom(const Shot& before, std::chrono::milliseconds timeout = 2000ms) const {
-        xtest::waitUntil([&] { return !sameIn(shot(), before, view); }, timeout);
-        return settle();
-    }
-
-    void keyInView(unsigned long keysym) {
+    // A key pressed with the pointer in the view's corner, clear of the
+    // picture; patience for the keys that start long work (a cut, a synthesis).
+    void keyInView(unsigned long keysym,
+                   std::chrono::milliseconds patience = xtest::Driver::InputPatience) {
         x.move(view.x + view.width - 40, view.y + view.height - 40);
-        x.tap(keysym);
+        x.tap(keysym, patience);
     }
 
     struct DragSeen {
         Shot during;                  // taken at 60% of the path, with the button held
-        Shot after;                   // settled after the release
+        Shot after;                   // after the release
         std::vector<Pixel> pathSoFar; // the pointer's line up to then, every 3 pixels
     };
-    // Drags with the button along the path. After every move it waits until
-    // the pointer's neighbourhood shows the ink (the program has drawn the
-    // stroke up to there); a program that shows nothing costs that wait once,
-    // then only a short pause per move so that no move is lost.
-    // shown, when given, is what the release must lead to: the picture after
-    // it is awaited (up to 5 s) rather than taken at the first quiet moment,
-    // since a loaded machine can pause longer than that between the release
-    // and its redraw.
-    DragSeen drag(unsigned button, const std::vector<Pixel>& path, const Ink& ink,
-                  const std::function<bool(const Shot&)>& shown = {}) {
+    // Drags with the button along the path, every move awaited, so that the
+    // picture at 60% shows all the program made of the path so far. shown,
+    // when given, is the picture the release must lead to; release is the
+    // patience for the release (a freeform cut runs there).
+    DragSeen drag(unsigned button, const std::vector<Pixel>& path,
+                  const std::function<bool(const Shot&)>& shown = {},
+                  std::chrono::milliseconds release = xtest::Driver::InputPatience) {
         DragSeen seen;
-        std::chrono::milliseconds patience = ink ? 600ms : 0ms;
         const std::size_t snapshotAt = path.size() * 6 / 10;
         x.move(path.front().x, path.front().y);
-        pause(20ms);
         x.button(button, true);
-        pause(20ms);
         for (std::size_t i = 1; i < path.size(); ++i) {
             x.move(path[i].x, path[i].y);
-            const bool drawn =
-                patience.count() > 0 &&
-                xtest::waitUntil([&] { return inkNear(shotNear(path[i], 4), path[i], ink, 4); },
-                                 patience);
-            if (!drawn) {
-                patience = 0ms;
-                pause(12ms);
-            }
             if (i == snapshotAt) {
                 seen.during = shot();
                 seen.pathSoFar =
                     densify({path.begin(), path.begin() + static_cast<long>(i) + 1}, 3.0);
             }
         }
-        x.button(button, false);
-        seen.after = settle();
-        const auto giveUp = std::chrono::steady_clock::now() + 5s;
-        while (shown && !shown(seen.after) && std::chrono::steady_clock::now() < giveUp)
-            seen.after = settle();
+        x.button(button, false, release);
+        seen.after = shown ? x.awaitPicture(shown, "the picture after the drag") : shot();
         return seen;
     }
-
     // The program's window and the landmarks of Step 1's first picture: the
     // green axis of revolution gives the origin's column and the view's top
     // and bottom, the red unit axis from the origin gives the scale.
     bool start() {
-        const char* path = LUMIVO_PROGRAM;
         std::vector<std::pair<std::string, std::string>> env;
         if (scaleFactor != 1.0)
             env.emplace_back("QT_SCALE_FACTOR", std::to_string(scaleFactor));
-        program = std::make_unique<xtest::Program>(path, env);
-        const Window w = x.findWindow(program->pid(), "Lumivo", 20s);
-        if (!w) {
+        if (!x.start(LUMIVO_PROGRAM, env, "Lumivo", 20s)) {
             ADD_FAILURE() << "no window";
             return false;
         }
-        x.setWindow(w);
+        const Window w = x.window();
         // Larger than the screen (scale 2): make it fit, as a user would.
         const Rect screen = x.screen();
         Rect g = x.geometry(w);
         if (g.x < 0 || g.y < 0 || g.x + g.width > screen.width || g.y + g.height > screen.height) {
             x.moveResize(w, 0, 0, std::min(g.width, screen.width - 20),
                          std::min(g.height, screen.height - 20));
-            xtest::waitUntil([&] { return x.geometry(w).width <= screen.width - 20; }, 5s);
             g = x.geometry(w);
         }
         // The view spans the window's width, so its axis lies at the middle once
         // the picture has been drawn at the window's size.
-        Shot first;
-        const bool axisShown = xtest::waitUntil(
-            [&] {
-                first = shot();
-                return findLandmarks(first) && std::abs(originX - 0.5 * g.width) < 0.05 * g.width;
+        const Shot first = x.awaitPicture(
+            [&](const Shot& s) {
+                return findLandmarks(s) && std::abs(originX - 0.5 * g.width) < 0.05 * g.width;
             },
-            20s);
+            "Step 1's axes at the window's size");
         keep("start", first);
-        return axisShown;
+        return findLandmarks(first);
     }
 
     bool findLandmarks(const Shot& s) {
@@ -488,6 +462,19 @@ struct Step {
 // opened in the middle of a camera drag, then blur values and synthesis.
 std::vector<Step> workflowSteps() {
     return {
+        {"a-key-before-any-click",
+         [](Workflow& w) {
+             // The view has the keyboard from the start: W (Deform) changes the
+             // mode line of Step 1's message, Q (Draw) brings it back.
+             const Rect message{w.view.x, w.view.y, w.view.width / 2, w.view.height / 4};
+             const Shot before = w.shot();
+             w.keyInView(XK_w);
+             const Shot deform = w.shot();
+             w.keep("step1-deform-mode", deform);
+             EXPECT_FALSE(sameIn(deform, before, message)) << "W did not reach Step 1 before a click";
+             w.keyInView(XK_q);
+             EXPECT_TRUE(sameIn(w.shot(), before, message)) << "Q did not bring Draw mode back";
+         }},
         {"step1-stroke",
          [](Workflow& w) {
              // An open profile from near the axis round to near the axis: a surface of revolution.
@@ -498,7 +485,7 @@ std::vector<Step> workflowSteps() {
                  },
                  24);
              const auto profile = densify(path, 3.0);
-             const auto seen = w.drag(1, path, sketchInk, [&](const Shot& s) {
+             const auto seen = w.drag(1, path, [&](const Shot& s) {
                  return coverage(s, profile, dark, 4) >= 0.9;
              });
              w.keep("step1-during", seen.during);
@@ -512,17 +499,19 @@ std::vector<Step> workflowSteps() {
          }},
         {"next-to-step2",
          [](Workflow& w) {
-             const Shot before = w.settle();
-             w.keyInView(XK_Tab);
-             const Shot after = w.changedFrom(before);
+             w.keyInView(XK_Tab, LongWork);
              // Step 2's top view: no axis line any more, only the green origin point.
-             const int greens = countIn(after, w.view, green);
-             EXPECT_GT(greens, 0) << "Step 2's origin point is not shown";
-             EXPECT_LT(greens, w.view.height) << "still Step 1's axis";
+             const Shot after = w.x.awaitPicture(
+                 [&](const Shot& s) {
+                     const int greens = countIn(s, w.view, green);
+                     return greens > 0 && greens < w.view.height;
+                 },
+                 "Step 2's origin point without Step 1's axis");
+             w.keep("step2-top-view", after);
              // A plain model: no sectors.
              w.keyInView(XK_Down);
              w.keyInView(XK_Down);
-             w.keep("step2", w.settle());
+             w.keep("step2", w.shot());
          }},
         {"step2-closed-curve",
          [](Workflow& w) {
@@ -533,7 +522,7 @@ std::vector<Step> workflowSteps() {
                  },
                  36);
              const auto curve = densify(path, 3.0);
-             const auto seen = w.drag(1, path, sketchInk, [&](const Shot& s) {
+             const auto seen = w.drag(1, path, [&](const Shot& s) {
                  return coverage(s, curve, dark, 4) >= 0.9;
              });
              w.keep("step2-during", seen.during);
@@ -545,34 +534,29 @@ std::vector<Step> workflowSteps() {
          }},
         {"step3-cut",
          [](Workflow& w) {
-             const Shot before = w.settle();
-             w.keyInView(XK_Tab);
-             const Shot shown = w.changedFrom(before, 10s);
-             w.keep("step3", shown);
+             w.keyInView(XK_Tab, LongWork);
              const Rect solid = w.around(1.4, 1.4);
              const auto surface = [](const Rgb& c) { return !white(c) && !grey(c, 204); };
+             const Shot shown = w.x.awaitPicture(
+                 [&](const Shot& s) { return countIn(s, solid, surface) > solid.width * solid.height / 20; },
+                 "Step 3's surface");
+             w.keep("step3", shown);
              const int surfaceBefore = countIn(shown, solid, surface);
-             EXPECT_GT(surfaceBefore, solid.width * solid.height / 20) << "Step 3 shows no surface";
              // Left to right above the middle: what lies above it goes.
              const auto path = densify({w.at(-1.6, 0.3), w.at(1.6, 0.3)}, w.pointerStep());
-             const auto seen = w.drag(1, path, red);
+             const auto seen = w.drag(1, path);
              w.keep("step3-during", seen.during);
              expectUnderPointer(seen.during, w.view, seen.pathSoFar, red, "Step 3 during the drag");
-             Shot cut = seen.after;
-             const bool removed = xtest::waitUntil(
-                 [&] {
-                     cut = w.shot();
-                     return countIn(cut, solid, surface) < surfaceBefore * 9 / 10;
-                 },
-                 5s);
+             const Shot cut = w.x.awaitPicture(
+                 [&](const Shot& s) { return countIn(s, solid, surface) < surfaceBefore * 9 / 10; },
+                 "the surface above the stroke removed");
              w.keep("step3-after", cut);
-             EXPECT_TRUE(removed) << "the stroke removed nothing on screen";
          }},
         {"step5-painting-spreads",
          [](Workflow& w) {
-             const Shot before = w.settle();
-             w.keyInView(XK_Tab);
-             const Shot shown = w.changedFrom(before, 10s);
+             const Shot before = w.shot();
+             w.keyInView(XK_Tab, LongWork);
+             const Shot shown = w.changedFrom(before, "Step 5's surface");
              w.keep("step5", shown);
              // A short stroke of black paint low on the surface.
              const auto path = densify({w.at(-0.3, -0.5), w.at(0.3, -0.5)}, w.pointerStep());
@@ -593,7 +577,7 @@ std::vector<Step> workflowSteps() {
                          luminance(now.at(p.x, p.y)) < luminance(shown.at(p.x, p.y)) - 40 ? 1 : 0;
                  return count;
              };
-             const auto seen = w.drag(1, path, {});
+             const auto seen = w.drag(1, path);
              w.keep("step5-during", seen.during);
              EXPECT_LT(darkened(seen.during), far.size() / 10)
                  << "colour spread before the release";
@@ -612,76 +596,59 @@ std::vector<Step> workflowSteps() {
              ASSERT_GT(along, 100u) << "no surface under the stroke";
              EXPECT_GT(alongDark, along / 5) << "the paint does not show under the stroke: "
                                              << alongDark << " of " << along << " pixels darker";
-             Shot painted = seen.after;
-             const bool spread = xtest::waitUntil(
-                 [&] {
-                     painted = w.shot();
-                     return darkened(painted) > far.size() / 3;
-                 },
-                 5s);
+             const Shot painted = w.x.awaitPicture(
+                 [&](const Shot& s) { return darkened(s) > far.size() / 3; },
+                 "the painted colour spread over the surface");
              w.keep("step5-after", painted);
-             EXPECT_TRUE(spread) << "the painted colour does not spread on screen";
          }},
         {"dialog-ends-the-drag",
          [](Workflow& w) {
              w.keyInView(XK_w); // Erase: no cursor mark follows the pointer
              const Pixel p = w.at(0.2, 0.2);
              w.x.move(p.x, p.y);
-             const Shot rest = w.settle();
+             const Shot rest = w.shot();
              w.x.button(3, true);
-             pause(30ms);
              w.x.tap(XK_s);
              Window dialog = 0;
-             xtest::waitUntil(
-                 [&] {
-                     return (dialog = w.x.findOtherWindow(w.program->pid(), w.x.window())) != 0;
-                 },
-                 10s);
+             xtest::waitUntil([&] { return (dialog = w.x.findOtherWindow(w.x.window())) != 0; },
+                              xtest::Driver::InputPatience);
              ASSERT_NE(dialog, 0u) << "S opened no save dialog";
              const Rect d = w.x.geometry(dialog);
              const Rect main = w.x.geometry(w.x.window());
              w.x.move(d.x - main.x + d.width / 2, d.y - main.y + d.height / 2);
              w.x.button(3, false);
-             const Shot withDialog = w.settle();
+             const Shot withDialog = w.shot();
              w.x.tap(XK_Escape);
-             EXPECT_TRUE(xtest::waitUntil([&] { return !w.x.isMapped(dialog); }, 5s))
+             EXPECT_TRUE(xtest::waitUntil([&] { return !w.x.isMapped(dialog); },
+                                          xtest::Driver::InputPatience))
                  << "Escape left the dialog open";
              // The view repaints what the dialog uncovered.
              const Rect uncovered =
                  intersect({d.x - main.x, d.y - main.y, d.width, d.height}, w.view);
-             EXPECT_TRUE(
-                 xtest::waitUntil([&] { return !sameIn(w.shot(), withDialog, uncovered); }, 3s))
-                 << "the view was not repainted after the dialog";
-             const Shot afterDialog = w.settle();
+             const Shot afterDialog = w.x.awaitPicture(
+                 [&](const Shot& s) { return !sameIn(s, withDialog, uncovered); },
+                 "the view repainted where the dialog was");
              w.keep("dialog-closed", afterDialog);
-             // Moves with no button held: the camera must stay where it is.
+             // Moves with no button held, each taken in: the camera must stay where it is.
              for (const Pixel& q :
-                  densify({w.at(0.2, 0.2), w.at(1.0, -0.6), w.at(-0.8, 0.5)}, 10.0)) {
+                  densify({w.at(0.2, 0.2), w.at(1.0, -0.6), w.at(-0.8, 0.5)}, 10.0))
                  w.x.move(q.x, q.y);
-                 pause(5ms);
-             }
-             Shot changed;
-             const bool moved = xtest::waitUntil(
-                 [&] {
-                     changed = w.shot();
-                     return !sameIn(changed, afterDialog, w.view);
-                 },
-                 600ms);
-             w.keep("moves-after-dialog", changed);
-             const Shot later = w.settle();
-             EXPECT_FALSE(moved) << "a move with no button held still drags the camera";
+             const Shot later = w.shot();
+             w.keep("moves-after-dialog", later);
+             EXPECT_TRUE(sameIn(later, afterDialog, w.view))
+                 << "a move with no button held still drags the camera";
              EXPECT_TRUE(sameIn(rest, later, w.view) || sameIn(afterDialog, later, w.view));
              // A real right-button drag does move the camera (the check above can fail).
              const auto orbit = densify({w.at(0.0, 0.0), w.at(0.8, 0.3)}, w.pointerStep());
-             const auto seen = w.drag(3, orbit, {});
+             const auto seen = w.drag(3, orbit);
              EXPECT_FALSE(sameIn(later, seen.after, w.view))
                  << "a right-button drag does not orbit";
          }},
         {"step6-blur-constraint",
          [](Workflow& w) {
-             const Shot before = w.settle();
-             w.keyInView(XK_Tab);
-             const Shot shown = w.changedFrom(before, 10s);
+             const Shot before = w.shot();
+             w.keyInView(XK_Tab, LongWork);
+             const Shot shown = w.changedFrom(before, "Step 6's picture");
              w.keep("step6", shown);
              EXPECT_FALSE(sameIn(before, shown, w.view)) << "Tab did not reach Step 6";
              // A double-click on the surface fixes the blur of the vertex under it.
@@ -693,23 +660,12 @@ std::vector<Step> workflowSteps() {
                                          w.view);
              ASSERT_EQ(countIn(shown, near, greenish), 0) << "green before any constraint";
              w.x.move(p.x, p.y);
-             pause(20ms);
-             for (int click = 0; click < 2; ++click) {
-                 w.x.button(1, true);
-                 pause(20ms);
-                 w.x.button(1, false);
-                 pause(40ms);
-             }
-             Shot marked;
-             const bool markerShown = xtest::waitUntil(
-                 [&] {
-                     marked = w.shot();
-                     return countIn(marked, near, greenish) >= 8;
-                 },
-                 5s);
-             marked = w.settle();
+             w.x.doubleClick(1);
+             const Shot marked = w.x.awaitPicture(
+                 [&](const Shot& s) { return countIn(s, near, greenish) >= 8; },
+                 "a constraint marker near the double-click");
              w.keep("step6-marker", marked);
-             EXPECT_TRUE(markerShown) << "no constraint marker near the double-click";
+             const bool markerShown = countIn(marked, near, greenish) >= 8;
              EXPECT_EQ(countIn(marked, w.view, greenish), countIn(marked, near, greenish))
                  << "constraint marker away from the double-click";
              if (!markerShown)
@@ -719,7 +675,7 @@ std::vector<Step> workflowSteps() {
              // apart, and the marker shows red while it is dragged.
              const auto path =
                  densify({p, {p.x + static_cast<int>(0.8 * w.unit), p.y}}, w.pointerStep());
-             const auto seen = w.drag(1, path, {});
+             const auto seen = w.drag(1, path);
              w.keep("step6-during", seen.during);
              w.keep("step6-after", seen.after);
              EXPECT_GT(countIn(seen.during, near, reddish), 0) << "the dragged marker is not red";
@@ -729,9 +685,9 @@ std::vector<Step> workflowSteps() {
          }},
         {"step7-variations",
          [](Workflow& w) {
-             const Shot before = w.settle();
-             w.keyInView(XK_Tab);
-             const Shot shown = w.changedFrom(before, 20s);
+             const Shot before = w.shot();
+             w.keyInView(XK_Tab, LongWork);
+             const Shot shown = w.changedFrom(before, "Step 7's variation");
              w.keep("step7", shown);
              EXPECT_FALSE(sameIn(before, shown, w.view)) << "Tab did not reach Step 7";
              const Rect solid = w.around(1.4, 1.4);
@@ -739,8 +695,8 @@ std::vector<Step> workflowSteps() {
              EXPECT_GT(countIn(shown, solid, surface), solid.width * solid.height / 20)
                  << "Step 7 shows no variation";
              // Enter: another random variation.
-             w.keyInView(XK_Return);
-             const Shot other = w.changedFrom(shown, 20s);
+             w.keyInView(XK_Return, LongWork);
+             const Shot other = w.changedFrom(shown, "another variation");
              w.keep("step7-enter", other);
              EXPECT_FALSE(sameIn(shown, other, w.view)) << "Enter shows the same variation";
              EXPECT_GT(countIn(other, solid, surface), solid.width * solid.height / 20)
@@ -748,26 +704,28 @@ std::vector<Step> workflowSteps() {
          }},
         {"browse-slab-cut",
          [](Workflow& w) {
-             const Shot before = w.settle();
-             w.keyInView(XK_Tab);
-             const Shot shown = w.changedFrom(before, 20s);
-             w.keep("browse", shown);
+             w.keyInView(XK_Tab, LongWork);
              // Browsing places the camera on the solid's box: the solid sits in
              // the middle of the view, seen along -z.
              const Rect middle = w.browseMiddle();
              const auto surface = [](const Rgb& c) { return !white(c); };
-             EXPECT_GT(countIn(shown, middle, surface), middle.width * middle.height / 10)
-                 << "Browsing mode shows no solid";
+             const Shot shown = w.x.awaitPicture(
+                 [&](const Shot& s) {
+                     return countIn(s, middle, surface) > middle.width * middle.height / 10;
+                 },
+                 "Browsing mode's solid in the middle of the view");
+             w.keep("browse", shown);
              // U three times: z-slice; it changes the cut but not the picture.
              for (int k = 0; k < 3; ++k)
                  w.keyInView(XK_u);
-             pause(300ms);
-             EXPECT_TRUE(sameIn(w.settle(), shown, w.view)) << "U redrew the picture";
+             const Shot afterU = w.shot();
+             w.keep("browse-after-u", afterU);
+             EXPECT_TRUE(sameIn(afterU, shown, w.view)) << "U redrew the picture";
              // Enter cuts the front half away. The workflow's solid is an open
              // bowl painted black all over, so no closed cut face shows: the
              // picture changes where the near wall of the bowl went.
-             w.keyInView(XK_Return);
-             const Shot cut = w.changedFrom(shown, 60s);
+             w.keyInView(XK_Return, LongWork);
+             const Shot cut = w.changedFrom(shown, "the slab cut");
              w.keep("browse-slab", cut);
              const Rect whole{0, 0, cut.width(), cut.height()};
              int differing = 0;
@@ -783,7 +741,7 @@ std::vector<Step> workflowSteps() {
          }},
         {"browse-freeform-cut",
          [](Workflow& w) {
-             const Shot before = w.settle();
+             const Shot before = w.shot();
              const Rect middle = w.browseMiddle();
              const auto surface = [](const Rgb& c) { return !white(c); };
              // Left to right across the solid, a little below its middle.
@@ -793,20 +751,18 @@ std::vector<Step> workflowSteps() {
                  densify({{middle.x - middle.width / 4, y}, {middle.x + middle.width * 5 / 4, y + 10}},
                          w.pointerStep());
              // The stroke being drawn is a red line under the pointer.
-             const auto seen = w.drag(1, path, red);
+             // The release cuts.
+             const auto seen = w.drag(
+                 1, path,
+                 [&](const Shot& s) {
+                     return !sameIn(s, before, w.view) && countIn(s, middle, red) == 0;
+                 },
+                 LongWork);
              w.keep("browse-freeform-during", seen.during);
              EXPECT_GE(coverage(seen.during, seen.pathSoFar, red, 3), 0.9)
                  << "the freeform stroke is not shown under the pointer";
-             Shot cut = seen.after;
-             const bool changed = xtest::waitUntil(
-                 [&] {
-                     cut = w.shot();
-                     return !sameIn(cut, before, w.view) && countIn(cut, middle, red) == 0;
-                 },
-                 60s);
-             cut = w.settle();
+             const Shot cut = seen.after;
              w.keep("browse-freeform", cut);
-             EXPECT_TRUE(changed) << "the freeform cut shows nothing new, or its stroke stays";
              // Seen from the camera that drew it, the cut runs along the stroke:
              // one side of it is gone, the other stays.
              const int aboveBefore = countIn(before, above, surface);
@@ -836,12 +792,13 @@ std::vector<Step> workflowSteps() {
              const Rect g = w.x.geometry(w.x.window());
              const Rect whole{0, 0, g.width, g.height};
              const Rect middle = w.browseMiddle();
-             ASSERT_TRUE(xtest::dropFile(w.x, path.string(), middle.x + middle.width / 2,
-                                         middle.y + middle.height / 2))
+             ASSERT_TRUE(w.x.drop(path.string(), middle.x + middle.width / 2,
+                                  middle.y + middle.height / 2, LongWork))
                  << "the drop of the mesh list was not taken";
              w.x.move(w.view.x + w.view.width - 40, w.view.y + w.view.height - 40);
-             xtest::waitUntil([&] { return countIn(w.shot(), whole, orangeish) > 2000; }, 20s);
-             const Shot shown = w.settle();
+             const Shot shown = w.x.awaitPicture(
+                 [&](const Shot& s) { return countIn(s, whole, orangeish) > 2000; },
+                 "the dropped spheres");
              w.keep("browse-spheres", shown);
              // Browsing centres the camera on the box: the outer sphere's disc,
              // its centre and radius from the orange pixels' share of the window.
@@ -876,8 +833,10 @@ std::vector<Step> workflowSteps() {
              // (the front half, towards the camera, goes).
              for (int k = 0; k < 3; ++k)
                  w.keyInView(XK_u);
-             w.keyInView(XK_Return);
-             const Shot cut = w.changedFrom(shown, 60s);
+             w.keyInView(XK_Return, LongWork);
+             const Shot cut = w.x.awaitPicture(
+                 [&](const Shot& s) { return share(s, 0.0, 0.3 * radius, blueish) > 0.9; },
+                 "the cut face's blue core");
              w.keep("browse-spheres-slab", cut);
              EXPECT_GT(share(cut, 0.0, 0.3 * radius, blueish), 0.9)
                  << "the cut face shows no blue core";
@@ -894,9 +853,11 @@ std::vector<Step> workflowSteps() {
              // silhouettes of the turned shells, not the old ones carried along).
              const Rect g = w.x.geometry(w.x.window());
              const Rect whole{0, 0, g.width, g.height};
-             const Shot plainBefore = w.settle();
-             w.keyInView(XK_q);
-             const Shot stroked = w.changedFrom(plainBefore, 20s);
+             const Shot plainBefore = w.shot();
+             w.keyInView(XK_q, LongWork);
+             const Shot stroked = w.x.awaitPicture(
+                 [&](const Shot& s) { return strokePixels(s, plainBefore, whole).size() > 200u; },
+                 "Q's brush strokes");
              w.keep("browse-strokes", stroked);
              ASSERT_GT(strokePixels(stroked, plainBefore, whole).size(), 200u) << "Q shows no brush strokes";
              // One long step of the drag: its frame is the first since the
@@ -904,21 +865,19 @@ std::vector<Step> workflowSteps() {
              const Rect middle = w.browseMiddle();
              const int y = middle.y + middle.height / 2;
              w.x.move(middle.x, y);
-             pause(20ms);
              w.x.button(3, true);
-             pause(20ms);
              w.x.move(middle.x + g.width / 8, y);
-             const Shot during = w.changedFrom(stroked, 20s);
+             const Shot during = w.changedFrom(stroked, "the strokes carried along by the drag");
              w.keep("browse-strokes-during-drag", during);
-             w.x.button(3, false);
-             const Shot after = w.changedFrom(during, 20s);
+             w.x.button(3, false, LongWork);
+             const Shot after = w.changedFrom(during, "the strokes computed afresh after the drag");
              w.keep("browse-strokes-after-drag", after);
              EXPECT_FALSE(sameIn(after, stroked, w.view)) << "the drag did not turn the camera";
              // Q off and on again: the strokes computed afresh for this camera.
              w.keyInView(XK_q);
-             const Shot plain = w.changedFrom(after, 20s);
-             w.keyInView(XK_q);
-             const Shot fresh = w.changedFrom(plain, 20s);
+             const Shot plain = w.changedFrom(after, "the picture without strokes");
+             w.keyInView(XK_q, LongWork);
+             const Shot fresh = w.changedFrom(plain, "the strokes afresh");
              w.keep("browse-strokes-fresh", fresh);
              const std::vector<Pixel> shown = strokePixels(after, plain, whole);
              const std::vector<Pixel> wanted = strokePixels(fresh, plain, whole);
@@ -980,7 +939,7 @@ constexpr double GrainA = 0.62, GrainB = 0.74;
 void expectSketched(Workflow& w, const std::vector<Pixel>& path, const Ink& finished,
                     const char* what) {
     const auto curve = densify(path, 3.0);
-    const auto seen = w.drag(1, path, sketchInk, [&](const Shot& s) {
+    const auto seen = w.drag(1, path, [&](const Shot& s) {
         return coverage(s, curve, finished, 4) >= 0.9;
     });
     w.keep(std::string(what) + "-during", seen.during);
@@ -996,27 +955,28 @@ std::vector<Step> layerSketchSteps() {
          [](Workflow& w) {
              expectSketched(w, profileArc(w, OuterRadius), dark, "step1-first-layer");
              expectSketched(w, profileArc(w, InnerRadius), dark, "step1-second-layer");
-             const Shot s = w.settle();
+             const Shot s = w.shot();
              EXPECT_GE(coverage(s, densify(profileArc(w, OuterRadius), 3.0), dark, 4), 0.9)
                  << "the first layer went when the second came";
              // A third layer, drawn and deleted again: the drawing of every
              // layer after the first, not only of the second.
              expectSketched(w, profileArc(w, 0.3), dark, "step1-third-layer");
              w.keyInView(XK_Delete);
-             const Shot deleted = w.changedFrom(s);
+             const Shot deleted = w.shot();
              EXPECT_LT(coverage(deleted, densify(profileArc(w, 0.3), 3.0), dark, 1), 0.2)
                  << "Delete left the last layer on screen";
          }},
         {"step1-grain-of-the-second-layer",
          [](Workflow& w) {
-             const Shot before = w.settle();
+             const auto inner = densify(profileArc(w, InnerRadius), 3.0);
+             const auto outer = densify(profileArc(w, OuterRadius), 3.0);
              // T selects the first layer for the grain tool, Space the second.
              w.keyInView(XK_t);
              w.keyInView(XK_space);
-             const Shot selected = w.changedFrom(before);
+             const Shot selected = w.x.awaitPicture(
+                 [&](const Shot& s) { return coverage(s, inner, magenta, 4) >= 0.9; },
+                 "the second layer highlighted");
              w.keep("step1-second-selected", selected);
-             const auto inner = densify(profileArc(w, InnerRadius), 3.0);
-             const auto outer = densify(profileArc(w, OuterRadius), 3.0);
              EXPECT_GE(coverage(selected, inner, magenta, 4), 0.9)
                  << "the selected second layer is not highlighted";
              EXPECT_GE(coverage(selected, outer, dark, 4), 0.9) << "the first layer is not black";
@@ -1024,19 +984,17 @@ std::vector<Step> layerSketchSteps() {
                  << "the first layer is highlighted too";
              expectSketched(w, verticalLine(w, GrainA), cyan, "step1-grain-curve-a");
              expectSketched(w, verticalLine(w, GrainB), yellow, "step1-grain-curve-b");
-             const Shot s = w.settle();
+             const Shot s = w.shot();
              EXPECT_GE(coverage(s, inner, magenta, 4), 0.9)
                  << "the highlight went with the grain curves";
          }},
         {"step2-two-layers-and-a-grain",
          [](Workflow& w) {
-             const Shot before = w.settle();
-             w.keyInView(XK_Tab);
-             w.changedFrom(before);
+             w.keyInView(XK_Tab, LongWork);
              // A plain model: no sectors.
              w.keyInView(XK_Down);
              w.keyInView(XK_Down);
-             const Shot first = w.settle();
+             const Shot first = w.shot();
              w.keep("step2-first-layer-selected", first);
              const auto outerInset = inInset(w, densify(profileArc(w, OuterRadius), 3.0));
              const auto innerInset = inInset(w, densify(profileArc(w, InnerRadius), 3.0));
@@ -1044,18 +1002,24 @@ std::vector<Step> layerSketchSteps() {
                  << "the inset does not show the first layer's profile";
              expectSketched(w, circle(w, 0.8), dark, "step2-first-layer");
 
-             const Shot one = w.settle();
              w.keyInView(XK_space);
-             const Shot second = w.changedFrom(one);
+             const Shot second = w.x.awaitPicture(
+                 [&](const Shot& s) {
+                     return coverage(s, densify(circle(w, 0.8), 3.0), midGrey, 4) >= 0.9;
+                 },
+                 "the first layer's curve grey while the second is edited");
              EXPECT_GE(coverage(second, densify(circle(w, 0.8), 3.0), midGrey, 4), 0.9)
                  << "the first layer's curve is not grey while the second is edited";
              EXPECT_GE(coverage(second, innerInset, dark, 4), 0.9)
                  << "the inset does not show the second layer's profile";
              expectSketched(w, circle(w, 0.45), dark, "step2-second-layer");
 
-             const Shot two = w.settle();
              w.keyInView(XK_space);
-             const Shot grain = w.changedFrom(two);
+             const Shot grain = w.x.awaitPicture(
+                 [&](const Shot& s) {
+                     return coverage(s, densify(circle(w, 0.8), 3.0), midGrey, 4) < 0.1;
+                 },
+                 "the grain's curve edited alone");
              w.keep("step2-grain-selected", grain);
              EXPECT_LT(coverage(grain, densify(circle(w, 0.8), 3.0), midGrey, 4), 0.1)
                  << "the layers' curves still show while the grain is edited";
@@ -1072,15 +1036,15 @@ void runWorkflow(double scaleFactor, const std::vector<Step>& steps) {
     Workflow w(scaleFactor);
     ASSERT_TRUE(w.x.ok()) << "no X display with the XTest extension";
     ASSERT_TRUE(w.start()) << "no Lumivo window showing Step 1's axes\n"
-                           << (w.program ? w.program->output() : "");
+                           << (w.x.started() ? w.x.program().output() : "");
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.run(w);
-        ASSERT_TRUE(w.program->running()) << "the program ended\n" << w.program->output();
+        ASSERT_TRUE(w.x.program().running()) << "the program ended\n" << w.x.program().output();
     }
     w.x.close(w.x.window());
-    EXPECT_EQ(w.program->waitExit(15s), 0) << w.program->output();
-    const std::string output = w.program->output();
+    EXPECT_EQ(w.x.program().waitExit(60s), 0) << w.x.program().output();
+    const std::string output = w.x.program().output();
     EXPECT_EQ(output.find("OpenGL ERROR"), std::string::npos) << output;
 }
 

@@ -213,23 +213,6 @@ bool Session::isMapped(Window w) const {
            attributes.c_class == InputOutput;
 }
 
-Shot Session::settle(std::chrono::milliseconds timeout, std::chrono::milliseconds quiet) const {
-    Shot last = shot();
-    auto since = std::chrono::steady_clock::now();
-    waitUntil(
-        [&] {
-            Shot now = shot();
-            const auto t = std::chrono::steady_clock::now();
-            if (!(now == last)) {
-                last = std::move(now);
-                since = t;
-            }
-            return t - since >= quiet;
-        },
-        timeout);
-    return last;
-}
-
 int countIn(const Shot& shot, const Rect& area, const Ink& ink) {
     int count = 0;
     for (int y = area.y; y < area.y + area.height; ++y)

@@ -81,6 +81,8 @@ class Program {
     // running or killed by a signal.
     int waitExit(std::chrono::milliseconds timeout);
     std::string output() const;
+    // The file its standard output and error go to.
+    const std::string& outputPath() const { return outputPath_; }
 
   private:
     pid_t pid_ = -1;
@@ -124,9 +126,6 @@ class Session {
 
     // The window's rectangle as the screen shows it (dialogs on top included).
     Shot shot() const;
-    // Waits until the screen has not changed for quiet (a repaint can come
-    // some milliseconds after the event that caused it); the last picture.
-    Shot settle(std::chrono::milliseconds timeout, std::chrono::milliseconds quiet) const;
     // Only the area (window coordinates) is read; the rest of the shot is black.
     Shot shot(const Rect& area) const;
 

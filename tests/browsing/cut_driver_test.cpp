@@ -18,6 +18,7 @@
 #include "cut_fixtures.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/test_meshes.h"
+#include "util/camera.h"
 #include "util/random.h"
 
 namespace {
@@ -181,6 +182,94 @@ TEST(UpdateCut, ACutWithoutCutFaceEndsCleanlyWithOneLine) {
         EXPECT_TRUE(scene.renderer.featureLines.empty());
         for (const Surface& s : scene.surfaces)
             EXPECT_EQ(s.clipped.n_vertices(), 0u);
+    }
+}
+
+// What one part of a cut scene shows: its cut face's outline points, in
+// order, and how many interior points were sampled for colours.
+struct PartFace {
+    std::vector<Vec3d> outline;
+    int samples = 0;
+};
+
+PartFace part_face(const Scene& scene, const Vec3d& centre, double reach) {
+    PartFace face;
+    for (const auto v : scene.cutFace.vertices()) {
+        const Vec3d p = toVec3d(scene.cutFace.point(v));
+        if (Tamb::length(p - centre) > reach)
+            continue;
+        if (scene.cutFace.data(v).onBoundary)
+            face.outline.push_back(p);
+        else
+            ++face.samples;
+    }
+    return face;
+}
+
+// A part's cut face is its own: a unit sphere alone and beside a small
+// sphere 100 or 10^4 away (a slab crossing both, a slab crossing the unit
+// sphere only, a freeform cut whose fan reaches the small sphere behind it)
+// shows the same outline points and samples, and so does the small sphere
+// alone and beside the big one. Points of an outline used to merge within
+// 1e-4 of the whole scene's size, so that the part far away took most of
+// the unit sphere's outline with it.
+TEST(UpdateCut, APartsCutFaceDoesNotChangeWhenAPartIsAddedFarAway) {
+    struct Case {
+        const char* name;
+        int mode;
+        double top; // slab modes
+    };
+    const Case cases[] = {
+        {"y-slab through both", 2, 0.03},
+        {"x-slab through the unit sphere only", 1, 0.37},
+        {"freeform stroke across the middle", 0, 0.0},
+    };
+    const Vec3d eye = Tamb::Camera{}.eye;
+    Vec3d sight = cut_fixtures::default_view().unproject(100.0, 80.0) - eye;
+    sight.normalize();
+    const auto cut_of = [](const std::vector<Mesh0>& parts, const Case& c) {
+        Scene scene;
+        for (const Mesh0& mesh : parts)
+            scene.surfaces.emplace_back().mesh = mesh;
+        scene.prepare();
+        CutContext cut;
+        cut.param = cut_fixtures::bounded(c.mode, -5.0, c.top);
+        cut.param.stroke = cut_fixtures::horizontal_stroke();
+        EXPECT_TRUE(cut_scene(scene, cut));
+        return scene;
+    };
+    const Mesh0 sphere = test_meshes::uv_sphere(40, 320);
+    for (const Case& c : cases) {
+        for (const double away : {100.0, 1e4}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(away) + " away");
+            // Beside the sphere for the slabs, behind it on the fan for the
+            // freeform cut.
+            const Vec3d centre =
+                c.mode == 0 ? eye + (away + eye[2]) * sight : Vec3d(away, 0.0, 0.0);
+            Mesh0 small = test_meshes::uv_sphere(12, 24, 0.1);
+            for (const auto v : small.vertices())
+                small.set_point(v, toMeshPoint(toVec3d(small.point(v)) + centre));
+            small.update_face_normals();
+            small.update_boundary();
+
+            const Scene both = cut_of({sphere, small}, c);
+            const PartFace alone = part_face(cut_of({sphere}, c), {0.0, 0.0, 0.0}, 1.5);
+            const PartFace beside = part_face(both, {0.0, 0.0, 0.0}, 1.5);
+            ASSERT_GT(alone.outline.size(), 600u);
+            ASSERT_GT(alone.samples, 1000);
+            EXPECT_EQ(beside.outline.size(), alone.outline.size());
+            EXPECT_TRUE(beside.outline == alone.outline);
+            EXPECT_EQ(beside.samples, alone.samples);
+
+            const PartFace smallAlone = part_face(cut_of({small}, c), centre, 0.5);
+            const PartFace smallBeside = part_face(both, centre, 0.5);
+            EXPECT_EQ(smallBeside.outline.size(), smallAlone.outline.size());
+            EXPECT_TRUE(smallBeside.outline == smallAlone.outline);
+            EXPECT_EQ(smallBeside.samples, smallAlone.samples);
+            if (c.mode != 1) {
+                EXPECT_GT(smallAlone.outline.size(), 40u);
+            }
+        }
     }
 }
 

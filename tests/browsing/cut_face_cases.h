@@ -17,6 +17,7 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "browsing/cut_context.h"
@@ -28,6 +29,8 @@
 #include "tests/browsing/cut_fixtures.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/test_meshes.h"
+#include "util/camera.h"
+#include "util/view_projection.h"
 
 namespace cut_face_cases {
 
@@ -156,10 +159,57 @@ struct SkinCase {
     CutParam param;
 };
 
+// A freeform stroke seen from the default view (cut_fixtures) moved by
+// offset, the camera's eye and centre alike: the cut the same model gets
+// when model and camera sit offset away.
+inline CutParam freeform_moved(const std::vector<Tamb::Vec2d>& stroke, const Tamb::Vec3d& offset) {
+    Tamb::Camera camera;
+    camera.eye = camera.eye + offset;
+    camera.center = camera.center + offset;
+    CutParam param;
+    param.stroke = stroke;
+    param.build_freeform(Tamb::ViewProjection(camera, 30.0, 0.01, 10000.0, cut_fixtures::ViewWidth,
+                                              cut_fixtures::ViewHeight));
+    return param;
+}
+
+// A wave across the middle row of the default view, through its centre.
+inline std::vector<Tamb::Vec2d> wave_stroke(int n = 30) {
+    std::vector<Tamb::Vec2d> stroke;
+    for (int i = 0; i < n; ++i) {
+        const double x = 20.0 + 160.0 * i / (n - 1);
+        stroke.emplace_back(x, 80.0 + 12.0 * std::sin(2.0 * std::numbers::pi * (x - 20.0) / 160.0));
+    }
+    return stroke;
+}
+
+// How far the freeform cases put the skin and hole and the camera from the
+// origin, along a direction off every axis.
+inline const double FreeformDistances[] = {0.0, 1e3, 1e4, 1e6};
+inline Tamb::Vec3d freeform_centre(double distance) {
+    return distance * Tamb::Vec3d(0.6, -0.48, 0.64);
+}
+
+// The freeform cuts of the skin-and-hole scene: a straight and a wavy stroke
+// through the middle of the view, at every distance of FreeformDistances,
+// stroke after stroke.
+inline std::vector<SkinCase> freeform_skin_cases() {
+    std::vector<SkinCase> cases;
+    const std::pair<const char*, std::vector<Tamb::Vec2d>> strokes[] = {
+        {"straight", cut_fixtures::horizontal_stroke()}, {"wavy", wave_stroke()}};
+    for (const auto& [name, stroke] : strokes)
+        for (const double distance : FreeformDistances)
+            cases.push_back({std::string("freeform ") + name + " " + number(distance) + " away",
+                             freeform_centre(distance),
+                             freeform_moved(stroke, freeform_centre(distance))});
+    return cases;
+}
+
 // Slabs normal to y, x and z and a wedge bound, each offset from a row of
 // vertices of both spheres by +-1e-15 ... 1e-8 (scaled by the coordinates'
 // size when the centre is far from the origin), and the same around a
-// centre at (3e6, 2e6, 5e6) for the slabs and (0, 4e6, 0) for the wedge.
+// centre at (3e6, 2e6, 5e6) for the slabs and (0, 4e6, 0) for the wedge;
+// then the freeform cases.
 inline std::vector<SkinCase> skin_and_hole_cases() {
     std::vector<SkinCase> cases;
     const double offsets[] = {-1e-8, -1e-10, -1e-11, -1e-12, -1e-13, -1e-14, -1e-15, 0.0,
@@ -180,6 +230,8 @@ inline std::vector<SkinCase> skin_and_hole_cases() {
             cases.push_back({"wedge end " + at, wedgeCentre, wedge(0.7, quarter + offset)});
         }
     }
+    for (SkinCase& c : freeform_skin_cases())
+        cases.push_back(std::move(c));
     return cases;
 }
 
@@ -191,7 +243,7 @@ struct FacePoints {
     double angle = -1.0; // the minimum angle reached, degrees (0: none)
 };
 
-// Distances, cut points, segments, merging with the scene's tolerance times
+// Distances, cut points, segments, merging with the surfaces' tolerances times
 // scale, triangulation and faces, quietly.
 inline FacePoints triangulate_case(Scene& scene, CutContext& cut, double scale = 1.0) {
     FacePoints counts;
@@ -203,8 +255,10 @@ inline FacePoints triangulate_case(Scene& scene, CutContext& cut, double scale =
     counts.outline = cut.tri.cutVertexCount;
     if (scene.cutMesh.n_vertices() == 0)
         return counts;
-    counts.merged = merge_close_outline_points(
-        cut.tri, scene, scale * outline_merge_tolerance(cut.tri, scene, cut.param));
+    std::vector<double> tolerances = outline_merge_tolerances(cut.tri, scene, cut.param);
+    for (double& t : tolerances)
+        t *= scale;
+    counts.merged = merge_close_outline_points(cut.tri, scene, tolerances);
     if (!triangulate_cut(cut))
         return counts;
     add_cut_faces(scene.cutMesh, cut, cut.param);

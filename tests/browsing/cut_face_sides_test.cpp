@@ -555,7 +555,7 @@ TEST(CutFaceColours, OnlyInteriorVerticesWithFacesAreSampled) {
         ConsoleCapture console;
         compute_cut_colors(cut, scene);
         EXPECT_EQ(console.out(), "computing colors with PMVC (" + std::to_string(c.interior) +
-                                     " samples)\nPmvc::compute(): the graphics set-up failed at start-up; " +
+                                     " samples)\nPmvc::compute(): the evaluator was never set up; " +
                                      std::to_string(c.interior) + " points coloured white\n");
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(mesh.data(v[i]).color, i < 3 - c.interior ? Vec3d(0.25 * i, 0.5, 0.75) : White);

@@ -226,6 +226,26 @@ TEST(FanBarycentric, AffineCoordinatesOfTheProjection) {
     EXPECT_EQ(fan_barycentric(a, 2.0 * a, 3.0 * a, b, 1.0), Vec3d(0.0, 0.0, 0.0));
 }
 
+// A thin fan triangle (the eye and two neighbouring fan points) keeps its
+// weights wherever it sits: they are measured from its first corner, not
+// solved from dot products of absolute points (off by 8e-7 at 10^2, 3.8e-3
+// at 10^3 and 1.2 at 10^4 that way).
+TEST(FanBarycentric, ThinTrianglesFarFromTheOriginKeepTheirWeights) {
+    const Vec3d eye(0.0, 0.0, 5.0), b(-0.3, 0.1, 2.52), c(-0.25, 0.11, 2.51);
+    const Vec3d normal = Tamb::cross(b - eye, c - eye);
+    for (const double away : {0.0, 1e2, 1e3, 1e4, 1e6}) {
+        SCOPED_TRACE(away);
+        const Vec3d by = away * Vec3d(0.6, -0.8, 0.3);
+        // Beyond the fan chord and a little off the triangle's plane, as a
+        // point of the model is.
+        const Vec3d p = -0.7 * eye + 0.9 * b + 0.8 * c + 0.01 * normal;
+        const Vec3d w = fan_barycentric(eye + by, b + by, c + by, p + by, 1.0);
+        EXPECT_NEAR(w[0], -0.7, 1e-7);
+        EXPECT_NEAR(w[1], 0.9, 1e-7);
+        EXPECT_NEAR(w[2], 0.8, 1e-7);
+    }
+}
+
 TEST(SegmentBarycentric, WeightsOfTheNearestPointOnTheLine) {
     const Vec2d a(1.0, 1.0), b(3.0, 2.0);
     const Vec2d w = segment_barycentric(a, b, 0.25 * a + 0.75 * b + Vec2d(-0.5, 1.0), 1.0);

@@ -3,15 +3,12 @@
 // refusal may hold the file's bytes and little more, however many records
 // the counts announce (a loader that builds as it reads would first make
 // every empty mesh of them). This program counts every operator new of the
-// process for that.
+// process for that (tests/support/allocation_counter.h).
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <iostream>
-#include <new>
 #include <sstream>
 #include <string>
 
@@ -22,57 +19,9 @@
 #include "browsing/salad_scene_file.h"
 #include "modeling/byte_reader.h"
 #include "piece_fixtures.h"
+#include "tests/support/allocation_counter.h"
 #include "tests/support/console_capture.h"
 #include "util/gl_viewer.h"
-
-namespace {
-
-std::atomic<std::size_t> liveBytes{0};
-std::atomic<std::size_t> peakBytes{0};
-
-// Each block carries its size in front, so that delete can count it back.
-constexpr std::size_t Header = alignof(std::max_align_t);
-
-void* counted_new(std::size_t n) {
-    void* block = std::malloc(n + Header);
-    if (!block)
-        throw std::bad_alloc();
-    *static_cast<std::size_t*>(block) = n;
-    const std::size_t now = liveBytes.fetch_add(n) + n;
-    std::size_t peak = peakBytes.load();
-    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
-    }
-    return static_cast<char*>(block) + Header;
-}
-
-void counted_delete(void* p) {
-    if (!p)
-        return;
-    void* block = static_cast<char*>(p) - Header;
-    liveBytes.fetch_sub(*static_cast<std::size_t*>(block));
-    std::free(block);
-}
-
-} // namespace
-
-void* operator new(std::size_t n) {
-    return counted_new(n);
-}
-void* operator new[](std::size_t n) {
-    return counted_new(n);
-}
-void operator delete(void* p) noexcept {
-    counted_delete(p);
-}
-void operator delete[](void* p) noexcept {
-    counted_delete(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    counted_delete(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    counted_delete(p);
-}
 
 namespace {
 
@@ -80,15 +29,7 @@ using namespace piece_fixtures;
 
 constexpr std::size_t MiB = std::size_t(1) << 20;
 
-// The most a loader held above what was live when it started.
-class PeakAbove {
-  public:
-    PeakAbove() : base_(liveBytes.load()) { peakBytes.store(base_); }
-    std::size_t bytes() const { return peakBytes.load() - base_; }
-
-  private:
-    std::size_t base_;
-};
+using Tamb::testing::PeakAbove;
 
 // A refusal may hold the file and as much again, and the slack of reading it
 // in chunks.

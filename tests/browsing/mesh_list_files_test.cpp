@@ -382,7 +382,7 @@ TEST_F(MeshListFilesTest, DamagedXmlFilesAreRefused) {
         EXPECT_EQ(console.out(), "Couldn't read file: " + path("bad.xml") + "\n");
         expect_marker(scene);
     }
-    // Not XML at all, or no file: refused without a line.
+    // Not XML at all, or no file: refused with the lines the other formats print.
     for (const char* name : {"garbage.xml", "missing.xml", "two-roots.xml"}) {
         SCOPED_TRACE(name);
         if (std::string(name) == "garbage.xml") write(path(name), "\x01\x02 not xml <<<");
@@ -390,7 +390,8 @@ TEST_F(MeshListFilesTest, DamagedXmlFilesAreRefused) {
         Scene scene = marker_scene();
         Tamb::testing::ConsoleCapture console;
         EXPECT_FALSE(load_mesh_list_xml(path(name), scene));
-        EXPECT_EQ(console.out(), "");
+        const bool missing = std::string(name) == "missing.xml";
+        EXPECT_EQ(console.out(), (missing ? "Couldn't open file: " : "Couldn't read file: ") + path(name) + "\n");
         expect_marker(scene);
     }
     // Missing attributes take their defaults; the sizes are not trusted; the
@@ -410,6 +411,89 @@ TEST_F(MeshListFilesTest, DamagedXmlFilesAreRefused) {
     EXPECT_EQ(m.data(Mesh0::VertexHandle(1)).frontColor, Tamb::Vec3d(0.25, 1, 1));
     EXPECT_EQ(m.data(Mesh0::VertexHandle(1)).backColor, Tamb::Vec3d(0.25, 1, 1));
     EXPECT_FALSE(m.isTwoSided || m.isHole || m.hasBlur);
+}
+
+// What one element may carry is what the writer gives it; markup no writer
+// makes is refused as soon as it is seen, whatever it would take to read.
+// Comments, text and CDATA sections of any length are read past, a long
+// comment still checked whole.
+TEST_F(MeshListFilesTest, ElementsCarryOnlyTheWritersAttributes) {
+    const std::string head = "<?xml version=\"1.0\" ?>\n";
+    const std::string triangle = "<vertex_list><vertex /><vertex x=\"1\" /><vertex y=\"1\" /></vertex_list>"
+                                 "<face_list><face vid0=\"0\" vid1=\"1\" vid2=\"2\" /></face_list>";
+    // One triangle in a mesh of the given flags, vertex and extra markup.
+    auto list = [&](const std::string& meshAttributes, const std::string& vertex, const std::string& extra = "") {
+        return head + "<mesh_list size=\"1\">" + extra + "<mesh " + meshAttributes + "><vertex_list>" + vertex +
+               "<vertex x=\"1\" /><vertex y=\"1\" /></vertex_list><face_list><face vid0=\"0\" vid1=\"1\" "
+               "vid2=\"2\" /></face_list></mesh></mesh_list>\n";
+    };
+    const std::string plain = "is_two_sided=\"0\" is_hole=\"0\" has_blur=\"0\"";
+    const std::string twoSidedBlur = "is_two_sided=\"1\" is_hole=\"0\" has_blur=\"1\"";
+    std::string attributes;
+    for (int i = 0; i < 11; ++i) attributes += " a" + std::to_string(i) + "=\"0\"";
+    // A comment long enough to be cut many times, with UTF-8 characters and
+    // single dashes where the cuts fall.
+    std::string comment;
+    while (comment.size() < 40000) comment += "-ab\xc3\xa9-\xe2\x82\xac-x";
+    std::string dashes = comment;
+    dashes.insert(4096 * 3 + 1, "--");
+    struct Case {
+        const char* name;
+        std::string text;
+        bool read;
+    };
+    const Case cases[] = {
+        {"the writer's attributes, two-sided with blur",
+         list(twoSidedBlur, "<vertex x=\"0\" y=\"0\" z=\"0\" front_r=\"1\" front_g=\"1\" front_b=\"1\" back_r=\"0\" "
+                            "back_g=\"0\" back_b=\"0\" blur_value=\"0.5\" />"),
+         true},
+        {"the writer's attributes, one-sided", list(plain, "<vertex x=\"0\" y=\"0\" z=\"0\" r=\"1\" g=\"1\" b=\"1\" />"),
+         true},
+        {"an unknown vertex attribute", list(plain, "<vertex x=\"0\" w=\"1\" />"), false},
+        {"r of a two-sided mesh", list(twoSidedBlur, "<vertex r=\"0.5\" />"), false},
+        {"front_r of a one-sided mesh", list(plain, "<vertex front_r=\"0.5\" />"), false},
+        {"blur_value of a mesh without blur", list(plain, "<vertex blur_value=\"0.5\" />"), false},
+        {"an unknown mesh attribute", list(plain + " colour=\"1\"", "<vertex />"), false},
+        {"an unknown list attribute",
+         head + "<mesh_list count=\"1\"><mesh>" + triangle + "</mesh></mesh_list>", false},
+        {"an unknown face attribute",
+         head + "<mesh_list><mesh><vertex_list><vertex /><vertex x=\"1\" /><vertex y=\"1\" /></vertex_list>"
+                "<face_list><face vid0=\"0\" vid1=\"1\" vid2=\"2\" vid3=\"0\" /></face_list></mesh></mesh_list>",
+         false},
+        {"a repeated attribute", list(plain, "<vertex x=\"0\" x=\"0\" />"), false},
+        {"an attribute on an element passed over", list(plain, "<vertex />", "<note text=\"hi\" />"), false},
+        {"an element passed over, bare", list(plain, "<vertex />", "<note>text</note>"), true},
+        {"eleven attributes", list(plain, "<vertex" + attributes + " />"), false},
+        {"a start tag of 5000 bytes", list(plain, "<vertex x=\"" + std::string(4990, ' ') + "1\" />"), false},
+        {"an end tag of 5000 bytes",
+         head + "<mesh_list><mesh>" + triangle + "</mesh" + std::string(5000, ' ') + "></mesh_list>", false},
+        {"a processing instruction of 5000 bytes", list(plain, "<vertex />", "<?note " + std::string(5000, 'x') + "?>"),
+         false},
+        {"an entity reference of 5000 bytes", list(plain, "<vertex />", "&" + std::string(5000, 'x') + ";"), false},
+        {"a NUL byte", list(plain, "<vertex />", std::string(1, '\0')), false},
+        {"a comment of 40 kB", list(plain, "<vertex />", "<!--" + comment + "-->"), true},
+        {"a comment of 40 kB with a double dash where it is cut", list(plain, "<vertex />", "<!--" + dashes + "-->"),
+         false},
+        {"a comment of 40 kB with a broken character",
+         list(plain, "<vertex />", "<!--" + comment.substr(0, 20000) + "\xc3(" + comment.substr(20000) + "-->"), false},
+        {"text and a CDATA section of 40 kB",
+         list(plain, "<vertex />", std::string(40000, ' ') + "<![CDATA[" + comment + "<>&]]>"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(path("e.xml"), c.text);
+        Scene scene = marker_scene();
+        Tamb::testing::ConsoleCapture console;
+        EXPECT_EQ(load_mesh_list_xml(path("e.xml"), scene), c.read);
+        if (c.read) {
+            EXPECT_EQ(console.out(), "");
+            ASSERT_EQ(scene.surfaces.size(), 1u);
+            EXPECT_EQ(scene.surfaces[0].mesh.n_faces(), 1u);
+        } else {
+            EXPECT_EQ(console.out(), "Couldn't read file: " + path("e.xml") + "\n");
+            expect_marker(scene);
+        }
+    }
 }
 
 TEST_F(MeshListFilesTest, WritersReportWhatCannotBeWritten) {

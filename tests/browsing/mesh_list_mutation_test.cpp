@@ -26,6 +26,7 @@
 #include "tests/support/byte_mutations.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/fifo_watchdog.h"
+#include "tests/support/special_files.h"
 #include "util/random.h"
 
 namespace {
@@ -155,8 +156,8 @@ class MeshListMutations : public ::testing::Test {
     std::string path(const std::string& name) const { return (dir / name).string(); }
 
     // Loads bytes as a file of the form; a refusal must print its line (a
-    // document that is not XML at all prints none) and change nothing. True
-    // when the file was read.
+    // document that is not XML at all too) and change nothing. True when the
+    // file was read.
     bool load(const std::string& bytes, bool xml) {
         const std::string file = path(xml ? "d.xml" : "d.lmv");
         write_file(file, bytes);
@@ -172,11 +173,7 @@ class MeshListMutations : public ::testing::Test {
             EXPECT_TRUE(target.renderer.featureLines.empty());
             return true;
         }
-        const std::string line = "Couldn't read file: " + file + "\n";
-        if (xml)
-            EXPECT_TRUE(console.out() == line || console.out().empty()) << console.out();
-        else
-            EXPECT_EQ(console.out(), line);
+        EXPECT_EQ(console.out(), "Couldn't read file: " + file + "\n");
         EXPECT_TRUE(snapshot(target) == untouched) << "the refused file changed the scene";
         return false;
     }
@@ -325,26 +322,23 @@ TEST_F(MeshListMutations, NestingDeeperThanTheFormatIsRefused) {
 }
 
 // A FIFO would block the open, a device never end, a directory is no file:
-// none is opened, and the scene stays.
+// none is opened; an empty file and one of size 0 made as it is read open
+// and are refused as damaged. Both forms print the same line, and the scene
+// stays.
 TEST_F(MeshListMutations, OnlyRegularFilesAreOpened) {
-    for (const char* ext : {".xml", ".lmv"}) {
+    for (const char* ext : {"xml", "lmv"}) {
         SCOPED_TRACE(ext);
-        const bool xml = std::string(ext) == ".xml";
-        const std::string fifo = path(std::string("fifo") + ext);
-        const std::string zero = path(std::string("zero") + ext);
-        const std::string folder = path(std::string("folder") + ext);
-        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-        fs::create_symlink("/dev/zero", zero);
-        fs::create_directories(folder);
-        Tamb::testing::FifoWatchdog watchdog(fifo);
-        for (const std::string& file : {fifo, zero, folder, path(std::string("missing") + ext)}) {
-            SCOPED_TRACE(file);
+        const bool xml = std::string(ext) == "xml";
+        const std::vector<Tamb::testing::SpecialFile> files = Tamb::testing::special_files(dir.string(), ext);
+        Tamb::testing::FifoWatchdog watchdog(Tamb::testing::fifo_path(files));
+        for (const Tamb::testing::SpecialFile& file : files) {
+            SCOPED_TRACE(file.name);
             Scene target;
             target.surfaces = pristine.surfaces;
             target.renderer.featureLines = pristine.renderer.featureLines;
             Tamb::testing::ConsoleCapture console;
-            EXPECT_FALSE(xml ? load_mesh_list_xml(file, target) : load_mesh_list_lmv(file, target));
-            EXPECT_EQ(console.out(), xml ? "" : "Couldn't open file: " + file + "\n");
+            EXPECT_FALSE(xml ? load_mesh_list_xml(file.path, target) : load_mesh_list_lmv(file.path, target));
+            EXPECT_EQ(console.out(), (file.opens ? "Couldn't read file: " : "Couldn't open file: ") + file.path + "\n");
             EXPECT_TRUE(snapshot(target) == untouched);
         }
         EXPECT_TRUE(watchdog.finish()) << "the FIFO was opened";

@@ -214,4 +214,50 @@ TEST(MakePiece, AllSurfacesHiddenLeavesVerticesWithoutFaces) {
     EXPECT_TRUE(piece.surfaces.empty());
 }
 
+TEST(PieceIsEmpty, OnlyFacesAndOutlinePointsCount) {
+    // What is left of tiny_piece after the change: vertices without faces,
+    // a surface without faces and an outline without points draw nothing.
+    const struct {
+        const char* name;
+        void (*change)(Piece&);
+        bool empty;
+    } cases[] = {
+        {"the whole piece", [](Piece&) {}, false},
+        {"a cut-face triangle only",
+         [](Piece& p) {
+             p.surfaces.clear();
+             p.outlines.clear();
+         },
+         false},
+        {"a surface triangle only",
+         [](Piece& p) {
+             p.cutFace.clear();
+             p.outlines.clear();
+         },
+         false},
+        {"an outline only",
+         [](Piece& p) {
+             p.cutFace.clear();
+             p.surfaces.clear();
+         },
+         false},
+        {"vertices without faces, a faceless surface, a pointless outline",
+         [](Piece& p) {
+             p.cutFace.clear();
+             p.cutFace.add_vertex(MeshPoint(0, 0, 0));
+             p.surfaces.front().clear();
+             p.surfaces.front().add_vertex(MeshPoint(1, 0, 0));
+             p.outlines.front().points.clear();
+         },
+         true},
+        {"a new piece", [](Piece& p) { p = Piece(); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Piece piece = tiny_piece();
+        c.change(piece);
+        EXPECT_EQ(piece_is_empty(piece), c.empty);
+    }
+}
+
 } // namespace

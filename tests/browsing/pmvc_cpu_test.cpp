@@ -14,6 +14,7 @@
 #include "tests/browsing/pmvc_scenes.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/gl_test_context.h"
+#include "tests/support/glx_pmvc_workers.h"
 
 namespace {
 
@@ -176,6 +177,57 @@ TEST(PmvcCpu, ALinearFieldComesBackWithin1e6NearTheOriginAndFarFromIt) {
     }
 }
 
+// The unit sphere's colours do not depend on what else the scene holds far
+// away: with a small sphere D away (the box centre near D / 2) they are those
+// of the sphere alone and within 1e-6 of the field, also 1e-6 below its
+// facets (which then lie some 50 from the box centre when D is 100).
+TEST(PmvcCpu, ASpheresColoursStayTheSameWithASmallSphereFarAway) {
+    struct Case {
+        const char* what;
+        double distance;
+        std::vector<Vec3d> points;
+    };
+    const std::vector<Vec3d> ball = ballPoints(40, 0.95);
+    const Case cases[] = {
+        {"D = 10", 10.0, ball},
+        {"D = 100", 100.0, ball},
+        {"D = 1e3", 1e3, ball},
+        {"D = 1e4", 1e4, ball},
+        {"1e-6 below the facets, D = 100", 100.0, belowSurface(sphere(3), 1e-6, 20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CpuRun alone(sphereAndFarSphere(0.0));
+        CpuRun withFar(sphereAndFarSphere(c.distance));
+        std::string out;
+        const std::vector<Vec3d> colours = withFar.compute(c.points, &out);
+        EXPECT_EQ(out, ".");
+        EXPECT_LE(worstAgainstLinear(colours, c.points, Vec3d(), 0.5), 1e-6);
+        EXPECT_LE(largestDifference(colours, alone.compute(c.points)), 1e-12);
+    }
+}
+
+// The same scene anywhere gives the same colours: the sphere and a small one
+// 100 away, moved 1e3 .. 1e6 from the origin.
+TEST(PmvcCpu, TheSameSceneMovedFarFromTheOriginGivesTheSameColours) {
+    std::vector<Vec3d> points = ballPoints(30, 0.95);
+    const std::vector<Vec3d> below = belowSurface(sphere(3), 1e-5, 10);
+    points.insert(points.end(), below.begin(), below.end());
+    CpuRun here(sphereAndFarSphere(100.0));
+    const std::vector<Vec3d> expected = here.compute(points);
+    for (const double away : {1e3, 1e4, 1e5, 1e6}) {
+        SCOPED_TRACE(away);
+        const Vec3d offset = away * Vec3d(1.0, -0.5, 0.25);
+        CpuRun there(sphereAndFarSphere(100.0, offset));
+        std::vector<Vec3d> movedPoints;
+        for (const Vec3d& p : points)
+            movedPoints.push_back(p + offset);
+        const std::vector<Vec3d> colours = there.compute(movedPoints);
+        EXPECT_LE(largestDifference(colours, expected), 1e-9);
+        EXPECT_LE(worstAgainstLinear(colours, movedPoints, offset, 0.5), 1e-6);
+    }
+}
+
 TEST(PmvcCpu, EachSideShowsItsOwnClampedColourAndNothingSeenIsWhite) {
     // A lone triangle at x = 1 facing +x (front green, back blue, both out of
     // range before the clamp); the origin sees its back, (2, 0, 0) its front,
@@ -255,8 +307,7 @@ TEST(PmvcCpu, FacesOfAnySideGiveTheLinearFieldBack) {
         SCOPED_TRACE(n);
         PmvcCpu cpu(n);
         std::vector<Vec3d> colours(points.size());
-        cpu.evaluate(*input.cpuScene, input.rayZNear, input.zFar, points.data(), points.size(),
-                     colours.data());
+        cpu.evaluate(*input.cpuScene, input.zFar, points.data(), points.size(), colours.data());
         EXPECT_LE(worstAgainstLinear(colours, points, Vec3d(), 0.5), 1e-6);
     }
 }
@@ -269,10 +320,8 @@ TEST(PmvcCpu, ThreadsDoNotChangeTheColours) {
     PmvcCpu cpu(32);
     std::vector<Vec3d> one(points.size());
     std::vector<Vec3d> many(points.size());
-    cpu.evaluate(*input.cpuScene, input.zNear, input.zFar, points.data(), points.size(), one.data(),
-                 1);
-    cpu.evaluate(*input.cpuScene, input.zNear, input.zFar, points.data(), points.size(),
-                 many.data(), 7);
+    cpu.evaluate(*input.cpuScene, input.zFar, points.data(), points.size(), one.data(), 1);
+    cpu.evaluate(*input.cpuScene, input.zFar, points.data(), points.size(), many.data(), 7);
     EXPECT_EQ(one, many);
 }
 
@@ -366,6 +415,56 @@ TEST_F(PmvcCardAndCpu, TheCardGivesALinearFieldBackWithin1e4NearTheOriginAndFarF
             EXPECT_LE(worstLinearError(c, sizesAway, *card, true, nullptr), 1e-4);
         }
     }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The card's near plane is taken of the part a point lies in, not of the
+// whole scene: with a small sphere 1e4 away (a diagonal of 1e4, whose near
+// plane of 0.3 would lose the unit sphere's surface near a point), the points
+// inside the unit sphere still get the field. Measured: 5.9e-5 for the
+// sphere alone, 1.4e-4 with the far sphere (the card's float positions and
+// eye, less a box centre 5e3 away, are 2.4e-4 apart there). Points of two
+// parts, interleaved in one batch, each keep the near plane of their own
+// part, on the view's context and on the workers.
+TEST_F(PmvcCardAndCpu, TheCardsNearPlaneFollowsThePartAPointLiesIn) {
+    struct Case {
+        const char* what;
+        double distance;
+        std::vector<Vec3d> points;
+        std::vector<Vec3d> fields; // the centre each point's field is linear about
+    };
+    const std::vector<Vec3d> ball = ballPoints(40, 0.95);
+    const std::vector<Vec3d> atOrigin(ball.size(), Vec3d());
+    std::vector<Vec3d> both;
+    std::vector<Vec3d> bothFields;
+    const Vec3d smallCentre(10.0, 0.0, 0.0);
+    const std::vector<Vec3d> small = ballPoints(20, 0.07);
+    for (std::size_t i = 0; i < small.size(); ++i) {
+        both.insert(both.end(), {ball[2 * i], small[i] + smallCentre});
+        bothFields.insert(bothFields.end(), {Vec3d(), smallCentre});
+    }
+    const Case cases[] = {
+        {"the sphere alone", 0.0, ball, atOrigin},
+        {"a small sphere 1e4 away", 1e4, ball, atOrigin},
+        {"a small sphere 10 away, points in both", 10.0, both, bothFields},
+    };
+    Tamb::testing::GlxPmvcWorkers factory;
+    for (const bool workers : {false, true}) {
+        card->set_worker_factory(workers ? &factory : nullptr);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (workers ? ", on the workers" : ""));
+            PmvcScene input;
+            input.build(sphereAndFarSphere(c.distance));
+            ConsoleCapture console;
+            const std::vector<Vec3d> colours = card->compute(input, c.points);
+            EXPECT_EQ(console.out(), ".");
+            ASSERT_EQ(colours.size(), c.points.size());
+            for (std::size_t i = 0; i < c.points.size(); ++i)
+                EXPECT_LE(worstAgainstLinear({colours[i]}, {c.points[i]}, c.fields[i], 0.5), 3e-4)
+                    << i;
+        }
+    }
+    card->set_worker_factory(nullptr);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -101,4 +101,24 @@ inline Mesh0 moved(Mesh0 mesh, const Vec3d& offset) {
     return mesh;
 }
 
+// The back colour 0.5 + slope x (position - offset) at every vertex: the
+// field inside any closed surface of them, exactly also for the sampled
+// formula (every ray meets the surface once, the weighted directions cancel).
+inline Mesh0 linearBack(Mesh0 mesh, const Vec3d& offset, double slope = 0.5) {
+    for (const auto v : mesh.vertices())
+        mesh.data(v).backColor = Vec3d(0.5, 0.5, 0.5) + slope * (toVec3d(mesh.point(v)) - offset);
+    return mesh;
+}
+
+// The unit sphere (level 3) and, unless distance is 0, a sphere of radius 0.1
+// distance away along x, each with the linear back colour of the positions
+// less its own unmoved centre, the whole moved by offset.
+inline Scene sphereAndFarSphere(double distance, const Vec3d& offset = Vec3d()) {
+    std::vector<Mesh0> meshes{linearBack(moved(sphere(3), offset), offset)};
+    const Vec3d far = offset + Vec3d(distance, 0.0, 0.0);
+    if (distance != 0.0)
+        meshes.push_back(linearBack(moved(bumpy(sphere(1), 0.0, 0.1), far), far));
+    return sceneOf(meshes);
+}
+
 } // namespace pmvc_scenes

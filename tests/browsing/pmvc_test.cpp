@@ -96,7 +96,7 @@ TEST(PmvcRefusal, WithoutAWorkingSetUpEveryColourIsWhite) {
     const std::vector<Vec3d> colours = never.compute(scene, {{0, 0, 0}, {1, 2, 3}});
     EXPECT_EQ(colours, std::vector<Vec3d>(2, Vec3d(1.0, 1.0, 1.0)));
     EXPECT_EQ(console.out(),
-              "Pmvc::compute(): the graphics set-up failed at start-up; 2 points coloured white\n");
+              "Pmvc::compute(): the evaluator was never set up; 2 points coloured white\n");
 }
 
 // ---- on the graphics card ----
@@ -524,9 +524,14 @@ TEST_F(PmvcSceneTest, BuildKeepsTheListAndSetsThePlanes) {
     EXPECT_NE(list, 0u);
     EXPECT_DOUBLE_EQ(input.zFar, scene.box.diagonal());
     EXPECT_DOUBLE_EQ(input.zNear, PmvcScene::CardZNearRatio * input.zFar);
-    EXPECT_DOUBLE_EQ(input.rayZNear, PmvcScene::RayZNearRatio * input.zFar);
     ASSERT_TRUE(input.cpuScene);
     EXPECT_EQ(input.cpuScene->triangles(), mesh.n_faces());
+    // One part, the whole sphere: the CPU's near plane is taken of its diagonal.
+    ASSERT_EQ(input.cpuScene->parts().size(), 1u);
+    ASSERT_EQ(input.parts.size(), 1u);
+    EXPECT_DOUBLE_EQ(input.cpuScene->parts()[0].zNear,
+                     PmvcCpuScene::NearRatio * input.parts[0].diagonal());
+    EXPECT_DOUBLE_EQ(input.card_z_near(Vec3d(0.1, 0.2, 0.3)), input.zNear);
     input.build(scene);
     EXPECT_EQ(input.displayList, list);
 
@@ -542,7 +547,8 @@ TEST_F(PmvcSceneTest, BuildKeepsTheListAndSetsThePlanes) {
     input.build(empty);
     EXPECT_TRUE(std::isfinite(input.zNear) && std::isfinite(input.zFar));
     EXPECT_LT(input.zNear, input.zFar);
-    EXPECT_LT(input.rayZNear, input.zFar);
+    EXPECT_TRUE(input.parts.empty());
+    EXPECT_EQ(input.card_z_near(Vec3d()), input.zNear);
     EXPECT_EQ(input.origin, Vec3d());
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

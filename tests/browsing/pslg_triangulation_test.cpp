@@ -2,11 +2,13 @@
 // input points first and bit-identical, markers of points on segments,
 // counter-clockwise triangles covering exactly the enclosed regions, output
 // segments on their input segments, conforming Delaunay, the minimum angle,
-// the quality ladder and the refusals.
+// the quality ladder and the refusals; the cut face's parts, which loops
+// share one and that each is triangulated as if alone.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -16,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "browsing/cut_face_parts.h"
+#include "browsing/cut_triangulation.h"
 #include "browsing/pslg_triangulation.h"
 #include "tests/support/console_capture.h"
 #include "util/random.h"
@@ -401,6 +405,96 @@ TEST(PslgTriangulation, BelowTheLastAngleThePointsAreSpreadBySize) {
     EXPECT_EQ(plain.longestEdge, 0.0);
     EXPECT_EQ(plain.points, g.points);
     expect_contract(g, plain, {polygon_area(g)});
+}
+
+// --- The cut face's parts (browsing/cut_face_parts.h) ---
+
+CutTriangulation cut_input(const Graph& g) {
+    CutTriangulation tri;
+    tri.inPoints = g.points;
+    tri.inSegments = g.segments;
+    tri.inSegmentMarkers = g.markers;
+    tri.cutVertexCount = static_cast<int>(g.pointCount());
+    tri.segmentCount = static_cast<int>(g.markers.size());
+    return tri;
+}
+
+// The corners of every triangle as coordinates, each triangle rotated to
+// start at its smallest corner, all sorted: a triangulation independent of
+// its numbering.
+std::vector<std::array<double, 6>> triangle_shapes(const PslgTriangulation& out) {
+    std::vector<std::array<double, 6>> shapes;
+    for (std::size_t t = 0; t + 2 < out.triangles.size(); t += 3) {
+        std::array<P, 3> c;
+        for (std::size_t k = 0; k < 3; ++k)
+            c[k] = at(out.points, out.triangles[t + k]);
+        const auto less = [](P a, P b) { return a.x < b.x || (a.x == b.x && a.y < b.y); };
+        while (less(c[1], c[0]) || less(c[2], c[0]))
+            std::rotate(c.begin(), c.begin() + 1, c.end());
+        shapes.push_back({c[0].x, c[0].y, c[1].x, c[1].y, c[2].x, c[2].y});
+    }
+    std::sort(shapes.begin(), shapes.end());
+    return shapes;
+}
+
+TEST(CutFaceParts, LoopsWhoseBoxesOverlapShareAPart) {
+    Graph g;
+    g.polygon({{0, 0}, {4, 0}, {4, 4}, {0, 4}});     // segments 0-3
+    g.polygon({{10, 0}, {11, 0}, {11, 1}, {10, 1}}); // 4-7, apart
+    g.polygon({{1, 1}, {3, 1}, {3, 3}, {1, 3}});     // 8-11, inside the first
+    g.polygon({{10.5, 0.5}, {12, 0.5}, {12, 2}});    // 12-14, crossing the second
+    g.polygon({{9, 1.5}, {10.2, 1.5}, {10.2, 2.5}}); // 15-17, reaches their joint box only
+    const int inside = g.point(3.5, 0.5);
+    const int outside = g.point(6, 6);
+    const int inBox = g.point(9, 2.5);
+    const std::vector<CutFacePart> parts = cut_face_parts(cut_input(g));
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].segments, (std::vector<int>{0, 1, 2, 3, 8, 9, 10, 11}));
+    EXPECT_EQ(parts[1].segments, (std::vector<int>{4, 5, 6, 7, 12, 13, 14, 15, 16, 17}));
+    EXPECT_EQ(parts[0].points, (std::vector<int>{0, 1, 2, 3, 8, 9, 10, 11, inside}));
+    EXPECT_EQ(parts[1].points, (std::vector<int>{4, 5, 6, 7, 12, 13, 14, 15, 16, 17, inBox}));
+
+    PslgTriangulation out;
+    std::string error;
+    ASSERT_TRUE(triangulate_cut_parts(cut_input(g), out, error)) << error;
+    // The squares, the union of the crossing square and triangle, the last triangle.
+    expect_contract(g, out, {16.0 + 2.0 + 0.6, false, false});
+    EXPECT_EQ(std::count(out.triangles.begin(), out.triangles.end(), outside), 0);
+    EXPECT_EQ(std::count(out.triangles.begin(), out.triangles.end(), inBox), 0);
+    EXPECT_GT(std::count(out.triangles.begin(), out.triangles.end(), inside), 0);
+    EXPECT_EQ(out.pointMarkers[static_cast<std::size_t>(outside)], 0);
+}
+
+// A spiky outline that needs a smaller angle, beside a ring: one
+// triangulation of both would take the ring down the ladder too (and snap
+// it to a grid of the whole's size); apart, the ring is meshed as alone.
+TEST(CutFaceParts, APartIsTriangulatedAsIfAlone) {
+    Graph g = ring(200);
+    const Graph alone = g;
+    std::vector<std::pair<double, double>> spikes;
+    for (int i = 0; i < 40; ++i) {
+        const double a = 2.0 * std::numbers::pi * i / 40;
+        const double r = i % 2 ? 0.01 : 1.0;
+        spikes.emplace_back(100.0 + r * std::cos(a), r * std::sin(a));
+    }
+    g.polygon(spikes);
+    Tamb::testing::ConsoleCapture console;
+    PslgTriangulation both, ring;
+    std::string error;
+    ASSERT_TRUE(triangulate_cut_parts(cut_input(g), both, error)) << error;
+    ASSERT_TRUE(triangulate_cut_parts(cut_input(alone), ring, error)) << error;
+    EXPECT_EQ(ring.minimumAngle, 32.0);
+    EXPECT_LT(both.minimumAngle, 32.0);
+
+    PslgTriangulation ringOfBoth = both;
+    ringOfBoth.triangles.clear();
+    for (std::size_t t = 0; t + 2 < both.triangles.size(); t += 3)
+        if (at(both.points, both.triangles[t]).x < 50.0)
+            ringOfBoth.triangles.insert(ringOfBoth.triangles.end(),
+                                        both.triangles.begin() + static_cast<long>(t),
+                                        both.triangles.begin() + static_cast<long>(t) + 3);
+    EXPECT_TRUE(triangle_shapes(ringOfBoth) == triangle_shapes(ring));
+    EXPECT_FALSE(triangle_shapes(ring).empty());
 }
 
 TEST(PslgTriangulation, RefusesBadInputAndLeavesTheResult) {

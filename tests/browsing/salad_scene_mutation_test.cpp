@@ -88,7 +88,7 @@ TEST(SaladSceneMutations, ParserSurvivesDamageAndRefusesCleanly) {
         for (std::size_t k = 0; k < mutations; ++k)
             mutate_once(bytes);
         std::vector<Piece> pieces = original;
-        if (!read_salad_scene(bytes, pieces)) {
+        if (!read_salad_scene(ByteReader(bytes), pieces)) {
             ++refused;
             ASSERT_EQ(scene_bytes(pieces), untouched) << "refused body changed the pieces, case " << i;
             continue;
@@ -101,7 +101,7 @@ TEST(SaladSceneMutations, ParserSurvivesDamageAndRefusesCleanly) {
         ASSERT_LE(again.size(), bytes.size()) << "case " << i;
         ASSERT_EQ((bytes.size() - again.size()) % 12, 0u) << "case " << i;
         std::vector<Piece> reread;
-        ASSERT_TRUE(read_salad_scene(again, reread)) << "case " << i;
+        ASSERT_TRUE(read_salad_scene(ByteReader(again), reread)) << "case " << i;
         ASSERT_EQ(scene_bytes(reread), again) << "case " << i;
     }
     // The damage must reach the checks, not only pass them by.

@@ -59,14 +59,14 @@ TEST(SaladSceneFile, CountThenBodiesBackToBack) {
     // Read over three pieces: only the file's remain, in order, bit for bit
     // (the placements' both matrices included).
     std::vector<Piece> read(3, other_piece());
-    ASSERT_TRUE(read_salad_scene(bytes, read));
+    ASSERT_TRUE(read_salad_scene(ByteReader(bytes), read));
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(bytes_of(read[0]), bytes_of(pieces[0]));
     EXPECT_EQ(bytes_of(read[1]), bytes_of(pieces[1]));
     EXPECT_EQ(std::memcmp(&read[0].placement, &pieces[0].placement, sizeof(Placement)), 0);
     EXPECT_EQ(scene_bytes(read), bytes);
 
-    ASSERT_TRUE(read_salad_scene(scene_bytes({}), read));
+    ASSERT_TRUE(read_salad_scene(ByteReader(scene_bytes({})), read));
     EXPECT_TRUE(read.empty());
 }
 
@@ -77,7 +77,7 @@ TEST(SaladSceneFile, DamagedBodiesAreRefusedWhole) {
     const std::string untouched = scene_bytes(original);
     const auto refused = [&](const std::string& bytes) {
         std::vector<Piece> target = original;
-        const bool read = read_salad_scene(bytes, target);
+        const bool read = read_salad_scene(ByteReader(bytes), target);
         EXPECT_EQ(scene_bytes(target), untouched);
         return !read;
     };

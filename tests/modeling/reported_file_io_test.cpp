@@ -115,11 +115,13 @@ TEST_F(ReportedFileIo, LoadingHandsTheBytesToTheParse) {
         SCOPED_TRACE(c.name);
         std::string seen = "not called";
         ConsoleCapture console;
-        const auto parse = [&](std::string_view bytes) {
-            seen = bytes;
+        const auto parse = [&](ByteReader& bytes) {
+            seen.assign(bytes.remaining(), '\0');
+            EXPECT_TRUE(bytes.read_bytes(seen.size(), seen.data()));
+            EXPECT_TRUE(bytes.at_end());
             return c.accept;
         };
-        EXPECT_EQ(load_file_reporting(c.path, parse, c.unreadableLine), c.loaded);
+        EXPECT_EQ(load_file_reporting(c.path, 0, parse, c.unreadableLine), c.loaded);
         EXPECT_EQ(console.out(), c.out);
         EXPECT_EQ(seen, c.path == plain ? "old" : "not called");
     }

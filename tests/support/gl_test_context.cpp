@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -196,6 +197,20 @@ void GLContextTest::SetUp() {
     context->makeCurrent();
     while (glGetError() != GL_NO_ERROR) {
     }
+}
+
+} // namespace Tamb::testing
+
+namespace Tamb::testing {
+
+Matrix4 currentModelView() {
+    GLdouble m[16] = {};
+    glGetDoublev(GL_MODELVIEW_MATRIX, m);
+    Matrix4 result;
+    for (std::size_t i = 0; i < 4; ++i)
+        for (std::size_t j = 0; j < 4; ++j)
+            result(i, j) = m[4 * j + i];
+    return result;
 }
 
 } // namespace Tamb::testing

@@ -12,7 +12,14 @@
 #include <memory>
 #include <string>
 
+#include "util/matrix.h"
+
 namespace Tamb::testing {
+
+// OpenGL's current model-view matrix as a Matrix4 (row-major, rounded to
+// float as OpenGL keeps it): the double model-view to hand the drawing
+// routines where a test sets OpenGL's matrix itself.
+Matrix4 currentModelView();
 
 // A further context sharing objects (buffers, textures, programs) with the
 // program's context, with a small pbuffer of its own: for a worker thread,

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <initializer_list>
 #include <memory>
 
@@ -14,6 +15,7 @@
 #include "util/gl_viewer.h"
 #include "util/texture_object.h"
 #include "util/textured_quad_grid.h"
+#include "util/view_projection.h"
 
 namespace {
 
@@ -130,6 +132,41 @@ TEST_F(GLViewerTest, AnEmptySizeLeavesTheProjectionAsItWas) {
         std::array<GLint, 4> viewport{};
         glGetIntegerv(GL_VIEWPORT, viewport.data());
         EXPECT_EQ(viewport, (std::array<GLint, 4>{0, 0, 200, 160}));
+    }
+}
+
+// Far from the origin the camera's look-at is kept in double: OpenGL gets its
+// rounding, and project, unproject and the eye ray follow the double one (the
+// cut's plain-maths projection), not OpenGL's float matrix.
+TEST_F(GLViewerTest, ProjectionFollowsTheDoubleLookAtFarFromTheOrigin) {
+    for (const double distance : {0.0, 1e4, 1e6}) {
+        SCOPED_TRACE(distance);
+        const Vec3d centre = distance * Vec3d{1.0, 0.75, -0.5} + Vec3d{0.3137, 0.1234, 0.0421};
+        viewer.camera = Camera{centre + Vec3d{0.4, 1.0, 5.0}, centre, {0.0, 1.0, 0.0}};
+        viewer.setCamera();
+        Tamb::Matrix4 lookAt;
+        ASSERT_TRUE(Tamb::lookAtMatrix(viewer.camera, lookAt));
+        EXPECT_EQ(viewer.modelView(), lookAt);
+        const auto gl = matrix(GL_MODELVIEW_MATRIX);
+        for (std::size_t i = 0; i < 4; ++i)
+            for (std::size_t j = 0; j < 4; ++j)
+                EXPECT_EQ(gl[4 * j + i], static_cast<double>(static_cast<float>(lookAt(i, j))));
+
+        const Tamb::ViewProjection plain = Tamb::ViewProjection::of(viewer);
+        for (const Vec3d& p : {centre, centre + Vec3d{0.5, -0.3, 0.2}}) {
+            const Vec3d window = viewer.project(p);
+            const Vec3d expected = plain.project(p);
+            EXPECT_NEAR(window[0], expected[0], 1e-3);
+            EXPECT_NEAR(window[1], expected[1], 1e-3);
+        }
+        const Vec3d back = plain.project(viewer.unproject(37.0, 121.0));
+        EXPECT_NEAR(back[0], 37.0, 1e-3);
+        EXPECT_NEAR(back[1], 121.0, 1e-3);
+        Vec3d origin, direction;
+        viewer.eyeRay(37, 121, origin, direction);
+        Vec3d expected = plain.unproject(37.0, 121.0) - viewer.camera.eye;
+        expected.normalize();
+        expectNear(direction, expected, 1e-7);
     }
 }
 
