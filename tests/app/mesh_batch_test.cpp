@@ -5,6 +5,8 @@
 #include "app/drawing/marker_spheres.h"
 #include "app/drawing/mesh_arrays.h"
 #include "app/drawing/mesh_display.h"
+#include "browsing/mesh2.h"
+#include "browsing/mesh3.h"
 #include "mesh_fixtures_app.h"
 
 namespace {

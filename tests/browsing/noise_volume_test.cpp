@@ -241,10 +241,7 @@ TEST_F(NoiseVolumeGL, LoadReplacesTexelsAndTexturesOrNothing) {
         EXPECT_EQ(texels(v.textures[0], 32), defaults.volumes[0]);
         EXPECT_EQ(texels(v.textures[1], 32), defaults.volumes[1]);
     };
-    Tamb::testing::check_each_special_file(
-        Tamb::testing::special_files(dir.file("special"), "noise"), [&](const Tamb::testing::SpecialFile& file) {
-            refused(file.path, Tamb::testing::refusal_line(file, "Couldn't read file: "));
-        });
+    Tamb::testing::refuse_each_special_file(dir.file("special"), "noise", "Couldn't read file: ", refused);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         refused(c.path, c.line + c.path + "\n");

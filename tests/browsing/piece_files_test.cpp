@@ -339,10 +339,7 @@ TEST_F(PieceFileIO, RefusedFilesPrintTheirLineAndChangeNothing) {
         EXPECT_EQ(target.noise.textures[0], 0u);
     };
     // Only regular files are opened: a FIFO would block, /dev/zero never end.
-    Tamb::testing::check_each_special_file(
-        Tamb::testing::special_files(dir.file("special"), "piece"), [&](const Tamb::testing::SpecialFile& file) {
-            refused(file.path, Tamb::testing::refusal_line(file, "Couldn't read file: "));
-        });
+    Tamb::testing::refuse_each_special_file(dir.file("special"), "piece", "Couldn't read file: ", refused);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         refused(c.path, c.line + c.path + "\n");

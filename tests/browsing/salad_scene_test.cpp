@@ -215,10 +215,7 @@ TEST_F(SaladSceneIO, RefusedFilesPrintTheirLineAndChangeNothing) {
         EXPECT_EQ(salad.renderer.featureLines.size(), 3u);
     };
     // Only regular files are opened: a FIFO would block, /dev/zero never end.
-    Tamb::testing::check_each_special_file(
-        Tamb::testing::special_files(dir.file("special"), "scene"), [&](const Tamb::testing::SpecialFile& file) {
-            refused(file.path, Tamb::testing::refusal_line(file, "Couldn't read file: "));
-        });
+    Tamb::testing::refuse_each_special_file(dir.file("special"), "scene", "Couldn't read file: ", refused);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         refused(c.path, c.line + c.path + "\n");

@@ -143,4 +143,13 @@ template <class Check> void check_each_special_file(const std::vector<SpecialFil
     EXPECT_TRUE(watchdog.finish()) << "the FIFO was opened";
 }
 
+// refused(path, line) for every file of special_files(dir, ext): line is the
+// one the loader must print, readLine for a file that opens.
+template <class Refused>
+void refuse_each_special_file(const std::string& dir, const std::string& ext, const std::string& readLine,
+                              Refused refused) {
+    check_each_special_file(special_files(dir, ext),
+                            [&](const SpecialFile& file) { refused(file.path, refusal_line(file, readLine)); });
+}
+
 } // namespace Tamb::testing
