@@ -14,14 +14,8 @@
 // before (scripts/loader-bounds-figures runs both).
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <malloc.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +24,7 @@
 #include <vector>
 
 #include "app/states/step_file_commands.h"
+#include "bench/process_peak.h"
 #include "browsing/cut_param.h"
 #include "browsing/mesh_import.h"
 #include "browsing/mesh_list_files.h"
@@ -59,90 +54,14 @@ struct Cleanup {
     }
 } const cleanup;
 
-long status_kb(const std::string& status, const char* field) {
-    std::ifstream in(status);
-    std::string line;
-    const std::string key = field;
-    while (std::getline(in, line))
-        if (line.compare(0, key.size(), key) == 0)
-            return std::stol(line.substr(key.size()));
-    return 0;
-}
-
-bool reset_peak() {
-    std::ofstream out("/proc/self/clear_refs");
-    out << "5";
-    out.flush();
-    return out.good();
-}
-
-struct Figures {
-    double seconds = 0.0;
-    long baseKb = 0;
-    long peakKb = 0;
-    bool finished = false;
-};
-
-// What a child that finished sends.
-struct Ended {
-    double seconds = 0.0;
-    long peakKb = 0;
-};
-
-// The call in a child process, ended after limit seconds.
-Figures run_in_child(const std::function<void()>& call, double limit) {
-    Figures figures;
-    int ends[2];
-    if (::pipe(ends) != 0)
-        return figures;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(ends[0]);
-        // The loaders' lines are not the figures.
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        ::dup2(quiet, 1);
-        ::dup2(quiet, 2);
-        ::malloc_trim(0);
-        reset_peak();
-        const long base = status_kb("/proc/self/status", "VmRSS:");
-        if (::write(ends[1], &base, sizeof base) != static_cast<ssize_t>(sizeof base))
-            ::_exit(1);
-        const auto start = std::chrono::steady_clock::now();
-        call();
-        // The peak is read here: once the child ends, there is none to read.
-        const Ended ended{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                          status_kb("/proc/self/status", "VmHWM:")};
-        const bool sent = ::write(ends[1], &ended, sizeof ended) == static_cast<ssize_t>(sizeof ended);
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(ends[1]);
-    if (child < 0 || ::read(ends[0], &figures.baseKb, sizeof figures.baseKb) != sizeof figures.baseKb) {
-        ::close(ends[0]);
-        return figures;
-    }
-    const auto start = std::chrono::steady_clock::now();
-    pollfd done{ends[0], POLLIN, 0};
-    const std::string status = "/proc/" + std::to_string(child) + "/status";
-    Ended ended;
-    if (::poll(&done, 1, static_cast<int>(limit * 1000)) > 0 &&
-        ::read(ends[0], &ended, sizeof ended) == sizeof ended) {
-        figures.finished = true;
-        figures.seconds = ended.seconds;
-        figures.peakKb = ended.peakKb;
-    } else {
-        figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        figures.peakKb = status_kb(status, "VmHWM:");
-        ::kill(child, SIGKILL);
-    }
-    ::close(ends[0]);
-    int wstatus = 0;
-    ::waitpid(child, &wstatus, 0);
-    return figures;
-}
-
 void measure(benchmark::State& state, const std::function<void()>& call, double limit) {
     for (auto _ : state) {
-        const Figures f = run_in_child(call, limit);
+        const bench::ChildPeak f = bench::run_in_child(
+            [&call] {
+                call();
+                return true;
+            },
+            limit, true);
         state.SetIterationTime(f.seconds);
         const double peakMb = static_cast<double>(f.peakKb - f.baseKb) / 1024.0;
         state.counters["peak_MB"] = peakMb;

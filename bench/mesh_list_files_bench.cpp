@@ -14,17 +14,14 @@
 // memory, the mesh grown without reserving).
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
 
+#include "bench/process_peak.h"
 #include "browsing/mesh_list_files.h"
 #include "mesh_list_before.h"
 #include "modeling/reported_file_io.h"
@@ -102,68 +99,10 @@ struct Cleanup {
     }
 } const cleanup;
 
-long status_kb(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = field;
-    while (std::getline(in, line))
-        if (line.compare(0, key.size(), key) == 0)
-            return std::stol(line.substr(key.size()));
-    return 0;
-}
-
-bool reset_peak() {
-    std::ofstream out("/proc/self/clear_refs");
-    out << "5";
-    out.flush();
-    return out.good();
-}
-
-struct ChildFigures {
-    double seconds = 0.0;
-    long baseKb = 0;
-    long peakKb = 0;
-    bool reset = false;
-    bool done = false;
-};
-
-ChildFigures run_in_child(const std::function<bool()>& call) {
-    ChildFigures figures;
-    int ends[2];
-    if (::pipe(ends) != 0)
-        return figures;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(ends[0]);
-        // What an earlier row freed goes back first, so this row's peak is its own.
-        ::malloc_trim(0);
-        figures.reset = reset_peak();
-        figures.baseKb = status_kb("VmRSS:");
-        const auto start = std::chrono::steady_clock::now();
-        figures.done = call();
-        figures.seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        figures.peakKb = status_kb("VmHWM:");
-        const bool sent =
-            ::write(ends[1], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(ends[1]);
-    ChildFigures got;
-    const bool received =
-        child > 0 && ::read(ends[0], &got, sizeof got) == static_cast<ssize_t>(sizeof got);
-    ::close(ends[0]);
-    if (child > 0) {
-        int status = 0;
-        ::waitpid(child, &status, 0);
-    }
-    return received ? got : ChildFigures{};
-}
-
 void measure(benchmark::State& state, const std::function<bool()>& call, const fs::path& file) {
-    ChildFigures worst;
+    bench::ChildPeak worst;
     for (auto _ : state) {
-        const ChildFigures figures = run_in_child(call);
+        const bench::ChildPeak figures = bench::run_in_child(call, 0.0, false);
         if (!figures.done) {
             state.SkipWithError("the call failed");
             return;

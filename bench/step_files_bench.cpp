@@ -22,6 +22,7 @@
 #include <functional>
 #include <string>
 
+#include "bench/process_peak.h"
 #include "modeling/modeler.h"
 #include "util/random.h"
 
@@ -104,23 +105,6 @@ std::string step2_valid_until_the_end() {
     return bytes;
 }
 
-long status_kb(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = field;
-    while (std::getline(in, line))
-        if (line.compare(0, key.size(), key) == 0)
-            return std::stol(line.substr(key.size()));
-    return 0;
-}
-
-bool reset_peak() {
-    std::ofstream out("/proc/self/clear_refs");
-    out << "5";
-    out.flush();
-    return out.good();
-}
-
 using Loader = std::function<bool(Modeler&, std::istream&)>;
 
 void refuse(benchmark::State& state, const std::function<std::string()>& make, const Loader& load, int layers) {
@@ -138,12 +122,12 @@ void refuse(benchmark::State& state, const std::function<std::string()>& make, c
         Modeler model;
         model.layers.resize(static_cast<std::size_t>(layers));
         std::ifstream in(path, std::ios::binary);
-        resetWorked = reset_peak() && resetWorked;
-        const long base = status_kb("VmRSS:");
+        resetWorked = bench::reset_peak() && resetWorked;
+        const long base = bench::own_status_kb("VmRSS:");
         state.ResumeTiming();
         const bool loaded = load(model, in);
         state.PauseTiming();
-        peakKb = std::max(peakKb, status_kb("VmHWM:") - base);
+        peakKb = std::max(peakKb, bench::own_status_kb("VmHWM:") - base);
         if (loaded)
             state.SkipWithError("the crafted file was accepted");
         state.ResumeTiming();

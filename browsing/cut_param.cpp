@@ -19,11 +19,6 @@ constexpr double WedgeAxisDistance = -0.01;
 // Offset of the field's centres from the stroke, per pixel of width + height.
 constexpr double CentreOffsetPerPixel = 0.001;
 
-bool isFinite(const Tamb::Vec2d& v) { return std::isfinite(v[0]) && std::isfinite(v[1]); }
-bool isFinite(const Tamb::Vec3d& v) {
-    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
-}
-
 double slab_distance(double v, double bottom, double top) {
     const double d = std::min(std::abs(v - bottom), std::abs(v - top));
     return (bottom <= v && v <= top) ? d : -d;
@@ -95,9 +90,9 @@ bool CutParam::build_freeform(const Tamb::ViewProjection& projection) {
 
     bool regular = true;
     for (const Tamb::Vec2d& c : centres)
-        regular = regular && isFinite(c);
+        regular = regular && Tamb::is_finite(c);
     for (const Tamb::Vec3d& f : newFan)
-        regular = regular && isFinite(f);
+        regular = regular && Tamb::is_finite(f);
     Tamb::ThinPlateSpline2D field;
     if (regular) {
         field.fit(centres);

@@ -5,6 +5,8 @@
 #include <limits>
 #include <numbers>
 
+#include "modeling/bounding_box.h"
+
 namespace {
 
 using Tamb::Vec3d;
@@ -33,10 +35,6 @@ unsigned long morton(int cell, int g) {
     return code;
 }
 
-bool finite(const Vec3d& v) {
-    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
-}
-
 } // namespace
 
 PmvcClusterSet group_pmvc_clusters(const PmvcClusterInput& input, int gridSide) {
@@ -44,17 +42,11 @@ PmvcClusterSet group_pmvc_clusters(const PmvcClusterInput& input, int gridSide) 
     const int g = std::max(1, gridSide);
     const std::size_t nTriangles = input.triangles.size();
 
-    Vec3d lo(std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
-             std::numeric_limits<double>::max());
-    Vec3d hi = -1.0 * lo;
+    BoundingBox box;
     for (const Tamb::Vec3f& point : input.points) {
         const Vec3d p = toDouble(point);
-        if (!finite(p))
-            continue;
-        for (int i = 0; i < 3; ++i) {
-            lo[i] = std::min(lo[i], p[i]);
-            hi[i] = std::max(hi[i], p[i]);
-        }
+        if (Tamb::is_finite(p))
+            box.grow(p);
     }
 
     // Grid cell of each triangle, by its centroid; a non-finite one goes to
@@ -63,12 +55,12 @@ PmvcClusterSet group_pmvc_clusters(const PmvcClusterInput& input, int gridSide) 
         const Vec3d centroid = (toDouble(input.points[t[0]]) + toDouble(input.points[t[1]]) +
                                 toDouble(input.points[t[2]])) /
                                3.0;
-        if (!finite(centroid))
+        if (!Tamb::is_finite(centroid))
             return 0;
         int cell = 0;
         for (int i = 0; i < 3; ++i) {
-            const double extent = hi[i] - lo[i];
-            int c = extent > 0.0 ? static_cast<int>((centroid[i] - lo[i]) / extent * g) : 0;
+            const double extent = box.max[i] - box.min[i];
+            int c = extent > 0.0 ? static_cast<int>((centroid[i] - box.min[i]) / extent * g) : 0;
             c = std::clamp(c, 0, g - 1);
             cell = cell * g + c;
         }
@@ -107,9 +99,7 @@ PmvcClusterSet group_pmvc_clusters(const PmvcClusterInput& input, int gridSide) 
               [g](int a, int b) { return morton(a, g) < morton(b, g); });
     for (const int c : usedCells) {
         CellShape shape;
-        Vec3d boxLo(std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
-                    std::numeric_limits<double>::max());
-        Vec3d boxHi = -1.0 * boxLo;
+        BoundingBox cellBox;
         bool allFinite = true;
         bool degenerate = false;
         Vec3d normalSum;
@@ -118,11 +108,8 @@ PmvcClusterSet group_pmvc_clusters(const PmvcClusterInput& input, int gridSide) 
             Vec3d p[3];
             for (int i = 0; i < 3; ++i) {
                 p[i] = toDouble(input.points[t[i]]);
-                allFinite = allFinite && finite(p[i]);
-                for (int j = 0; j < 3; ++j) {
-                    boxLo[j] = std::min(boxLo[j], p[i][j]);
-                    boxHi[j] = std::max(boxHi[j], p[i][j]);
-                }
+                allFinite = allFinite && Tamb::is_finite(p[i]);
+                cellBox.grow(p[i]);
             }
             const Vec3d n = Tamb::cross(p[1] - p[0], p[2] - p[0]);
             const double length = Tamb::length(n);
@@ -136,7 +123,7 @@ PmvcClusterSet group_pmvc_clusters(const PmvcClusterInput& input, int gridSide) 
             shapes.push_back(shape);
             continue;
         }
-        shape.center = 0.5 * (boxLo + boxHi);
+        shape.center = cellBox.center();
         for (unsigned k = start[c]; k < start[c + 1]; ++k)
             for (const unsigned v : input.triangles[order[k]])
                 shape.radius =

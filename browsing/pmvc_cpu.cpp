@@ -57,7 +57,7 @@ PmvcCpu::PmvcCpu(int n) : n_(n) {
 
 Vec3d PmvcCpu::colour(const PmvcCpuScene& scene, double zFar, const Vec3d& point) const {
     const double none = std::numeric_limits<double>::quiet_NaN();
-    if (!(std::isfinite(point[0]) && std::isfinite(point[1]) && std::isfinite(point[2])))
+    if (!Tamb::is_finite(point))
         return Vec3d(none, none, none);
     // Every part with triangles as this point casts into it, nearest box first.
     struct View {

@@ -11,10 +11,6 @@ namespace {
 
 using Tamb::Vec3d;
 
-bool finite(const Vec3d& p) {
-    return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
-}
-
 // A corner the ray casting can hold: finite also as a float.
 bool usableCorner(const Vec3d& p) {
     const double largest = std::numeric_limits<float>::max();
@@ -198,7 +194,7 @@ PmvcPartition partition_pmvc_scene(const Scene& scene, const Vec3d& origin) {
 }
 
 int pmvc_part_of(const std::vector<PmvcPart>& parts, const Vec3d& point) {
-    if (!finite(point))
+    if (!Tamb::is_finite(point))
         return -1;
     int best = -1;
     double bestDistance = 0.0;

@@ -12,11 +12,6 @@ namespace {
 
 constexpr double weight = DiffusionSolver::constraintWeight;
 
-bool isFinite(double v) { return std::isfinite(v); }
-bool isFinite(const Tamb::Vec3d& v) {
-    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
-}
-
 void solveValues(const DiffusionSolver& solver, const std::vector<double>& b, std::vector<double>& x) {
     solver.solve(b, x);
 }
@@ -90,7 +85,7 @@ std::vector<Value> diffuse(Mesh0& mesh, const std::vector<char>& fixed,
     std::vector<Value> x;
     solveValues(mesh.diffusionSolver, b, x);
     for (std::size_t i = 0; i < n; ++i)
-        if (!held(i) && isFinite(x[i])) result[i] = x[i];
+        if (!held(i) && Tamb::is_finite(x[i])) result[i] = x[i];
     return result;
 }
 

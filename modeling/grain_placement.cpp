@@ -18,17 +18,13 @@ namespace {
 
 using Tamb::Vec3d;
 
-bool finite(const Vec3d& v) {
-    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
-}
-
 // v / |v|, or false when v has no usable length.
 bool normalized(const Vec3d& v, Vec3d& unit) {
     const double len = Tamb::length(v);
     if (!(len > 0.0) || !std::isfinite(len))
         return false;
     unit = v / len;
-    return finite(unit);
+    return Tamb::is_finite(unit);
 }
 
 // The part of axis perpendicular to the unit vector n, normalised.

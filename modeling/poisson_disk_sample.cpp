@@ -15,16 +15,12 @@ using Tamb::Vec3d;
 
 using Corners = std::array<Vec3d, 3>;
 
-bool finite(const Vec3d& p) {
-    return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
-}
-
 // The corners of face f, or false when one is not finite.
 bool face_corners(const Mesh0& mesh, Mesh0::FaceHandle f, Corners& corners) {
     auto h = mesh.halfedge_handle(f);
     for (Vec3d& c : corners) {
         c = toVec3d(mesh.point(mesh.to_vertex_handle(h)));
-        if (!finite(c))
+        if (!Tamb::is_finite(c))
             return false;
         h = mesh.next_halfedge_handle(h);
     }

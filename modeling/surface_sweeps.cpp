@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "modeling/polar_profiles.h"
 #include "modeling/seam_twins.h"
 #include "modeling/sweep_building.h"
 #include "util/vector.h"
@@ -253,12 +254,8 @@ Mesh4 sweep_section_wedge(const Polyline2d& horizontalProfile, const Layer& laye
         std::swap(q1, q2);
 
     // Section coordinates: the inner crossing at (0, 0), the outer at (1, 0).
-    const auto planar = [a0, a1](const Vec2d& sample) {
-        const double alpha = a0 + sample[1] * (a1 - a0);
-        return Vec2d{sample[0] * std::cos(alpha), sample[0] * std::sin(alpha)};
-    };
-    const Vec2d Q1 = planar(q1);
-    const Vec2d Q2 = planar(q2);
+    const Vec2d Q1 = wedgePoint(a0, a1, q1);
+    const Vec2d Q2 = wedgePoint(a0, a1, q2);
     const double R = Tamb::length(Q2 - Q1);
     if (!(R > 0.0)) {
         report_no_surface(name,
@@ -269,7 +266,7 @@ Mesh4 sweep_section_wedge(const Polyline2d& horizontalProfile, const Layer& laye
     const Vec2d cPerp = Tamb::perp(c);
     std::vector<Vec2d> uv(horizontal.size());
     for (int j = 0; j < nh; ++j) {
-        const Vec2d offset = planar(horizontal[j]) - Q1;
+        const Vec2d offset = wedgePoint(a0, a1, horizontal[j]) - Q1;
         uv[j] = {Tamb::dot(offset, c) / R, Tamb::dot(offset, cPerp) / R};
     }
 

@@ -48,7 +48,7 @@ void compute_sweep_normals(Mesh4& mesh) {
 
 bool all_finite(const Tamb::Polyline2d& polyline) {
     for (const auto& p : polyline.points)
-        if (!std::isfinite(p[0]) || !std::isfinite(p[1]))
+        if (!Tamb::is_finite(p))
             return false;
     return true;
 }

@@ -14,10 +14,6 @@ constexpr double ParallelTolerance = 1e-9;
 // A zoom step may shrink the eye distance by at most this factor.
 constexpr double MinZoomRatio = 1e-6;
 
-bool isFinite(const Vec3d& v) {
-    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
-}
-
 } // namespace
 
 bool Camera::orbit(double a, double b) {
@@ -34,7 +30,7 @@ bool Camera::orbit(double a, double b) {
     const Matrix3 turn = rotationMatrix3(axis, b);
     d = turn * d;
     const Vec3d newUp = turn * unitUp;
-    if (!isFinite(d) || !isFinite(newUp))
+    if (!is_finite(d) || !is_finite(newUp))
         return false;
     eye = center + d;
     up = newUp;
@@ -51,7 +47,7 @@ bool Camera::pan(double fx, double fy) {
         return false;
     right /= rightLength;
     const Vec3d shift = right * (fx * distance) + (up / upLength) * (fy * distance);
-    if (!isFinite(shift))
+    if (!is_finite(shift))
         return false;
     eye += shift;
     center += shift;
@@ -62,7 +58,7 @@ bool Camera::zoom(double t) {
     const Vec3d newEye = eye + t * (center - eye);
     const double before = length(center - eye);
     const double after = length(center - newEye);
-    if (!isFinite(newEye) || !(after > MinZoomRatio * before))
+    if (!is_finite(newEye) || !(after > MinZoomRatio * before))
         return false;
     eye = newEye;
     return true;

@@ -12,11 +12,13 @@ namespace Tamb {
 
 namespace {
 
-// read(2) until room is full or the file ends: how many came, -1 on failure.
-std::ptrdiff_t read_full(int fd, char* to, std::size_t room) {
+// readSome(at, left, done) (one read(2) or pread(2) of the left bytes after
+// the done ones) until room is full or the file ends: how many came, -1 on
+// failure. A call a signal interrupted is made again.
+template <class ReadSome> std::ptrdiff_t read_full(ReadSome readSome, char* to, std::size_t room) {
     std::size_t got = 0;
     while (got < room) {
-        const ssize_t n = ::read(fd, to + got, room - got);
+        const ssize_t n = readSome(to + got, room - got, got);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -47,7 +49,8 @@ RegularFileReader::RegularFileReader(const std::string& path, std::size_t sizeZe
     // One byte more than the empty form tells a file that holds more.
     sizeZero_ = true;
     madeBytes_.resize(sizeZeroBytes + 1);
-    const std::ptrdiff_t got = read_full(fd_, madeBytes_.data(), madeBytes_.size());
+    const auto readSome = [fd](char* at, std::size_t left, std::size_t) { return ::read(fd, at, left); };
+    const std::ptrdiff_t got = read_full(readSome, madeBytes_.data(), madeBytes_.size());
     if (got < 0 || static_cast<std::size_t>(got) > sizeZeroBytes) {
         failed_ = true;
         madeBytes_.clear();
@@ -63,18 +66,10 @@ RegularFileReader::~RegularFileReader() {
 }
 
 std::ptrdiff_t RegularFileReader::pread_full(std::uint64_t offset, char* to, std::size_t room) {
-    std::size_t got = 0;
-    while (got < room) {
-        const ssize_t n = ::pread(fd_, to + got, room - got, static_cast<off_t>(offset + got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    return static_cast<std::ptrdiff_t>(got);
+    const auto readSome = [fd = fd_, offset](char* at, std::size_t left, std::size_t done) {
+        return ::pread(fd, at, left, static_cast<off_t>(offset + done));
+    };
+    return read_full(readSome, to, room);
 }
 
 std::ptrdiff_t RegularFileReader::read_at(std::uint64_t offset, char* to, std::size_t room) {

@@ -28,11 +28,6 @@ char* format_g6_to(double value, char* out) {
     return std::to_chars(out, out + G6Chars, value, std::chars_format::general, 6).ptr;
 }
 
-std::string format_g6(double value) {
-    char text[G6Chars];
-    return std::string(text, format_g6_to(value, text));
-}
-
 bool parse_finite_double(std::string_view text, double& value) {
     const std::string_view number = number_part(text);
     double read = 0.0;

@@ -5,17 +5,15 @@
 // hold "0.5". These never consult the locale.
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace Tamb {
 
-// value as "%g" prints it in the C locale: six significant digits, trailing
-// zeros dropped, an exponent below 1e-4 and from 1e6 on ("1.23457e+08").
-std::string format_g6(double value);
-// Room enough for any text of format_g6.
+// Room enough for any text of format_g6_to.
 constexpr std::size_t G6Chars = 32;
-// format_g6 into out (G6Chars of room), without allocating; returns the end.
+// value as "%g" prints it in the C locale, into out (G6Chars of room) without
+// allocating; returns the end. Six significant digits, trailing zeros
+// dropped, an exponent below 1e-4 and from 1e6 on ("1.23457e+08").
 char* format_g6_to(double value, char* out);
 
 // The whole of text as a decimal number; surrounding blanks and one leading

@@ -130,13 +130,22 @@ template <class T, std::size_t N> T length(const Vector<T, N>& v) {
     return std::sqrt(dot(v, v));
 }
 
+// No component is NaN or infinite. The scalar form lets code written for
+// numbers and vectors alike (the diffusion of blur values and of colours)
+// ask the same question.
+inline bool is_finite(double v) {
+    return std::isfinite(v);
+}
+template <class T, std::size_t N> bool is_finite(const Vector<T, N>& v) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (!std::isfinite(v[i]))
+            return false;
+    return true;
+}
+
 // Right-handed: cross((1,0,0), (0,1,0)) = (0,0,1).
 template <class T> constexpr Vector<T, 3> cross(const Vector<T, 3>& a, const Vector<T, 3>& b) {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-// The same product under its second name.
-constexpr Vec3d crossProduct(const Vec3d& a, const Vec3d& b) {
-    return cross(a, b);
 }
 
 // v turned by +90 degrees: counter-clockwise with y up.
@@ -157,19 +166,6 @@ constexpr Vector<T, N> min(Vector<T, N> a, const Vector<T, N>& b) {
         if (b[i] < a[i])
             a[i] = b[i];
     return a;
-}
-
-// Each component rounded to the nearest float.
-constexpr Vec3f toFloat3(const Vec3d& v) {
-    return Vec3f(v);
-}
-// Each component widened exactly.
-constexpr Vec3d toDouble3(const Vec3f& v) {
-    return Vec3d(v);
-}
-
-template <class To, class From> constexpr To vector_cast(const From& v) {
-    return To(v);
 }
 
 // Scaling of a plain number list; the argument is left unchanged.

@@ -10,14 +10,6 @@
 
 namespace Tamb {
 
-namespace {
-
-bool isFinite(const Vec3d& v) {
-    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
-}
-
-} // namespace
-
 bool lookAtMatrix(const Camera& camera, Matrix4& m) {
     Vec3d forward = camera.center - camera.eye;
     const double forwardLength = length(forward);
@@ -67,8 +59,8 @@ Vec3d homogeneous(const Matrix4& m, const Vec3d& p) {
 ViewProjection::ViewProjection(const Camera& camera, double fovy, double zNear, double zFar,
                                int width, int height)
     : camera_(camera), width_(width), height_(height) {
-    if (width <= 0 || height <= 0 || !isFinite(camera.eye) || !isFinite(camera.center) ||
-        !isFinite(camera.up) || !(zNear > 0.0) || !(zFar > zNear) || !(fovy > 0.0 && fovy < 180.0))
+    if (width <= 0 || height <= 0 || !is_finite(camera.eye) || !is_finite(camera.center) ||
+        !is_finite(camera.up) || !(zNear > 0.0) || !(zFar > zNear) || !(fovy > 0.0 && fovy < 180.0))
         return;
     Matrix4 modelview;
     if (!lookAtMatrix(camera, modelview))

@@ -37,10 +37,6 @@ void draw_mesh0_two_sided(const Tamb::Matrix4& modelView, MeshBufferCache& buffe
                          b.twoSidedCount, true, true, true);
 }
 
-void draw_mesh3_two_sided(const Tamb::Matrix4& modelView, const Mesh3& mesh, bool opposite) {
-    draw_two_sided_arrays(modelView, gather_two_sided_arrays(mesh, opposite));
-}
-
 void draw_mesh0_front(const Tamb::Matrix4& modelView, MeshBufferCache& buffers, const Mesh0& mesh, double alpha) {
     const MeshBuffers& b = buffers.surface(mesh, alpha, true);
     const RelativeModelView frame(modelView, b.origin);
@@ -96,14 +92,6 @@ MeshBatch gather_cut_face_outlines(const Mesh2& cutFace, const std::vector<Surfa
         }
     }
     return batch;
-}
-
-void draw_textured_triangles(const Tamb::Matrix4& modelView, const MeshBatch& batch) {
-    draw_batch_arrays(modelView, GL_TRIANGLES, batch, true);
-}
-
-void draw_plain_lines(const Tamb::Matrix4& modelView, const MeshBatch& batch) {
-    draw_batch_arrays(modelView, GL_LINES, batch, false);
 }
 
 void set_program_int(const Tamb::ProgramObject& program, const char* uniform, int value) {

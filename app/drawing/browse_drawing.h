@@ -4,7 +4,7 @@
 // corner carries its colour, its normal, texture coordinate 0 = its position
 // (the solid-texture coordinate of the noise program) and its position.
 //
-// Two-sided drawing (draw_mesh0_two_sided, draw_mesh3_two_sided): one batch
+// Two-sided drawing (draw_mesh0_two_sided, draw_two_sided_arrays): one batch
 // of triangles; per face its three loop corners (face_loop.h) with frontColor
 // (backColor when opposite) and the vertex normal n, then its corners in
 // reverse order with the other colour and -n. With back faces culled the side
@@ -45,7 +45,6 @@ template <class Mesh> MeshArrays gather_two_sided_arrays(const Mesh& mesh, bool 
 void draw_two_sided_arrays(const Tamb::Matrix4& modelView, const MeshArrays& arrays);
 void draw_mesh0_two_sided(const Tamb::Matrix4& modelView, MeshBufferCache& buffers, const Mesh0& mesh,
                           bool opposite);
-void draw_mesh3_two_sided(const Tamb::Matrix4& modelView, const Mesh3& mesh, bool opposite);
 
 // Browsing mode's display of an uncut surface: every face's loop corners with
 // (frontColor, alpha), the vertex normal and the point, from the kept buffers.
@@ -67,11 +66,6 @@ bool cut_face_shown(const Mesh2& cutFace, Mesh2::FaceHandle f, const std::vector
 MeshBatch gather_cut_face(const Mesh2& cutFace, const std::vector<Surface>& surfaces);
 // The shown faces' closed outlines as line pairs (c0 c1, c1 c2, c2 c0), points only.
 MeshBatch gather_cut_face_outlines(const Mesh2& cutFace, const std::vector<Surface>& surfaces);
-// Triangles of a corner batch with texture coordinate 0 = the position.
-void draw_textured_triangles(const Tamb::Matrix4& modelView, const MeshBatch& batch);
-// Line pairs of a batch, with filled-polygon offset as it is (the caller
-// switches it).
-void draw_plain_lines(const Tamb::Matrix4& modelView, const MeshBatch& batch);
 
 // The noise program's inputs (the program is in use): "u_time" 0, "u_flagNoise",
 // the lookup textures on units 0 and 1, "u_texWeight0" = 2 and "u_texWeight1" =

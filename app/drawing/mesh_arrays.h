@@ -6,10 +6,11 @@
 // vertex and side: records 0 .. n-1 hold (point, n, front colour, alpha),
 // records n .. 2n-1 (point, -n, back colour, alpha), n the size of the vertex
 // index space, each point relative to the arrays' origin (relative_drawing.h).
-// The three index lists name records in exactly the corner order of the
-// batches of mesh_batch.h, so expanding a list gives that batch:
+// The three index lists name records in the corner order of the display
+// routines, so expanding loop or edges gives the batch of mesh_batch.h:
 // - twoSided: per face its loop corners (front records), then its reverse
-//   corners (back records): gather_two_sided;
+//   corners (back records), so that with back faces culled each side shows
+//   its own colour;
 // - loop: per face its loop corners (front records): gather_faces and
 //   gather_shaded;
 // - edges: per edge in index order the to-vertices of its two halfedges:

@@ -95,32 +95,6 @@ template <class Mesh> MeshBatch gather_edges(const Mesh& mesh) {
     return batch;
 }
 
-// Both sides of every face: the loop corners with (front colour, alpha), the
-// normal n and the point, then the reverse corners with (back colour, alpha),
-// -n and the point. With back faces culled each side shows its own colour.
-// front and back map a vertex handle to an RGB Vec3d.
-template <class Mesh, class FrontColor, class BackColor>
-MeshBatch gather_two_sided(const Mesh& mesh, double alpha, FrontColor front, BackColor back) {
-    MeshBatch batch;
-    batch.origin = mesh_drawing_origin(mesh);
-    batch.positions.reserve(18 * mesh.n_faces());
-    batch.normals.reserve(18 * mesh.n_faces());
-    batch.colors.reserve(24 * mesh.n_faces());
-    for (const auto f : mesh.faces()) {
-        for (const auto v : face_loop_corners(mesh, f)) {
-            batch.addColor(front(v), alpha);
-            batch.addNormal(mesh_batch_detail::normal_of(mesh, v));
-            batch.addPosition(mesh_batch_detail::point_of(mesh, v));
-        }
-        for (const auto v : face_loop_corners(mesh, f, true)) {
-            batch.addColor(back(v), alpha);
-            batch.addNormal(-mesh_batch_detail::normal_of(mesh, v));
-            batch.addPosition(mesh_batch_detail::point_of(mesh, v));
-        }
-    }
-    return batch;
-}
-
 // One side of every face: the loop corners with (colour, alpha), the vertex
 // normal and the point. color maps a vertex handle to an RGB Vec3d.
 template <class Mesh, class Color> MeshBatch gather_one_sided(const Mesh& mesh, double alpha, Color color) {

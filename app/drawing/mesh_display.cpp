@@ -241,37 +241,12 @@ void draw_edge_batch(const Tamb::Matrix4& modelView, const MeshBatch& batch) {
     glPopAttrib();
 }
 
-MeshBatch gather_mesh_colored(const Mesh0& mesh, double alpha) {
-    return gather_two_sided(
-        mesh, alpha, [&mesh](Mesh0::VertexHandle v) { return mesh.data(v).frontColor; },
-        [&mesh](Mesh0::VertexHandle v) { return mesh.data(v).backColor; });
-}
-
 void draw_mesh_colored(const Tamb::Matrix4& modelView, MeshBufferCache& buffers, const Mesh0& mesh, double alpha,
                        const PixelRect* only) {
     const MeshBuffers& b = buffers.surface(mesh, alpha, true);
     const RelativeModelView frame(modelView, b.origin);
     draw_kept_elements(GL_TRIANGLES, b.vertexBuffer, b.indexBuffer, b.twoSidedFirst, b.twoSidedCount,
                        b.twoSidedBoxes, only, true, true);
-}
-
-MeshBatch gather_mesh3_colored(const Mesh3& mesh, double alpha) {
-    return gather_two_sided(
-        mesh, alpha, [&mesh](Mesh3::VertexHandle v) { return mesh.data(v).frontColor; },
-        [&mesh](Mesh3::VertexHandle v) { return mesh.data(v).backColor; });
-}
-
-void draw_mesh3_colored(const Tamb::Matrix4& modelView, const Mesh3& mesh, double alpha) {
-    draw_triangle_batch(modelView, gather_mesh3_colored(mesh, alpha));
-}
-
-MeshBatch gather_cut_face_colored(const Mesh2& mesh, double alpha) {
-    return gather_one_sided(mesh, alpha,
-                            [&mesh](Mesh2::VertexHandle v) { return mesh.data(v).color; });
-}
-
-void draw_cut_face_colored(const Tamb::Matrix4& modelView, const Mesh2& mesh, double alpha) {
-    draw_triangle_batch(modelView, gather_cut_face_colored(mesh, alpha));
 }
 
 MeshBatch gather_blur_shell(const Mesh0& mesh, int kind, bool flipNormals) {

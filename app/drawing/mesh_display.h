@@ -25,8 +25,6 @@
 #include "app/drawing/mesh_buffer_cache.h"
 #include "app/drawing/relative_drawing.h"
 #include "app/drawing/screen_ranges.h"
-#include "browsing/mesh2.h"
-#include "browsing/mesh3.h"
 #include "modeling/mesh0.h"
 
 // The GL calls under these routines, shared with browse_drawing.cpp; mode is a
@@ -103,18 +101,8 @@ void draw_meshes_front_colored(const Tamb::Matrix4& modelView, MeshBufferCache& 
 
 // Both sides of a surface: front colours on the side the normals point to,
 // back colours on the other, each with the given alpha.
-MeshBatch gather_mesh_colored(const Mesh0& mesh, double alpha);
 void draw_mesh_colored(const Tamb::Matrix4& modelView, MeshBufferCache& buffers, const Mesh0& mesh, double alpha,
                        const PixelRect* only = nullptr);
-// The same for a two-colour surface.
-MeshBatch gather_mesh3_colored(const Mesh3& mesh, double alpha);
-void draw_mesh3_colored(const Tamb::Matrix4& modelView, const Mesh3& mesh, double alpha);
-
-// The one side of a cut face: loop corners with (vertex colour, alpha), the
-// vertex normal and the point.
-MeshBatch gather_cut_face_colored(const Mesh2& mesh, double alpha);
-void draw_cut_face_colored(const Tamb::Matrix4& modelView, const Mesh2& mesh, double alpha);
-
 // Step 5's constraint markers of the surface (marker_spheres.h) in one batch,
 // lit by the caller's lighting; the current colour is left as it was.
 void draw_constraint_markers(const Tamb::Matrix4& modelView, MeshBufferCache& buffers, const Mesh0& mesh,

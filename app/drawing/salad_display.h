@@ -5,12 +5,12 @@
 // revision of the salad's list (SaladScene::revision); a new revision
 // gathers and uploads again.
 //
-// The corner orders are those of the display routines (mesh_display.h):
-// faces of a surface as draw_mesh3_colored (colour A on the normals' side,
-// colour B on the other, alpha 1; the loop-order triangles of all faces
-// first, then the reverse-order ones), faces of a cut face as
-// draw_cut_face_colored (vertex colour, alpha 1), edges as draw_mesh_edges
-// (current colour, filled-polygon offset off). The points are kept relative
+// The corner orders are those of the indexed arrays (mesh_arrays.h): faces
+// of a surface two-sided (front colour on the normals' side, back colour on
+// the other, alpha 1; the loop-order triangles of all faces first, then the
+// reverse-order ones), faces of a cut face one-sided in loop order (vertex
+// colour, alpha 1), edges as draw_mesh_edges (current colour,
+// filled-polygon offset off). The points are kept relative
 // to an origin near them and drawn under the caller's modelView (the piece's
 // placement included) moved there (relative_drawing.h).
 // Buffer names belong to the context that was current when they were made:

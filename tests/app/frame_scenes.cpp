@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/core.h"
+#include "app/drawing/browse_drawing.h"
 #include "app/drawing/faces_with_edges.h"
 #include "app/drawing/mesh_display.h"
 #include "app/gl_startup.h"
@@ -162,7 +163,7 @@ void reference_step5_frame(const Mesh0& mesh, const StateColor& state) {
     core.viewer.beginDraw();
     glPushAttrib(GL_ENABLE_BIT);
     glEnable(GL_LIGHTING);
-    draw_triangle_batch(Tamb::testing::currentModelView(), gather_mesh_colored(mesh, 1.0));
+    draw_two_sided_arrays(Tamb::testing::currentModelView(), gather_two_sided_arrays(mesh, false));
     glDisable(GL_LIGHTING);
     glColor3d(0.0, 0.0, 0.0);
     draw_edge_batch(Tamb::testing::currentModelView(), gather_edges(mesh));

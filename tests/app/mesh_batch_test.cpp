@@ -5,6 +5,8 @@
 #include "app/drawing/marker_spheres.h"
 #include "app/drawing/mesh_arrays.h"
 #include "app/drawing/mesh_display.h"
+#include "browsing/mesh2.h"
+#include "browsing/mesh3.h"
 #include "mesh_fixtures_app.h"
 
 namespace {
@@ -34,20 +36,42 @@ std::array<double, 4> color(const MeshBatch& b, std::size_t corner) {
     return {b.colors[4 * corner], b.colors[4 * corner + 1], b.colors[4 * corner + 2], b.colors[4 * corner + 3]};
 }
 
+// The records an index list names, laid out as a batch.
+MeshBatch expand(const MeshArrays& arrays, const std::vector<std::uint32_t>& indices, bool normals, bool colors) {
+    MeshBatch batch;
+    for (const std::uint32_t i : indices) {
+        const float* r = arrays.vertices.data() + i * MeshArrays::FloatsPerVertex;
+        batch.positions.insert(batch.positions.end(), r, r + 3);
+        if (normals)
+            batch.normals.insert(batch.normals.end(), r + MeshArrays::NormalOffset, r + MeshArrays::NormalOffset + 3);
+        if (colors)
+            batch.colors.insert(batch.colors.end(), r + MeshArrays::ColorOffset, r + MeshArrays::ColorOffset + 4);
+    }
+    return batch;
+}
+
+// A surface's two-sided corners as the display keeps them (the twoSided list).
+template <class Mesh> MeshBatch two_sided(const Mesh& mesh, double alpha) {
+    const MeshArrays arrays = gather_mesh_arrays(
+        mesh, alpha, [&mesh](typename Mesh::VertexHandle v) { return mesh.data(v).frontColor; },
+        [&mesh](typename Mesh::VertexHandle v) { return mesh.data(v).backColor; });
+    return expand(arrays, arrays.twoSided, true, true);
+}
+
 const Vec3d corner0(0, 0, 0), corner1(1, 0, 0), corner2(0, 1, 0);
 
 TEST(MeshBatch, EmptyMeshGivesEmptyBatches) {
     const Mesh0 empty;
     EXPECT_EQ(gather_faces(empty).cornerCount(), 0u);
     EXPECT_EQ(gather_edges(empty).cornerCount(), 0u);
-    EXPECT_EQ(gather_mesh_colored(empty, 1.0).cornerCount(), 0u);
+    EXPECT_EQ(two_sided(empty, 1.0).cornerCount(), 0u);
     EXPECT_EQ(gather_blur_shell(empty, 1, false).cornerCount(), 0u);
 }
 
 // Front pass in loop order with +n, back pass in reverse order with -n.
 TEST(MeshBatch, ColoredHasBothPasses) {
     const Mesh0 mesh = coloured_triangle();
-    const MeshBatch b = gather_mesh_colored(mesh, 0.75);
+    const MeshBatch b = two_sided(mesh, 0.75);
     ASSERT_EQ(b.cornerCount(), 6u);
     const std::array<Vec3d, 6> expectedPositions = {corner0, corner1, corner2, corner0, corner2, corner1};
     const std::array<int, 6> vertexOf = {0, 1, 2, 0, 2, 1};
@@ -116,7 +140,7 @@ TEST(MeshBatch, Mesh3ColoredHasBothPassesPerFace) {
         mesh.data(v).frontColor = {0.25 * v.idx(), 0.5, 1.0};
         mesh.data(v).backColor = {1.0, 0.125 * v.idx(), 0.0};
     }
-    const MeshBatch b = gather_mesh3_colored(mesh, 0.5);
+    const MeshBatch b = two_sided(mesh, 0.5);
     const std::array<int, 12> vertexOf = {0, 1, 2, 0, 2, 1, 0, 2, 3, 0, 3, 2};
     ASSERT_EQ(b.cornerCount(), vertexOf.size());
     for (std::size_t i = 0; i < vertexOf.size(); ++i) {
@@ -128,7 +152,14 @@ TEST(MeshBatch, Mesh3ColoredHasBothPassesPerFace) {
         const Vec3d rgb = front ? mesh.data(v).frontColor : mesh.data(v).backColor;
         EXPECT_EQ(color(b, i), (std::array<double, 4>{rgb[0], rgb[1], rgb[2], 0.5}));
     }
-    EXPECT_EQ(gather_mesh3_colored(Mesh3(), 1.0).cornerCount(), 0u);
+    EXPECT_EQ(two_sided(Mesh3(), 1.0).cornerCount(), 0u);
+}
+
+// A cut face as the display keeps it: its loop list, coloured per vertex.
+MeshBatch cut_face_batch(const Mesh2& mesh, double alpha) {
+    const auto color = [&mesh](Mesh2::VertexHandle v) { return mesh.data(v).color; };
+    const MeshArrays arrays = gather_mesh_arrays(mesh, alpha, color, color);
+    return expand(arrays, arrays.loop, true, true);
 }
 
 // The cut face: one pass, loop order, the vertex colour and normal.
@@ -136,7 +167,7 @@ TEST(MeshBatch, CutFaceColoredHasOnePass) {
     Mesh2 mesh = unit_square<Mesh2>();
     for (const auto v : mesh.vertices())
         mesh.data(v).color = {0.5, 0.25 * v.idx(), 0.125};
-    const MeshBatch b = gather_cut_face_colored(mesh, 0.75);
+    const MeshBatch b = cut_face_batch(mesh, 0.75);
     const std::array<int, 6> vertexOf = {0, 1, 2, 0, 2, 3};
     ASSERT_EQ(b.cornerCount(), vertexOf.size());
     for (std::size_t i = 0; i < vertexOf.size(); ++i) {
@@ -147,7 +178,7 @@ TEST(MeshBatch, CutFaceColoredHasOnePass) {
         const Vec3d rgb = mesh.data(v).color;
         EXPECT_EQ(color(b, i), (std::array<double, 4>{rgb[0], rgb[1], rgb[2], 0.75}));
     }
-    EXPECT_EQ(gather_cut_face_colored(Mesh2(), 1.0).cornerCount(), 0u);
+    EXPECT_EQ(cut_face_batch(Mesh2(), 1.0).cornerCount(), 0u);
 }
 
 // The shells move along the unflipped normal whatever flipNormals says.
@@ -187,24 +218,6 @@ TEST(MeshBatch, MeshWithoutNormals) {
     EXPECT_EQ(normal(b, 0), Vec3d(0, 0, 0));
 }
 
-} // namespace
-
-namespace {
-
-// The records an index list names, laid out as a batch.
-MeshBatch expand(const MeshArrays& arrays, const std::vector<std::uint32_t>& indices, bool normals, bool colors) {
-    MeshBatch batch;
-    for (const std::uint32_t i : indices) {
-        const float* r = arrays.vertices.data() + i * MeshArrays::FloatsPerVertex;
-        batch.positions.insert(batch.positions.end(), r, r + 3);
-        if (normals)
-            batch.normals.insert(batch.normals.end(), r + MeshArrays::NormalOffset, r + MeshArrays::NormalOffset + 3);
-        if (colors)
-            batch.colors.insert(batch.colors.end(), r + MeshArrays::ColorOffset, r + MeshArrays::ColorOffset + 4);
-    }
-    return batch;
-}
-
 // The kept arrays name exactly the corners, normals and colours of the
 // per-call batches, on a mesh with several faces, a boundary and a vertex
 // without faces; and the constraint markers follow the side rule.
@@ -218,13 +231,18 @@ TEST(MeshArrays, IndexListsExpandToTheBatches) {
         mesh, 0.5, [&mesh](Mesh0::VertexHandle v) { return mesh.data(v).frontColor; },
         [&mesh](Mesh0::VertexHandle v) { return mesh.data(v).backColor; });
     EXPECT_EQ(arrays.recordCount(), 2 * mesh.n_vertices());
+    // The front triangle of every face, in face order.
+    const std::vector<std::uint32_t> sides = fronts_then_backs(arrays.twoSided);
+    const std::vector<std::uint32_t> fronts(sides.begin(),
+                                            sides.begin() + static_cast<std::ptrdiff_t>(sides.size() / 2));
     struct Case {
         const char* name;
         MeshBatch kept;
         MeshBatch batch;
     };
     const Case cases[] = {
-        {"two-sided", expand(arrays, arrays.twoSided, true, true), gather_mesh_colored(mesh, 0.5)},
+        {"two-sided fronts", expand(arrays, fronts, true, true),
+         gather_one_sided(mesh, 0.5, [&mesh](Mesh0::VertexHandle v) { return mesh.data(v).frontColor; })},
         {"faces", expand(arrays, arrays.loop, false, false), gather_faces(mesh)},
         {"shaded", expand(arrays, arrays.loop, true, false), gather_shaded(mesh)},
         {"edges", expand(arrays, arrays.edges, false, false), gather_edges(mesh)},

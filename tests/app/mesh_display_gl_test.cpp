@@ -7,6 +7,7 @@
 #include <GL/glu.h>
 
 #include "app/drawing/mesh_display.h"
+#include "app/drawing/salad_display.h"
 #include "mesh_fixtures_app.h"
 #include "tests/support/gl_test_context.h"
 
@@ -92,6 +93,7 @@ TEST_F(MeshDisplayGL, Mesh3AndCutFaceSides) {
         surface.data(v).backColor = {0, 0, 1};
         cutFace.data(Mesh2::VertexHandle(v.idx())).color = {0, 1, 0};
     }
+    SaladDisplayCache pieces;
     struct Case {
         const char* name;
         bool cut;
@@ -104,15 +106,14 @@ TEST_F(MeshDisplayGL, Mesh3AndCutFaceSides) {
                           Case{"cut face back", true, -5.0, {255, 255, 255}}}) {
         SCOPED_TRACE(c.name);
         lookFrom(c.eyeZ);
-        if (c.cut)
-            draw_cut_face_colored(Tamb::testing::currentModelView(), cutFace, 1.0);
-        else
-            draw_mesh3_colored(Tamb::testing::currentModelView(), surface, 1.0);
+        draw_piece_faces(Tamb::testing::currentModelView(),
+                         c.cut ? pieces.cut_face(cutFace, 1) : pieces.surface(surface, 1));
         const auto pixel = centrePixel();
         EXPECT_EQ(pixel[0], c.expected[0]);
         EXPECT_EQ(pixel[1], c.expected[1]);
         EXPECT_EQ(pixel[2], c.expected[2]);
     }
+    pieces.release();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -1,7 +1,7 @@
 // Salad mode's frame drawn from the kept GL buffers against the same frame
-// drawn afresh with the display routines (draw_mesh3_colored,
-// draw_cut_face_colored, draw_mesh_edges, gathered on every call) under the
-// same noise program inputs: the pictures must match within one level per
+// drawn afresh from client arrays (a surface's two-sided arrays, a cut face's
+// one-sided batch, draw_mesh_edges, gathered on every call) under the same
+// noise program inputs: the pictures must match within one level per
 // channel, in every display mode, with and without the noise, seen from
 // outside and from inside a piece (its back colours). Also the keeping rule:
 // a mesh is gathered once per revision of the salad's list, frames of drags
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/core.h"
+#include "app/drawing/browse_drawing.h"
 #include "app/drawing/mesh_display.h"
 #include "app/gl_startup.h"
 #include "app/states/state_salad.h"
@@ -112,14 +113,17 @@ void reference_salad_frame(const StateSalad& mode) {
         for (const Mesh3& surface : piece.surfaces) {
             if (mode.displayMode % 2 == 1) {
                 set_int(program, "u_flagLighting", 1);
-                draw_mesh3_colored(Tamb::testing::currentModelView(), surface, 1.0);
+                draw_two_sided_arrays(Tamb::testing::currentModelView(), gather_two_sided_arrays(surface, false));
             }
             if (mode.displayMode >= 2)
                 edges(surface);
         }
         if (mode.displayMode % 2 == 1) {
             set_int(program, "u_flagLighting", 1);
-            draw_cut_face_colored(Tamb::testing::currentModelView(), piece.cutFace, 1.0);
+            draw_triangle_batch(Tamb::testing::currentModelView(),
+                                gather_one_sided(piece.cutFace, 1.0, [&piece](Mesh2::VertexHandle v) {
+                                    return piece.cutFace.data(v).color;
+                                }));
         }
         if (mode.displayMode >= 2)
             edges(piece.cutFace);

@@ -178,7 +178,8 @@ TEST_F(BrowseGL, EachSideShowsItsColourAndOppositeExchangesThem) {
     const Case paths[] = {
         {"Mesh0 (kept buffers unless opposite)",
          [&](bool o) { draw_mesh0_two_sided(view(), Core::instance().meshBuffers, square0, o); }},
-        {"Mesh3", [&](bool o) { draw_mesh3_two_sided(view(), square3, o); }},
+        {"Mesh3 gathered now",
+         [&](bool o) { draw_two_sided_arrays(view(), gather_two_sided_arrays(square3, o)); }},
         {"Mesh0 from the mode's cache", [&](bool o) { draw_browse_faces(view(), cache.two_sided(square0, o)); }},
         {"Mesh3 from the mode's cache", [&](bool o) { draw_browse_faces(view(), cache.two_sided(square3, o)); }},
     };

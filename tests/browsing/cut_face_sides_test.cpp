@@ -362,14 +362,14 @@ TEST_F(SlabCut, AFoldedSheetTakesItsFrontCopyOnTheSideItsNormalsFace) {
 // One cutMesh triangle with corners at uv (0, 0), (1, 0), (0, 1) (centroid
 // (1/3, 1/3)) and surfaces 0 and 1; each corner's kind, normals and surface
 // are set by the case.
-struct CornerSpec {
+struct CutMeshCorner {
     int kind = 0;
     std::vector<Vec2d> normals;
     int wideFront = 0;
     int surface = -1;
 };
 
-Scene corner_scene(const CornerSpec (&corners)[3], bool closed0, bool closed1, bool hole1) {
+Scene corner_scene(const CutMeshCorner (&corners)[3], bool closed0, bool closed1, bool hole1) {
     Scene scene = scene_of({Mesh0(), Mesh0()});
     scene.surfaces[0].mesh.closed = closed0;
     scene.surfaces[1].mesh.closed = closed1;
@@ -399,12 +399,12 @@ TEST(CutFaceCorners, SideAndRegionFollowTheCornersInHalfedgeOrder) {
     const Vec2d plusX(1.0, 0.0), minusX(-1.0, 0.0), plusY(0.0, 1.0), minusY(0.0, -1.0);
     struct Case {
         const char* name;
-        CornerSpec corners[3];
+        CutMeshCorner corners[3];
         bool closed0, closed1, hole1;
         bool back[3]; // expected back copy per corner
         int region;   // before the flood fill
     };
-    const CornerSpec interior{};
+    const CutMeshCorner interior{};
     const Case cases[] = {
         {"narrow front, inside both normals", {{2, {plusX, plusY}, 0, 0}, interior, interior}, true, true, false,
          {false, false, false}, -2},
@@ -437,7 +437,7 @@ TEST(CutFaceCorners, SideAndRegionFollowTheCornersInHalfedgeOrder) {
         const Mesh1& cutMesh = scene.cutMesh;
         const Mesh2& cutFace = scene.cutFace;
         int copies = 0;
-        for (const CornerSpec& corner : c.corners)
+        for (const CutMeshCorner& corner : c.corners)
             copies += corner.kind == 2 ? 2 : 1;
         ASSERT_EQ(cutFace.n_vertices(), static_cast<std::size_t>(copies));
         ASSERT_EQ(cutFace.n_faces(), 1u);

@@ -108,19 +108,15 @@ TEST_F(CutFileLoadMutations, LoadRefusesCleanlyWithItsLine) {
     Tamb::GLViewer viewer;
     const Tamb::Camera pristineCamera = viewer.camera;
     const std::string untouched = snapshot(pristine, pristineCamera);
-    const std::string fifo = (dir / "fifo.cutinfo").string();
-    const std::string zero = (dir / "zero.cutinfo").string();
-    ASSERT_TRUE(Tamb::testing::make_fifo(fifo));
-    ASSERT_TRUE(Tamb::testing::make_zero_link(zero));
     Tamb::testing::ConsoleCapture console;
-    for (const std::string& path : {dir.string(), fifo, zero}) {
-        SCOPED_TRACE(path);
-        CutParam p = pristine;
-        console.clear();
-        ASSERT_FALSE(load_cut_file(path, p, viewer));
-        ASSERT_EQ(console.out(), "Couldn't open file: " + path + "\n");
-        ASSERT_EQ(snapshot(p, viewer.camera), untouched);
-    }
+    Tamb::testing::check_each_special_file(
+        Tamb::testing::special_files(dir.string(), "cutinfo"), [&](const Tamb::testing::SpecialFile& file) {
+            CutParam p = pristine;
+            console.clear();
+            ASSERT_FALSE(load_cut_file(file.path, p, viewer));
+            ASSERT_EQ(console.out(), Tamb::testing::refusal_line(file, "Couldn't read cut file: "));
+            ASSERT_EQ(snapshot(p, viewer.camera), untouched);
+        });
     int refused = 0;
     for (int i = 0; i < Iterations; ++i) {
         std::string bytes = valid;

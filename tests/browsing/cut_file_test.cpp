@@ -266,20 +266,21 @@ TEST_F(CutFileOnDisk, FailuresPrintTheirLineAndChangeNothing) {
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     };
-    const std::string fifo = (dir / "fifo.cutinfo").string();
-    const std::string zero = (dir / "zero.cutinfo").string();
-    ASSERT_TRUE(Tamb::testing::make_fifo(fifo));
-    ASSERT_TRUE(Tamb::testing::make_zero_link(zero));
+    // Only regular files are opened: a FIFO would block, /dev/zero never end.
+    Tamb::testing::check_each_special_file(
+        Tamb::testing::special_files(dir.string(), "cutinfo"), [&](const Tamb::testing::SpecialFile& file) {
+            CutParam p = pristine;
+            Tamb::testing::ConsoleCapture console;
+            EXPECT_FALSE(load_cut_file(file.path, p, viewer));
+            EXPECT_EQ(console.out(), Tamb::testing::refusal_line(file, "Couldn't read cut file: "));
+            EXPECT_EQ(bytes_of(p, viewer.camera), bytes_of(pristine, before));
+        });
     struct Case {
         const char* name;
         std::string path;
         const char* line;
     };
-    // Only regular files are opened: a FIFO would block, /dev/zero never end.
     const Case cases[] = {
-        {"directory", dir.string(), "Couldn't open file: "},
-        {"FIFO without a writer", fifo, "Couldn't open file: "},
-        {"link to /dev/zero", zero, "Couldn't open file: "},
         {"short", write("short.cutinfo", valid.substr(0, 100)), "Couldn't read cut file: "},
         {"a trailing byte", write("long.cutinfo", valid + '\0'), "Couldn't read cut file: "},
         {"eye at 1e200", write("far.cutinfo", farEye), "Couldn't read cut file: "},

@@ -7,14 +7,12 @@
 #include <filesystem>
 #include <string>
 
-#include <sys/stat.h>
-
 #include "browsing/mesh_import.h"
 #include "piece_fixtures.h"
 #include "tests/support/console_capture.h"
-#include "tests/support/fifo_watchdog.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/scoped_locale.h"
+#include "tests/support/special_files.h"
 
 namespace {
 
@@ -87,9 +85,6 @@ TEST_F(MeshImport, FilesWithoutAFaceAreRefusedAndChangeNothing) {
         bool printed;
     };
     const Case cases[] = {
-        {"missing", dir.file("missing.obj"), false},
-        {"directory", dir.file("sub.obj/"), false},
-        {"empty", dir.write("empty.obj", ""), true},
         {"binary junk", dir.write("junk.obj", junk), true},
         {"vertices only", dir.write("points.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n"), true},
         {"index past the vertices", dir.write("bad.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n"),
@@ -102,27 +97,25 @@ TEST_F(MeshImport, FilesWithoutAFaceAreRefusedAndChangeNothing) {
          dir.write("slash.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf /1 2 3\n"), true},
         {"malformed element after a good face",
          dir.write("late.OBJ", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1 2 3x\n"), true},
-        // Neither ends nor is a file: never opened.
-        {"a FIFO", dir.file("fifo.obj"), false},
-        {"a link to /dev/zero", dir.file("zero-link.obj"), false},
     };
-    ASSERT_EQ(::mkfifo(dir.file("fifo.obj").c_str(), 0600), 0);
-    std::filesystem::create_symlink("/dev/zero", dir.file("zero-link.obj"));
-    Tamb::testing::FifoWatchdog watchdog(dir.file("fifo.obj"));
-    std::filesystem::create_directories(dir.file("sub.obj"));
     const Piece original = tiny_piece();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    const auto refused = [&](const std::string& path, bool printed) {
         Piece piece = original;
         Tamb::testing::ConsoleCapture console;
-        EXPECT_FALSE(import_mesh_as_piece(c.path, piece));
-        EXPECT_EQ(console.out().find("Couldn't read file: " + c.path + "\n") != std::string::npos,
-                  c.printed)
+        EXPECT_FALSE(import_mesh_as_piece(path, piece));
+        EXPECT_EQ(console.out().find("Couldn't read file: " + path + "\n") != std::string::npos, printed)
             << console.out();
         EXPECT_EQ(bytes_of(piece), bytes_of(original));
         EXPECT_EQ(piece.noise.textures[0], 0u);
+    };
+    // What neither ends nor is a file is never opened; an empty file is read.
+    Tamb::testing::check_each_special_file(
+        Tamb::testing::special_files(dir.file("special"), "obj"),
+        [&](const Tamb::testing::SpecialFile& file) { refused(file.path, file.opens); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        refused(c.path, c.printed);
     }
-    EXPECT_TRUE(watchdog.finish()) << "the FIFO was opened";
 }
 
 // A vertex line the library cannot parse would be skipped and every later
@@ -156,16 +149,11 @@ TEST_F(MeshImport, VertexLinesTheReaderCannotParseAreRefused) {
 }
 
 // The piece's colours are fixed, so a material file never has to be read:
-// one that is a FIFO, a device, a directory or missing changes nothing.
+// one that is a FIFO, a device, a directory, missing or anything else of the
+// special files changes nothing, and neither does a real one.
 TEST_F(MeshImport, MaterialFilesAreNeverOpened) {
-    ASSERT_EQ(::mkfifo(dir.file("fifo.mtl").c_str(), 0600), 0);
-    std::filesystem::create_symlink("/dev/zero", dir.file("zero.mtl"));
-    std::filesystem::create_directories(dir.file("folder.mtl"));
-    dir.write("red.mtl", "newmtl red\nKd 1 0 0\n");
-    Tamb::testing::FifoWatchdog watchdog(dir.file("fifo.mtl"));
-    for (const char* material : {"fifo.mtl", "zero.mtl", "folder.mtl", "missing.mtl", "red.mtl"}) {
-        SCOPED_TRACE(material);
-        const std::string path = dir.write("m.obj", std::string("mtllib ") + material +
+    const auto imports = [&](const std::string& material) {
+        const std::string path = dir.write("m.obj", "mtllib " + material +
                                                         "\nusemtl red\nv 0 0 0\nv 1 0 0\nv 0 2 0\nf 1 2 3\n");
         Piece piece;
         Tamb::testing::ConsoleCapture console;
@@ -174,8 +162,15 @@ TEST_F(MeshImport, MaterialFilesAreNeverOpened) {
         ASSERT_EQ(piece.surfaces[0].n_faces(), 1u);
         EXPECT_EQ(piece.surfaces[0].data(Mesh3::VertexHandle(0)).frontColor, Tamb::Vec3d(1.0, 0.9, 0.8));
         piece.noise.gl_delete_names();
-    }
-    EXPECT_TRUE(watchdog.finish()) << "the material FIFO was opened";
+    };
+    Tamb::testing::check_each_special_file(
+        Tamb::testing::special_files(dir.path(), "mtl"),
+        [&](const Tamb::testing::SpecialFile& file) {
+            imports(std::filesystem::path(file.path).filename().string());
+        });
+    SCOPED_TRACE("red.mtl");
+    dir.write("red.mtl", "newmtl red\nKd 1 0 0\n");
+    imports("red.mtl");
 }
 
 TEST_F(MeshImport, NumbersReadTheSameInEveryLocale) {

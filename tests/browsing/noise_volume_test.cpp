@@ -217,21 +217,12 @@ TEST_F(NoiseVolumeGL, LoadReplacesTexelsAndTexturesOrNothing) {
     put<std::int32_t>(negative, 0, -1);
     put<std::int32_t>(huge, 0, 5000);
     put<std::int32_t>(lowered, 0, 1);
-    const std::string fifo = dir.file("fifo.noise");
-    const std::string zero = dir.file("zero.noise");
-    ASSERT_TRUE(Tamb::testing::make_fifo(fifo));
-    ASSERT_TRUE(Tamb::testing::make_zero_link(zero));
     struct Case {
         const char* name;
         std::string path;
         const char* line;
     };
     const Case cases[] = {
-        {"missing", dir.file("missing.noise"), "Couldn't open file: "},
-        {"directory", dir.file(""), "Couldn't open file: "},
-        {"FIFO without a writer", fifo, "Couldn't open file: "},
-        {"link to /dev/zero", zero, "Couldn't open file: "},
-        {"empty", dir.write("empty.noise", ""), "Couldn't read file: "},
         {"a trailing byte", dir.write("long.noise", noise_file(2) + '\0'), "Couldn't read file: "},
         {"4096 trailing bytes", dir.write("longer.noise", noise_file(2) + std::string(4096, '\7')),
          "Couldn't read file: "},
@@ -241,15 +232,19 @@ TEST_F(NoiseVolumeGL, LoadReplacesTexelsAndTexturesOrNothing) {
          "Couldn't read file: "},
         {"N -1", dir.write("negative.noise", negative), "Couldn't read file: "},
         {"N 5000", dir.write("huge.noise", huge), "Couldn't read file: "}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    const auto refused = [&](const std::string& path, const std::string& line) {
         Tamb::testing::ConsoleCapture console;
-        EXPECT_FALSE(v.load(c.path));
-        EXPECT_EQ(console.out(), std::string(c.line) + c.path + "\n");
+        EXPECT_FALSE(v.load(path));
+        EXPECT_EQ(console.out(), line);
         EXPECT_EQ(v.N, 32);
         EXPECT_EQ(v.volumes[0], defaults.volumes[0]);
         EXPECT_EQ(texels(v.textures[0], 32), defaults.volumes[0]);
         EXPECT_EQ(texels(v.textures[1], 32), defaults.volumes[1]);
+    };
+    Tamb::testing::refuse_each_special_file(dir.file("special"), "noise", "Couldn't read file: ", refused);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        refused(c.path, c.line + c.path + "\n");
     }
     v.gl_delete_names();
 }

@@ -305,22 +305,12 @@ TEST_F(PieceFileIO, RefusedFilesPrintTheirLineAndChangeNothing) {
         put(b, offset, value);
         return b;
     };
-    const std::string fifo = dir.file("fifo.piece");
-    const std::string zero = dir.file("zero.piece");
-    ASSERT_TRUE(Tamb::testing::make_fifo(fifo));
-    ASSERT_TRUE(Tamb::testing::make_zero_link(zero));
     struct Case {
         const char* name;
         std::string path;
         const char* line;
     };
-    // Only regular files are opened: a FIFO would block, /dev/zero never end.
     const Case cases[] = {
-        {"missing", dir.file("missing.piece"), "Couldn't open file: "},
-        {"directory", dir.file(""), "Couldn't open file: "},
-        {"FIFO without a writer", fifo, "Couldn't open file: "},
-        {"link to /dev/zero", zero, "Couldn't open file: "},
-        {"empty", dir.write("empty.piece", ""), "Couldn't read file: "},
         {"truncated", dir.write("truncated.piece", truncated), "Couldn't read file: "},
         {"bad index", dir.write("bad.piece", badIndex), "Couldn't read file: "},
         {"1 trailing byte", dir.write("t1.piece", valid + '\0'), "Couldn't read file: "},
@@ -340,14 +330,19 @@ TEST_F(PieceFileIO, RefusedFilesPrintTheirLineAndChangeNothing) {
         {"noise edge lowered", dir.write("n1.piece", with(NoiseEdge, 1)), "Couldn't read file: "},
     };
     const Piece original = without_surfaces_and_outlines();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    const auto refused = [&](const std::string& path, const std::string& line) {
         Piece target = original;
         Tamb::testing::ConsoleCapture console;
-        EXPECT_FALSE(load_piece(c.path, target));
-        EXPECT_EQ(console.out(), std::string(c.line) + c.path + "\n");
+        EXPECT_FALSE(load_piece(path, target));
+        EXPECT_EQ(console.out(), line);
         EXPECT_EQ(bytes_of(target), bytes_of(original));
         EXPECT_EQ(target.noise.textures[0], 0u);
+    };
+    // Only regular files are opened: a FIFO would block, /dev/zero never end.
+    Tamb::testing::refuse_each_special_file(dir.file("special"), "piece", "Couldn't read file: ", refused);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        refused(c.path, c.line + c.path + "\n");
     }
     Tamb::testing::ConsoleCapture console;
     const std::string nowhere = dir.file("no/such/dir/x.piece");

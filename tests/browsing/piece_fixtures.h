@@ -76,7 +76,9 @@ inline std::string bytes_of(const Piece& piece) {
     return out.str();
 }
 
-// Little-endian fields appended in the order of the file descriptions.
+// A file body written field by field, little-endian as the readers take it,
+// so that a test states the bytes it expects, or bytes no writer would make,
+// without going through the writer under test.
 struct Bytes {
     std::string s;
     Bytes& i32(std::int32_t v) {
@@ -112,6 +114,7 @@ class TempDir {
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
+    std::string path() const { return path_.string(); }
     std::string file(const std::string& name) const { return (path_ / name).string(); }
     std::string write(const std::string& name, const std::string& bytes) const {
         const std::string p = file(name);

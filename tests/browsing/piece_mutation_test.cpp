@@ -146,20 +146,11 @@ TEST(PieceMutations, NoiseBlockReaderSurvivesDamage) {
 // The file loaders over the same damage: a file is exactly one body (or one
 // noise block), so what is accepted writes back to a file of its size (less
 // whole faces the mesh library itself leaves out), and a refusal prints its
-// line and changes nothing, texture names included. Paths that are no
-// regular file come first.
+// line and changes nothing, texture names included. The paths no loader may
+// read whole (special_files) come first.
 class PieceFileMutations : public Tamb::testing::GLContextTest {
   protected:
     TempDir dir{"lumivo_piece_file_mutations"};
-
-    // Directory, FIFO, link to /dev/zero: refused as not opened.
-    std::vector<std::string> special_paths(const std::string& extension) const {
-        const std::string fifo = dir.file("fifo" + extension);
-        const std::string zero = dir.file("zero" + extension);
-        EXPECT_TRUE(Tamb::testing::make_fifo(fifo));
-        EXPECT_TRUE(Tamb::testing::make_zero_link(zero));
-        return {dir.file(""), fifo, zero};
-    }
 };
 
 TEST_F(PieceFileMutations, PieceLoadTakesExactlyOneSoundBody) {
@@ -168,14 +159,14 @@ TEST_F(PieceFileMutations, PieceLoadTakesExactlyOneSoundBody) {
     const Piece original = tiny_piece();
     const std::string untouched = bytes_of(original);
     Tamb::testing::ConsoleCapture console;
-    for (const std::string& path : special_paths(".piece")) {
-        SCOPED_TRACE(path);
-        Piece target = original;
-        console.clear();
-        ASSERT_FALSE(load_piece(path, target));
-        ASSERT_EQ(console.out(), "Couldn't open file: " + path + "\n");
-        ASSERT_EQ(bytes_of(target), untouched);
-    }
+    Tamb::testing::check_each_special_file(
+        Tamb::testing::special_files(dir.file("special"), "piece"), [&](const Tamb::testing::SpecialFile& file) {
+            Piece target = original;
+            console.clear();
+            ASSERT_FALSE(load_piece(file.path, target));
+            ASSERT_EQ(console.out(), Tamb::testing::refusal_line(file, "Couldn't read file: "));
+            ASSERT_EQ(bytes_of(target), untouched);
+        });
     const Piece sources[] = {tiny_piece(), larger_piece()};
     int refused = 0;
     for (int i = 0; i < Iterations; ++i) {
@@ -213,14 +204,14 @@ TEST_F(PieceFileMutations, NoiseLoadTakesExactlyOneBlock) {
     volume.gl_upload();
     const NoiseVolume before = volume;
     Tamb::testing::ConsoleCapture console;
-    for (const std::string& path : special_paths(".noise")) {
-        SCOPED_TRACE(path);
-        console.clear();
-        ASSERT_FALSE(volume.load(path));
-        ASSERT_EQ(console.out(), "Couldn't open file: " + path + "\n");
-        ASSERT_EQ(volume.N, 3);
-        ASSERT_EQ(volume.volumes[0], before.volumes[0]);
-    }
+    Tamb::testing::check_each_special_file(
+        Tamb::testing::special_files(dir.file("special"), "noise"), [&](const Tamb::testing::SpecialFile& file) {
+            console.clear();
+            ASSERT_FALSE(volume.load(file.path));
+            ASSERT_EQ(console.out(), Tamb::testing::refusal_line(file, "Couldn't read file: "));
+            ASSERT_EQ(volume.N, 3);
+            ASSERT_EQ(volume.volumes[0], before.volumes[0]);
+        });
     int refused = 0;
     for (int i = 0; i < Iterations; ++i) {
         std::string bytes = file.s;

@@ -134,18 +134,14 @@ TEST_F(SaladSceneFileMutations, LoadRefusesCleanlyWithItsLine) {
                salad.pieces[0].noise.textures[1] == names[1] &&
                salad.renderer.featureLines.size() == 2;
     };
-    const std::string fifo = dir.file("fifo.scene");
-    const std::string zero = dir.file("zero.scene");
-    ASSERT_TRUE(Tamb::testing::make_fifo(fifo));
-    ASSERT_TRUE(Tamb::testing::make_zero_link(zero));
     Tamb::testing::ConsoleCapture console;
-    for (const std::string& path : {dir.file(""), fifo, zero}) {
-        SCOPED_TRACE(path);
-        console.clear();
-        ASSERT_FALSE(salad.load(path));
-        ASSERT_EQ(console.out(), "Couldn't open file: " + path + "\n");
-        ASSERT_TRUE(unchanged());
-    }
+    Tamb::testing::check_each_special_file(
+        Tamb::testing::special_files(dir.file("special"), "scene"), [&](const Tamb::testing::SpecialFile& file) {
+            console.clear();
+            ASSERT_FALSE(salad.load(file.path));
+            ASSERT_EQ(console.out(), Tamb::testing::refusal_line(file, "Couldn't read file: "));
+            ASSERT_TRUE(unchanged());
+        });
     int refused = 0;
     for (int i = 0; i < Iterations; ++i) {
         std::string bytes = valid;

@@ -186,21 +186,12 @@ TEST_F(SaladSceneIO, RefusedFilesPrintTheirLineAndChangeNothing) {
     put<std::int32_t>(negative, 0, -1);
     std::string lowered = valid;
     put<std::int32_t>(lowered, 0, 1);
-    const std::string fifo = dir.file("fifo.scene");
-    const std::string zero = dir.file("zero.scene");
-    ASSERT_TRUE(Tamb::testing::make_fifo(fifo));
-    ASSERT_TRUE(Tamb::testing::make_zero_link(zero));
     struct Case {
         const char* name;
         std::string path;
         const char* line;
     };
-    // Only regular files are opened: a FIFO would block, /dev/zero never end.
     const Case cases[] = {
-        {"missing", dir.file("missing.scene"), "Couldn't open file: "},
-        {"directory", dir.file(""), "Couldn't open file: "},
-        {"FIFO without a writer", fifo, "Couldn't open file: "},
-        {"link to /dev/zero", zero, "Couldn't open file: "},
         {"truncated", dir.write("short.scene", valid.substr(0, valid.size() - 1)),
          "Couldn't read file: "},
         {"a trailing byte", dir.write("long.scene", valid + '\0'), "Couldn't read file: "},
@@ -214,15 +205,20 @@ TEST_F(SaladSceneIO, RefusedFilesPrintTheirLineAndChangeNothing) {
     salad.renderer.featureLines.resize(3);
     const std::string bytes = scene_bytes(salad.pieces);
     const std::vector<unsigned> names = names_of(salad);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    const auto refused = [&](const std::string& path, const std::string& line) {
         Tamb::testing::ConsoleCapture console;
-        EXPECT_FALSE(salad.load(c.path));
-        EXPECT_EQ(console.out(), c.line + c.path + "\n");
+        EXPECT_FALSE(salad.load(path));
+        EXPECT_EQ(console.out(), line);
         EXPECT_EQ(scene_bytes(salad.pieces), bytes);
         EXPECT_EQ(names_of(salad), names);
         EXPECT_EQ(live(names), 2);
         EXPECT_EQ(salad.renderer.featureLines.size(), 3u);
+    };
+    // Only regular files are opened: a FIFO would block, /dev/zero never end.
+    Tamb::testing::refuse_each_special_file(dir.file("special"), "scene", "Couldn't read file: ", refused);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        refused(c.path, c.line + c.path + "\n");
     }
     Tamb::testing::ConsoleCapture console;
     const std::string nowhere = dir.file("no/such/dir.scene");

@@ -19,7 +19,9 @@ std::array<int, 3> corners(const Mesh0& mesh, Mesh0::FaceHandle fh) {
 }
 
 void set_double(TiXmlElement& element, const char* name, double value) {
-    element.SetAttribute(name, Tamb::format_g6(value).c_str());
+    char text[Tamb::G6Chars + 1];
+    *Tamb::format_g6_to(value, text) = '\0';
+    element.SetAttribute(name, text);
 }
 
 TiXmlDocument build(const Scene& scene) {

@@ -2,9 +2,12 @@
 // Paths that are not files a loader may read whole, for the loaders' refusal
 // tests: a FIFO with no writer (opening it for reading blocks for good), a
 // symbolic link to /dev/zero (reading it never ends), and the table of every
-// such path a loader must refuse at once (special_files). A loader that opens
+// such path a loader must refuse at once (special_files), which every loader
+// test checks through check_each_special_file. A loader that opens
 // a FIFO or a device hangs or fills memory; one that refuses them prints its
 // line at once.
+
+#include <gtest/gtest.h>
 
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -16,6 +19,8 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "tests/support/fifo_watchdog.h"
 
 namespace Tamb::testing {
 
@@ -119,6 +124,32 @@ inline std::string fifo_path(const std::vector<SpecialFile>& files) {
         if (file.fifo)
             return file.path;
     return {};
+}
+
+// The line a loader prints for file: the open line for a file that does not
+// open, readLine (its format's line for a damaged file) for one that does.
+inline std::string refusal_line(const SpecialFile& file, const std::string& readLine) {
+    return (file.opens ? readLine : std::string("Couldn't open file: ")) + file.path + "\n";
+}
+
+// check(file) for every file of the table, its name traced, while a
+// FifoWatchdog guards its FIFO; a failure when the FIFO was opened.
+template <class Check> void check_each_special_file(const std::vector<SpecialFile>& files, Check check) {
+    FifoWatchdog watchdog(fifo_path(files));
+    for (const SpecialFile& file : files) {
+        SCOPED_TRACE(file.name);
+        check(file);
+    }
+    EXPECT_TRUE(watchdog.finish()) << "the FIFO was opened";
+}
+
+// refused(path, line) for every file of special_files(dir, ext): line is the
+// one the loader must print, readLine for a file that opens.
+template <class Refused>
+void refuse_each_special_file(const std::string& dir, const std::string& ext, const std::string& readLine,
+                              Refused refused) {
+    check_each_special_file(special_files(dir, ext),
+                            [&](const SpecialFile& file) { refused(file.path, refusal_line(file, readLine)); });
 }
 
 } // namespace Tamb::testing

@@ -85,7 +85,7 @@ TEST(TestMeshes, CountsSurfaceAndWindingAreAsDescribed) {
             for (const auto v : mesh.fv_range(f))
                 p.push_back(toVec3d(mesh.point(v)));
             const Vec3d centroid = (p[0] + p[1] + p[2]) / 3.0;
-            const Vec3d normal = Tamb::crossProduct(p[1] - p[0], p[2] - p[0]);
+            const Vec3d normal = Tamb::cross(p[1] - p[0], p[2] - p[0]);
             inward += Tamb::dot(normal, centroid - c.inside(centroid)) > 0.0 ? 0 : 1;
         }
         EXPECT_LT(worstOff, 1e-12);

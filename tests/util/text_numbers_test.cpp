@@ -23,14 +23,19 @@ std::string printed_g(double value) {
     return text;
 }
 
+std::string formatted_g6(double value) {
+    char text[Tamb::G6Chars];
+    return std::string(text, Tamb::format_g6_to(value, text));
+}
+
 TEST(TextNumbers, FormatIsPercentGOfTheCLocaleInEveryLocale) {
     for (const double x : Samples) {
         SCOPED_TRACE(x);
         const std::string reference = printed_g(x);
-        EXPECT_EQ(Tamb::format_g6(x), reference);
+        EXPECT_EQ(formatted_g6(x), reference);
         Tamb::testing::ScopedLocale comma(Tamb::testing::DecimalCommaLocale);
         ASSERT_TRUE(comma.has_decimal_comma()) << "no decimal-comma locale: run scripts/install-deps";
-        EXPECT_EQ(Tamb::format_g6(x), reference);
+        EXPECT_EQ(formatted_g6(x), reference);
     }
 }
 
@@ -58,8 +63,8 @@ TEST(TextNumbers, ParsingTakesWholeDecimalNumbersOnly) {
     // Every sample reads back as "%g" rounded it.
     for (const double x : Samples) {
         double value = 0.0;
-        ASSERT_TRUE(Tamb::parse_finite_double(Tamb::format_g6(x), value));
-        EXPECT_EQ(Tamb::format_g6(value), Tamb::format_g6(x));
+        ASSERT_TRUE(Tamb::parse_finite_double(formatted_g6(x), value));
+        EXPECT_EQ(formatted_g6(value), formatted_g6(x));
     }
     int i = 5;
     EXPECT_TRUE(Tamb::parse_int(" +12 ", i));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "util/vector.h"
@@ -58,8 +59,6 @@ TEST(Vector, CrossProductIsRightHanded) {
     EXPECT_EQ(Tamb::cross(Vec3d(0, 1, 0), Vec3d(0, 0, 1)), Vec3d(1, 0, 0));
     EXPECT_EQ(Tamb::cross(Vec3f(0, 0, 1), Vec3f(1, 0, 0)), Vec3f(0, 1, 0));
     EXPECT_EQ(Tamb::cross(Vec3d(1, 2, 3), Vec3d(2, 4, 6)), Vec3d(0, 0, 0)) << "parallel";
-    const Vec3d a(0.3, -1.2, 2.0), b(5, 0.25, -1);
-    EXPECT_EQ(Tamb::crossProduct(a, b), Tamb::cross(a, b));
 }
 
 TEST(Vector, PerpTurnsCounterClockwise) {
@@ -78,14 +77,33 @@ TEST(Vector, NormalizeInPlace) {
 
 TEST(Vector, FloatDoubleConversions) {
     const Vec3d d(0.1, 1.0 / 3.0, -1e10);
-    const Vec3f f = Tamb::toFloat3(d);
+    const Vec3f f(d);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(f[i], static_cast<float>(d[i]));
-    const Vec3d back = Tamb::toDouble3(f);
+    const Vec3d back(f);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(back[i], static_cast<double>(static_cast<float>(d[i])));
-    EXPECT_EQ(Vec3d(f), back);
-    EXPECT_EQ((Tamb::vector_cast<Vec3d, Vec3f>(f)), back);
+}
+
+TEST(Vector, FiniteOnlyWithoutNaNOrInfinity) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_TRUE(Tamb::is_finite(Vec3d(1e300, -0.0, 5e-324)));
+    EXPECT_TRUE(Tamb::is_finite(2.5));
+    EXPECT_FALSE(Tamb::is_finite(nan));
+    for (int i = 0; i < 3; ++i)
+        for (const double bad : {nan, inf, -inf}) {
+            SCOPED_TRACE(testing::Message() << "component " << i << " " << bad);
+            Vec3d v(1, 2, 3);
+            v[i] = bad;
+            EXPECT_FALSE(Tamb::is_finite(v));
+            EXPECT_FALSE(Tamb::is_finite(Vec3f(v)));
+            if (i < 2) {
+                Vec2d w(1, 2);
+                w[i] = bad;
+                EXPECT_FALSE(Tamb::is_finite(w));
+            }
+        }
 }
 
 TEST(Vector, ScalingNumberListLeavesArgument) {
