@@ -166,12 +166,12 @@ TEST_F(Commands, BeginCameraDragChoosesByPositionAndCtrl) {
     const struct {
         int x;
         unsigned flags;
-        int mode;
+        Tamb::GLViewer::DragMode mode;
     } cases[] = {
-        {100, MK_RBUTTON, 0},              // orbit
-        {100, MK_RBUTTON | MK_CONTROL, 1}, // pan
-        {576, MK_RBUTTON, 0},              // exactly 0.9 W: not yet zoom
-        {577, MK_RBUTTON | MK_CONTROL, 2}, // right tenth: zoom
+        {100, MK_RBUTTON, Tamb::GLViewer::DragMode::Orbit},
+        {100, MK_RBUTTON | MK_CONTROL, Tamb::GLViewer::DragMode::Pan},
+        {576, MK_RBUTTON, Tamb::GLViewer::DragMode::Orbit}, // exactly 0.9 W: not yet zoom
+        {577, MK_RBUTTON | MK_CONTROL, Tamb::GLViewer::DragMode::Zoom}, // right tenth
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x);

@@ -211,8 +211,10 @@ TEST_F(StepOne, TheRightButtonZoomsOrPansButNeverOrbits) {
     const struct {
         int x;
         unsigned flags;
-        int dragMode;
-    } cases[] = {{950, MK_RBUTTON, 2}, {100, MK_RBUTTON, 1}, {100, MK_RBUTTON | MK_CONTROL, 1}};
+        Tamb::GLViewer::DragMode dragMode;
+    } cases[] = {{950, MK_RBUTTON, Tamb::GLViewer::DragMode::Zoom},
+                 {100, MK_RBUTTON, Tamb::GLViewer::DragMode::Pan},
+                 {100, MK_RBUTTON | MK_CONTROL, Tamb::GLViewer::DragMode::Pan}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x);
         step.OnRButtonDown(c.flags, {c.x, 500});
