@@ -11,6 +11,30 @@ void redraw() {
 
 } // namespace
 
+bool SketchState::choose_tool(unsigned key) {
+    switch (key) {
+    case 'Q':
+        sketch.mode = modes_.draw;
+        break;
+    case 'W':
+        sketch.mode = modes_.deform;
+        break;
+    case 'E':
+        sketch.mode = modes_.smooth;
+        break;
+    case 'R':
+        sketch.mode = modes_.bgImg;
+        break;
+    case 'T':
+        sketch.mode = modes_.keyT;
+        break;
+    default:
+        return false;
+    }
+    sketch.drop_grab();
+    return true;
+}
+
 void SketchState::OnLButtonDown(unsigned /*flags*/, const Point& point) {
     const Tamb::Vec2d p = sketch_point(point);
     if (sketch.mode == modes_.deform)

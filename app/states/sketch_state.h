@@ -1,10 +1,11 @@
 #pragma once
-// What the two sketch steps share of the mouse: the right-button drag that
-// pans or zooms but never orbits, the cursor that moves a drag under way, and
-// the left-button handling of the tools both steps have (Deform, Smooth,
-// BgImg), which each step numbers in its own list of sketch.mode values. The
-// step's own tools (drawing, the fold angle) come in through the three hooks,
-// called for every mode that is not one of the shared tools.
+// What the two sketch steps share of the mouse and the tool keys: the
+// right-button drag that pans or zooms but never orbits, the cursor that moves
+// a drag under way, the keys Q to T that choose the tools, and the left-button
+// handling of the tools both steps have (Deform, Smooth, BgImg), which each
+// step numbers in its own list of sketch.mode values. The step's own tools
+// (drawing, the fold angle) come in through the three hooks, called for every
+// mode that is not one of the shared tools.
 
 #include "app/state.h"
 #include "app/states/sketch_tools.h"
@@ -23,14 +24,21 @@ class SketchState : public State {
     SketchTools sketch;
 
   protected:
-    // The step's values of sketch.mode for the shared tools.
-    struct SharedModes {
+    // The step's values of sketch.mode for the tools on the keys Q, W, E, R
+    // and T: Draw, Deform, Smooth and BgImg in both steps, then one of its own.
+    struct ToolModes {
+        int draw;
         int deform;
         int smooth;
         int bgImg;
+        int keyT;
     };
-    explicit SketchState(SharedModes modes) : modes_(modes) {}
+    explicit SketchState(ToolModes modes) : modes_(modes) {}
     ~SketchState() = default;
+
+    // Q, W, E, R and T choose their tool and end any Deform grab; false, and
+    // nothing done, for any other key.
+    bool choose_tool(unsigned key);
 
     // The polylines Deform and Smooth may act on in this event.
     virtual SketchCandidates candidates() = 0;
@@ -44,5 +52,5 @@ class SketchState : public State {
     virtual bool release_own_tool() = 0;
 
   private:
-    SharedModes modes_;
+    ToolModes modes_;
 };

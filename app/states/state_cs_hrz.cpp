@@ -267,23 +267,14 @@ void StateCsHrz::setSectorCount(std::size_t count) {
 }
 
 void StateCsHrz::OnKeyDown(unsigned nChar, unsigned /*nRepCnt*/, unsigned /*nFlags*/) {
+    if (choose_tool(nChar)) {
+        foldBoundary = -1;
+        redraw();
+        return;
+    }
     Modeler& m = model();
     const std::size_t K = m.foldAngles.size();
     switch (nChar) {
-    case 'Q':
-    case 'W':
-    case 'E':
-    case 'R':
-    case 'T':
-        sketch.mode = nChar == 'Q'   ? Draw
-                      : nChar == 'W' ? Deform
-                      : nChar == 'E' ? Smooth
-                      : nChar == 'R' ? BgImg
-                                     : FoldAngle;
-        sketch.drop_grab();
-        foldBoundary = -1;
-        redraw();
-        break;
     case VK_SPACE: {
         const int count = static_cast<int>(m.layers.size());
         int s = selected + 1;

@@ -40,7 +40,7 @@ class StateCsHrz final : public SketchState {
     double foldSectorEnd = 0.0;
 
   private:
-    StateCsHrz() : SketchState({Deform, Smooth, BgImg}) {}
+    StateCsHrz() : SketchState({Draw, Deform, Smooth, BgImg, FoldAngle}) {}
 
     // The grain's horizontal curve when a grain is selected, else every
     // horizontal curve of the selected layer.

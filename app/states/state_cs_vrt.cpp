@@ -205,23 +205,14 @@ void StateCsVrt::restore_gl_settings() {
 }
 
 void StateCsVrt::OnKeyDown(unsigned nChar, unsigned /*nRepCnt*/, unsigned /*nFlags*/) {
-    Modeler& m = model();
-    switch (nChar) {
-    case 'Q':
-    case 'W':
-    case 'E':
-    case 'R':
-    case 'T':
-        sketch.mode = nChar == 'Q'   ? Draw
-                      : nChar == 'W' ? Deform
-                      : nChar == 'E' ? Smooth
-                      : nChar == 'R' ? BgImg
-                                     : DrawGrain;
+    if (choose_tool(nChar)) {
         if (nChar == 'T')
             selectedLayer = 0;
-        sketch.drop_grab();
         redraw();
-        break;
+        return;
+    }
+    Modeler& m = model();
+    switch (nChar) {
     case VK_SPACE:
         if (sketch.mode != DrawGrain || m.layers.empty())
             return;

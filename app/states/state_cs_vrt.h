@@ -32,7 +32,7 @@ class StateCsVrt final : public SketchState {
     int selectedLayer = -1;
 
   private:
-    StateCsVrt() : SketchState({Deform, Smooth, BgImg}) {}
+    StateCsVrt() : SketchState({Draw, Deform, Smooth, BgImg, DrawGrain}) {}
 
     // For every layer in order: its vertical profile, grain curve A, curve B.
     SketchCandidates candidates() override;
