@@ -94,6 +94,6 @@ class RecordingState final : public State {
 // A Step order that holds the one recording State: Next is enabled while its
 // hasNext is set and goes to its successor, asking (and logging) next.
 inline StepOrder recorded_steps(RecordingState& state) {
-    return StepOrder({{&state, [&state] { return state.next(); },
-                       [&state] { return state.has_next(); }}});
+    return StepOrder(
+        {{&state, [&state] { return state.next(); }, [&state] { return state.has_next(); }}});
 }
