@@ -12,7 +12,12 @@ App& App::instance() {
 }
 
 App::App() {
-    Core::instance().app = this;
+    Core& core = Core::instance();
+    core.app = this;
+    // Step 1 is where the program starts; a State made current before App
+    // existed (one driven on its own) stays.
+    if (!core.state)
+        core.state = &StateCsVrt::instance();
 }
 
 void App::switch_state(const std::function<State*()>& choose) {
@@ -37,9 +42,9 @@ void App::switch_state(const std::function<State*()>& choose) {
 void App::OnStepNext() {
     State* current = Core::instance().state;
     // A disabled command can still be triggered programmatically; keep the rule.
-    if (!current->has_next())
+    if (!steps.has_next(current))
         return;
-    switch_state([current] { return current->next(); });
+    switch_state([this, current] { return steps.next(current); });
 }
 
 void App::OnModeModeling() {
@@ -55,7 +60,7 @@ void App::OnModeSalad() {
 }
 
 CommandUi App::OnUpdateStepNext() const {
-    return {Core::instance().state->has_next(), false};
+    return {steps.has_next(Core::instance().state), false};
 }
 
 CommandUi App::OnUpdateStepHome() const {

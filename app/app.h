@@ -1,9 +1,11 @@
 #pragma once
-// The application object: the mode-switching commands of the menu and the
-// toolbar and their update rules. It holds no data of the model; it records
-// itself in Core.
+// The application object: the first State, the mode-switching commands of
+// the menu and the toolbar and their update rules. It holds no data of the
+// model; it records itself in Core.
 
 #include <functional>
+
+#include "app/step_order.h"
 
 class State;
 
@@ -17,12 +19,14 @@ struct CommandUi {
 class App {
   public:
     // Constructed after Core (Core's constructor must not depend on it).
+    // Makes Step 1 current unless Core already has a State.
     static App& instance();
 
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
-    // Step > Next, the toolbar's Next and Tab: to what next() of the current State returns.
+    // Step > Next, the toolbar's Next and Tab: to the current State's next Step
+    // in steps, when it has one and Next is enabled there.
     void OnStepNext();
     // Step > Home and Mode > Modeling: to Step 1, which starts a new, empty model.
     void OnModeModeling();
@@ -45,6 +49,9 @@ class App {
     // focus there, so the next key reaches the State just entered whatever
     // had the focus before. Empty without a shell.
     std::function<void()> onStateEntered;
+
+    // Where Next goes from each Step and when it may.
+    StepOrder steps = StepOrder::modelling();
 
   private:
     App();

@@ -2,7 +2,6 @@
 
 #include <ctime>
 
-#include "app/states/state_cs_vrt.h"
 #include "util/cholmod_common.h"
 #include "util/random.h"
 
@@ -12,8 +11,6 @@ Core& Core::instance() {
 }
 
 Core::Core() {
-    // Step 1's instance completes inside this constructor, so it outlives Core.
-    state = &StateCsVrt::instance();
     Tamb::startCholmod();
     Tamb::srand(static_cast<unsigned>(std::time(nullptr)));
 }

@@ -39,7 +39,8 @@ class Core {
     bool lButtonDown = false;
     bool rButtonDown = false;
     bool mButtonDown = false;
-    // The current interaction mode; changed only by the switching sequence.
+    // The current interaction mode: Step 1 from App's construction on, then
+    // changed only by the switching sequence.
     State* state = nullptr;
     // The cut machinery of Browsing mode and the cut driver.
     CutContext cut;

@@ -9,11 +9,12 @@ struct ProgramObject;
 // GLEW, back-face culling, then (on the first start-up of the process only)
 // the current State's enter. False when no usable context exists (nothing
 // else runs then). What the first frame does not need comes right after that
-// frame is on screen (view_gl_first_frame_shown, core_bridge.h), in the order
-// of the start-up it was taken from: the interior-colour evaluator's gl_init
-// (ensure_pmvc), freeglut (ensure_glut), then the noise library, its lookup
-// textures and the noise program (ensure_noise_program). The console lines
-// they print keep their order.
+// frame is on screen (view_gl_first_frame_shown, core_bridge.h), always in
+// this order, so that the console reads the same on every start (its first
+// lines say which renderer limits and which interior-colour evaluator the
+// session has, before any shader message): the interior-colour evaluator's
+// gl_init (ensure_pmvc), freeglut (ensure_glut), then the noise library, its
+// lookup textures and the noise program (ensure_noise_program).
 bool gl_startup();
 
 // Core's Pmvc::gl_init in the current context (its programs, its solid-angle

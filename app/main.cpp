@@ -13,8 +13,8 @@
 #include "app/startup.h"
 
 int main(int argc, char** argv) {
-    Core::instance(); // constructs Core (and with it Step 1) before anything else
-    App::instance();
+    Core::instance(); // constructs Core before anything else
+    App::instance();  // and makes Step 1 current
 
     prepare_toolkit();
     QApplication application(argc, argv);

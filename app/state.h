@@ -23,10 +23,6 @@ class State {
     virtual void OnMouseMove(unsigned /*flags*/, const Point& /*point*/) {}
     // The text drawn over the picture.
     virtual std::string message() { return {}; }
-    // The State the Next command switches to; asked after leave().
-    virtual State* next() { return nullptr; }
-    // Whether the Next command is enabled.
-    virtual bool has_next() { return false; }
     virtual void enter() {}
     // The OpenGL switches enter sets for this mode; run again when a new
     // OpenGL context replaces the one enter ran in, without starting over.
@@ -53,6 +49,4 @@ class State {
     static void begin_camera_drag(unsigned flags, const Point& point);
     // Ends the drag when the view holds the mouse capture; otherwise nothing.
     static void end_camera_drag();
-    // Next is always enabled.
-    static bool always_has_next() { return true; }
 };

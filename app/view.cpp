@@ -320,7 +320,8 @@ void View::dropEvent(QDropEvent* event) {
 }
 
 void View::handle_view_keys(unsigned vk) {
-    if (vk == VK_TAB && currentState().has_next())
+    // Next itself ignores a Step whose Next is disabled.
+    if (vk == VK_TAB)
         App::instance().OnStepNext();
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // The window-system numbers the State interface speaks: mouse-key flags,
-// virtual-key codes and command ids keep their Windows values so that every
-// State reads as the modes were designed. The Qt view translates its events
-// into these; nothing below app/ sees them.
+// virtual-key codes and command ids. They are one fixed set of plain numbers,
+// independent of the toolkit's: letters and digits are their character codes,
+// so the States compare keys with 'Q' or '1'; the flags are bits the viewer
+// reads too (GLViewer::ControlFlag); and tests drive the States with them
+// directly. Only the Qt view translates its events into these, so a change of
+// toolkit stays there. Nothing below app/ sees them.
 
 // A window point in pixels: x to the right, y downwards from the top left.
 struct Point {

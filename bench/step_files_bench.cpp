@@ -24,6 +24,7 @@
 
 #include "bench/process_peak.h"
 #include "modeling/modeler.h"
+#include "modeling/step_files.h"
 #include "util/random.h"
 
 namespace {
@@ -139,8 +140,8 @@ void refuse(benchmark::State& state, const std::function<std::string()>& make, c
     state.counters["peak_reset"] = resetWorked ? 1.0 : 0.0;
 }
 
-const Loader step1 = [](Modeler& m, std::istream& in) { return m.load_CsVrt(in, {}); };
-const Loader step2 = [](Modeler& m, std::istream& in) { return m.load_CsHrz(in, {}); };
+const Loader step1 = [](Modeler& m, std::istream& in) { return load_CsVrt(m, in, {}); };
+const Loader step2 = [](Modeler& m, std::istream& in) { return load_CsHrz(m, in, {}); };
 
 void BM_Step1CountThenNoise(benchmark::State& state) {
     refuse(state, step1_count_then_noise, step1, 0);

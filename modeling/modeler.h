@@ -7,15 +7,11 @@
 // order and no destructor makes an OpenGL call, so it may outlive the
 // context; the background textures are released by gl_deinit.
 
-#include <iosfwd>
 #include <vector>
 
 #include "modeling/background_image.h"
 #include "modeling/layer.h"
-#include "modeling/step_files.h"
 #include "util/pca.h"
-
-class ByteReader;
 
 class Modeler {
 public:
@@ -36,34 +32,6 @@ public:
     // in polar_profiles.h) prints one line and is left without profiles.
     // Defined in polar_profiles.cpp.
     void build_polar_profiles();
-
-    // Step files (formats and checks in step_files.h). Writers write the
-    // whole body from the model as it is; the caller opens the stream and
-    // checks it afterwards. Readers return true when the file was read and
-    // applied, false (model unchanged) when it is damaged or does not fit.
-    // The Step 1 and Step 2 readers hand a non-empty image name to loadImage
-    // and then set the file's corners. A reader takes the stream from its
-    // position to its end, or all the bytes of a ByteReader (a file read as
-    // the fields are taken: modeling/byte_reader.h).
-    void save_CsVrt(std::ostream& out) const;
-    bool load_CsVrt(std::istream& in, const BackgroundImageLoader& loadImage);
-    bool load_CsVrt(ByteReader& bytes, const BackgroundImageLoader& loadImage);
-    void save_CsHrz(std::ostream& out) const;
-    bool load_CsHrz(std::istream& in, const BackgroundImageLoader& loadImage);
-    bool load_CsHrz(ByteReader& bytes, const BackgroundImageLoader& loadImage);
-    // Applying rebuilds every layer and grain surface from its level set.
-    void save_DeleteFace(std::ostream& out) const;
-    bool load_DeleteFace(std::istream& in);
-    bool load_DeleteFace(ByteReader& bytes);
-    void save_Grain(std::ostream& out) const;
-    bool load_Grain(std::istream& in);
-    bool load_Grain(ByteReader& bytes);
-    void save_Color(std::ostream& out) const;
-    bool load_Color(std::istream& in);
-    bool load_Color(ByteReader& bytes);
-    void save_Blur(std::ostream& out) const;
-    bool load_Blur(std::istream& in);
-    bool load_Blur(ByteReader& bytes);
 
     // Random variations (Step 7). Each synthesis empties meshes and appends,
     // layer by layer in list order, the layer's new surface(s): one for a plain

@@ -1,4 +1,4 @@
-// The six step-file writers and readers of the Modeler. Each reader parses
+// The six step-file writers and readers over a Modeler. Each reader parses
 // the whole file into a staging record, checking it as it goes, and applies
 // the record only when everything passed and no byte is left over. The bytes
 // are fetched as the fields are read (a count is checked against the file's
@@ -17,6 +17,8 @@
 // finite or not positive; infinite level-set values, whose clipping would
 // interpolate NaN points. A NaN level-set value is accepted: the program can
 // write one, and the clipping counts it as outside.
+
+#include "modeling/step_files.h"
 
 #include <array>
 #include <cmath>
@@ -294,10 +296,10 @@ void apply_layer_blocks(std::vector<Layer>& layers, const std::vector<std::array
 
 // ---- .step1 ----------------------------------------------------------------
 
-void Modeler::save_CsVrt(std::ostream& out) const {
+void save_CsVrt(const Modeler& model, std::ostream& out) {
     ByteWriter w(out);
-    w.count(layers.size());
-    for (const Layer& layer : layers) {
+    w.count(model.layers.size());
+    for (const Layer& layer : model.layers) {
         w.points(layer.verticalProfile.points);
         w.flag(layer.verticalProfile.closed);
         w.i32(layer.type);
@@ -308,16 +310,16 @@ void Modeler::save_CsVrt(std::ostream& out) const {
         for (const Vec2d& p : layer.grain.curveB.points)
             w.vec2(p);
     }
-    save_image(w, bgVrt);
+    save_image(w, model.bgVrt);
 }
 
-bool Modeler::load_CsVrt(std::istream& in, const BackgroundImageLoader& loadImage) {
+bool load_CsVrt(Modeler& model, std::istream& in, const BackgroundImageLoader& loadImage) {
     StreamBytes bytes(in);
     ByteReader r = bytes.reader();
-    return bytes.ok() && load_CsVrt(r, loadImage);
+    return bytes.ok() && load_CsVrt(model, r, loadImage);
 }
 
-bool Modeler::load_CsVrt(ByteReader& r, const BackgroundImageLoader& loadImage) {
+bool load_CsVrt(Modeler& model, ByteReader& r, const BackgroundImageLoader& loadImage) {
     struct Staged {
         int type = REVOLUTION;
         bool closed = false;
@@ -351,28 +353,28 @@ bool Modeler::load_CsVrt(ByteReader& r, const BackgroundImageLoader& loadImage) 
     if (!read_image(r, image) || !r.at_end())
         return false;
 
-    layers.resize(n);
+    model.layers.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        Layer& layer = layers[i];
+        Layer& layer = model.layers[i];
         layer.verticalProfile.points = curves.take();
         layer.verticalProfile.closed = staged[i].closed;
         layer.type = staged[i].type;
         layer.grain.curveA.points = curves.take();
         layer.grain.curveB.points = curves.take();
     }
-    apply_image(bgVrt, image, loadImage);
+    apply_image(model.bgVrt, image, loadImage);
     return true;
 }
 
 // ---- .step2 ----------------------------------------------------------------
 
-void Modeler::save_CsHrz(std::ostream& out) const {
+void save_CsHrz(const Modeler& model, std::ostream& out) {
     ByteWriter w(out);
-    w.count(layers.size());
-    w.count(foldAngles.size());
-    for (double a : foldAngles)
+    w.count(model.layers.size());
+    w.count(model.foldAngles.size());
+    for (double a : model.foldAngles)
         w.f64(a);
-    for (const Layer& layer : layers) {
+    for (const Layer& layer : model.layers) {
         w.count(layer.horizontalCurves.size());
         for (const Polyline2d& curve : layer.horizontalCurves)
             w.points(curve.points);
@@ -380,20 +382,20 @@ void Modeler::save_CsHrz(std::ostream& out) const {
         if (layer.hasGrain)
             w.points(layer.grain.horizontalCurve.points);
     }
-    save_image(w, bgHrz);
+    save_image(w, model.bgHrz);
 }
 
-bool Modeler::load_CsHrz(std::istream& in, const BackgroundImageLoader& loadImage) {
+bool load_CsHrz(Modeler& model, std::istream& in, const BackgroundImageLoader& loadImage) {
     StreamBytes bytes(in);
     ByteReader r = bytes.reader();
-    return bytes.ok() && load_CsHrz(r, loadImage);
+    return bytes.ok() && load_CsHrz(model, r, loadImage);
 }
 
-bool Modeler::load_CsHrz(ByteReader& r, const BackgroundImageLoader& loadImage) {
-    if (!read_layer_count(r, layers.size()))
+bool load_CsHrz(Modeler& model, ByteReader& r, const BackgroundImageLoader& loadImage) {
+    if (!read_layer_count(r, model.layers.size()))
         return false;
     std::size_t k = 0;
-    if (!r.read_count(k, ValueBytes) || (k == 0 && foldMode == 1))
+    if (!r.read_count(k, ValueBytes) || (k == 0 && model.foldMode == 1))
         return false;
     std::vector<double> angles;
     if (!r.read_doubles(k, angles) || !fold_angles_usable(angles))
@@ -401,25 +403,25 @@ bool Modeler::load_CsHrz(ByteReader& r, const BackgroundImageLoader& loadImage) 
     // Per layer its horizontal curves, then its grain's curve when it has a
     // grain.
     StagedCurves curves;
-    std::vector<std::size_t> curveCounts(layers.size());
-    for (std::size_t i = 0; i < layers.size(); ++i) {
+    std::vector<std::size_t> curveCounts(model.layers.size());
+    for (std::size_t i = 0; i < model.layers.size(); ++i) {
         if (!r.read_count(curveCounts[i], CurveBytes))
             return false;
         for (std::size_t j = 0; j < curveCounts[i]; ++j)
             if (!curves.read(r, 3, false))
                 return false;
-        if (!read_grain_flag(r, layers[i]))
+        if (!read_grain_flag(r, model.layers[i]))
             return false;
-        if (layers[i].hasGrain && !curves.read(r, 3, true))
+        if (model.layers[i].hasGrain && !curves.read(r, 3, true))
             return false;
     }
     StagedImage image;
     if (!read_image(r, image) || !r.at_end())
         return false;
 
-    foldAngles = std::move(angles);
-    for (std::size_t i = 0; i < layers.size(); ++i) {
-        Layer& layer = layers[i];
+    model.foldAngles = std::move(angles);
+    for (std::size_t i = 0; i < model.layers.size(); ++i) {
+        Layer& layer = model.layers[i];
         layer.horizontalCurves.clear();
         for (std::size_t j = 0; j < curveCounts[i]; ++j) {
             Polyline2d& curve = layer.horizontalCurves.emplace_back();
@@ -431,34 +433,34 @@ bool Modeler::load_CsHrz(ByteReader& r, const BackgroundImageLoader& loadImage) 
             layer.grain.horizontalCurve.closed = true;
         }
     }
-    apply_image(bgHrz, image, loadImage);
+    apply_image(model.bgHrz, image, loadImage);
     return true;
 }
 
 // ---- .step3 ----------------------------------------------------------------
 
-void Modeler::save_DeleteFace(std::ostream& out) const {
+void save_DeleteFace(const Modeler& model, std::ostream& out) {
     ByteWriter w(out);
-    w.count(layers.size());
-    save_layer_blocks(w, layers, [](ByteWriter& bw, const Layer& layer, bool ofGrain) {
+    w.count(model.layers.size());
+    save_layer_blocks(w, model.layers, [](ByteWriter& bw, const Layer& layer, bool ofGrain) {
         save_values(bw, ofGrain ? layer.grain.levelSet : layer.levelSet);
     });
 }
 
-bool Modeler::load_DeleteFace(std::istream& in) {
+bool load_DeleteFace(Modeler& model, std::istream& in) {
     StreamBytes bytes(in);
     ByteReader r = bytes.reader();
-    return bytes.ok() && load_DeleteFace(r);
+    return bytes.ok() && load_DeleteFace(model, r);
 }
 
-bool Modeler::load_DeleteFace(ByteReader& r) {
+bool load_DeleteFace(Modeler& model, ByteReader& r) {
     std::vector<std::array<std::vector<double>, 2>> staged;
     const auto read = [](ByteReader& br, const Layer& layer, bool ofGrain, std::vector<double>& values) {
         return read_values(br, ofGrain ? layer.grain.levelSet : layer.levelSet, values);
     };
-    if (!read_layer_count(r, layers.size()) || !read_layer_blocks(r, layers, staged, read) || !r.at_end())
+    if (!read_layer_count(r, model.layers.size()) || !read_layer_blocks(r, model.layers, staged, read) || !r.at_end())
         return false;
-    apply_layer_blocks(layers, staged, [](Layer& layer, bool ofGrain, const std::vector<double>& values) {
+    apply_layer_blocks(model.layers, staged, [](Layer& layer, bool ofGrain, const std::vector<double>& values) {
         if (ofGrain)
             apply_values(layer.grain.levelSet, values, layer.grain.surface);
         else
@@ -469,10 +471,10 @@ bool Modeler::load_DeleteFace(ByteReader& r) {
 
 // ---- .step4 ----------------------------------------------------------------
 
-void Modeler::save_Grain(std::ostream& out) const {
+void save_Grain(const Modeler& model, std::ostream& out) {
     ByteWriter w(out);
-    w.count(layers.size());
-    for (const Layer& layer : layers) {
+    w.count(model.layers.size());
+    for (const Layer& layer : model.layers) {
         w.flag(layer.hasGrain);
         if (!layer.hasGrain)
             continue;
@@ -487,23 +489,23 @@ void Modeler::save_Grain(std::ostream& out) const {
     }
 }
 
-bool Modeler::load_Grain(std::istream& in) {
+bool load_Grain(Modeler& model, std::istream& in) {
     StreamBytes bytes(in);
     ByteReader r = bytes.reader();
-    return bytes.ok() && load_Grain(r);
+    return bytes.ok() && load_Grain(model, r);
 }
 
-bool Modeler::load_Grain(ByteReader& r) {
+bool load_Grain(Modeler& model, ByteReader& r) {
     struct Staged {
         double spacing = 0.0;
         std::vector<bool> marks;
         std::vector<Vec3d> points;
     };
-    if (!read_layer_count(r, layers.size()))
+    if (!read_layer_count(r, model.layers.size()))
         return false;
-    std::vector<Staged> staged(layers.size());
-    for (std::size_t i = 0; i < layers.size(); ++i) {
-        const Layer& layer = layers[i];
+    std::vector<Staged> staged(model.layers.size());
+    for (std::size_t i = 0; i < model.layers.size(); ++i) {
+        const Layer& layer = model.layers[i];
         Staged& s = staged[i];
         if (!read_grain_flag(r, layer))
             return false;
@@ -532,8 +534,8 @@ bool Modeler::load_Grain(ByteReader& r) {
     if (!r.at_end())
         return false;
 
-    for (std::size_t i = 0; i < layers.size(); ++i) {
-        Layer& layer = layers[i];
+    for (std::size_t i = 0; i < model.layers.size(); ++i) {
+        Layer& layer = model.layers[i];
         if (!layer.hasGrain)
             continue;
         layer.grain.spacing = staged[i].spacing;
@@ -548,28 +550,28 @@ bool Modeler::load_Grain(ByteReader& r) {
 
 // ---- .step5 ----------------------------------------------------------------
 
-void Modeler::save_Color(std::ostream& out) const {
+void save_Color(const Modeler& model, std::ostream& out) {
     ByteWriter w(out);
-    w.count(layers.size());
-    save_layer_blocks(w, layers, [](ByteWriter& bw, const Layer& layer, bool ofGrain) {
+    w.count(model.layers.size());
+    save_layer_blocks(w, model.layers, [](ByteWriter& bw, const Layer& layer, bool ofGrain) {
         save_mesh_colors(bw, ofGrain ? layer.grain.surface : layer.surface);
     });
 }
 
-bool Modeler::load_Color(std::istream& in) {
+bool load_Color(Modeler& model, std::istream& in) {
     StreamBytes bytes(in);
     ByteReader r = bytes.reader();
-    return bytes.ok() && load_Color(r);
+    return bytes.ok() && load_Color(model, r);
 }
 
-bool Modeler::load_Color(ByteReader& r) {
+bool load_Color(Modeler& model, ByteReader& r) {
     std::vector<std::array<ColorBlock, 2>> staged;
     const auto read = [](ByteReader& br, const Layer& layer, bool ofGrain, ColorBlock& block) {
         return load_mesh_colors(br, ofGrain ? layer.grain.surface : layer.surface, block);
     };
-    if (!read_layer_count(r, layers.size()) || !read_layer_blocks(r, layers, staged, read) || !r.at_end())
+    if (!read_layer_count(r, model.layers.size()) || !read_layer_blocks(r, model.layers, staged, read) || !r.at_end())
         return false;
-    apply_layer_blocks(layers, staged, [](Layer& layer, bool ofGrain, const ColorBlock& block) {
+    apply_layer_blocks(model.layers, staged, [](Layer& layer, bool ofGrain, const ColorBlock& block) {
         apply_mesh_colors(ofGrain ? layer.grain.surface : layer.surface, block);
     });
     return true;
@@ -577,29 +579,29 @@ bool Modeler::load_Color(ByteReader& r) {
 
 // ---- .step6 ----------------------------------------------------------------
 
-void Modeler::save_Blur(std::ostream& out) const {
+void save_Blur(const Modeler& model, std::ostream& out) {
     ByteWriter w(out);
-    save_layer_blocks(w, layers, [](ByteWriter& bw, const Layer& layer, bool ofGrain) {
+    save_layer_blocks(w, model.layers, [](ByteWriter& bw, const Layer& layer, bool ofGrain) {
         save_mesh_blur(bw, ofGrain ? layer.grain.surface : layer.surface);
     });
 }
 
-bool Modeler::load_Blur(std::istream& in) {
+bool load_Blur(Modeler& model, std::istream& in) {
     StreamBytes bytes(in);
     ByteReader r = bytes.reader();
-    return bytes.ok() && load_Blur(r);
+    return bytes.ok() && load_Blur(model, r);
 }
 
-bool Modeler::load_Blur(ByteReader& r) {
+bool load_Blur(Modeler& model, ByteReader& r) {
     std::vector<std::array<BlurBlock, 2>> staged;
     const auto read = [](ByteReader& br, const Layer& layer, bool ofGrain, BlurBlock& block) {
         return load_mesh_blur(br, ofGrain ? layer.grain.surface : layer.surface, block);
     };
     // Without a layer count, left-over bytes are also the only sign of a file
-    // written for a model with more layers.
-    if (!read_layer_blocks(r, layers, staged, read) || !r.at_end())
+    // written for a model with more model.layers.
+    if (!read_layer_blocks(r, model.layers, staged, read) || !r.at_end())
         return false;
-    apply_layer_blocks(layers, staged, [](Layer& layer, bool ofGrain, const BlurBlock& block) {
+    apply_layer_blocks(model.layers, staged, [](Layer& layer, bool ofGrain, const BlurBlock& block) {
         apply_mesh_blur(ofGrain ? layer.grain.surface : layer.surface, block);
     });
     return true;

@@ -64,4 +64,28 @@ bool Camera::zoom(double t) {
     return true;
 }
 
+bool lookAtMatrix(const Camera& camera, Matrix4& m) {
+    Vec3d forward = camera.center - camera.eye;
+    const double forwardLength = length(forward);
+    if (!(forwardLength > 0.0))
+        return false;
+    forward /= forwardLength;
+    Vec3d side = cross(forward, camera.up);
+    const double sideLength = length(side);
+    if (!(sideLength > 0.0))
+        return false;
+    side /= sideLength;
+    const Vec3d up = cross(side, forward);
+    m = Matrix4::identity();
+    for (std::size_t j = 0; j < 3; ++j) {
+        m(0, j) = side[j];
+        m(1, j) = up[j];
+        m(2, j) = -forward[j];
+    }
+    m(0, 3) = -dot(side, camera.eye);
+    m(1, 3) = -dot(up, camera.eye);
+    m(2, 3) = dot(forward, camera.eye);
+    return true;
+}
+
 } // namespace Tamb

@@ -1,12 +1,13 @@
 #pragma once
-// The viewing camera (eye, centre, up in world coordinates) and the three
-// incremental drag motions the viewer applies to it. The motions are pure
-// maths; GLViewer turns pixel motion into their arguments.
+// The viewing camera (eye, centre, up in world coordinates), its look-at
+// matrix, and the three incremental drag motions the viewer applies to it.
+// The motions are pure maths; GLViewer turns pixel motion into their arguments.
 //
 // A motion that would leave the camera degenerate (eye on the centre, up
 // along the view direction, a zero up vector) or not finite is skipped and
 // reports false: a NaN camera would stay NaN for every later drag.
 
+#include "util/matrix.h"
 #include "util/vector.h"
 
 namespace Tamb {
@@ -26,5 +27,10 @@ struct Camera {
     // that would put it (almost) onto the centre is skipped.
     bool zoom(double t);
 };
+
+// The look-at matrix of the camera in double (world to eye: rows side, up,
+// -forward, then the shift by -eye), the matrix gluLookAt would give; false,
+// m untouched, when eye and centre coincide or up lies along the view.
+bool lookAtMatrix(const Camera& camera, Matrix4& m);
 
 } // namespace Tamb

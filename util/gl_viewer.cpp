@@ -7,16 +7,11 @@
 #include <numbers>
 
 #include "util/default_framebuffer.h"
-#include "util/view_projection.h"
 #include "util/viewer_window.h"
 
 namespace Tamb {
 
 namespace {
-
-constexpr int Orbit = 0;
-constexpr int Pan = 1;
-constexpr int Zoom = 2;
 
 // The right tenth of the view starts a zoom.
 constexpr double ZoomStripStart = 0.9;
@@ -183,27 +178,37 @@ void GLViewer::redraw() {
         wnd->repaintNow();
 }
 
-void GLViewer::startDrag(int x, int y, bool orbitAllowed, bool panWanted) {
+GLViewer::DragMode GLViewer::dragModeAt(int x, bool orbitAllowed, bool panWanted) const {
     const int width = wnd ? wnd->clientWidth() : 0;
+    if (x > ZoomStripStart * width)
+        return DragMode::Zoom;
+    if (panWanted || !orbitAllowed)
+        return DragMode::Pan;
+    return DragMode::Orbit;
+}
+
+void GLViewer::startDrag(int x, int y, DragMode mode) {
     dragging = true;
     dragStartX = x;
     dragStartY = y;
     if (wnd)
         wnd->setCapture();
-    if (x > ZoomStripStart * width)
-        dragMode = Zoom;
-    else if (panWanted || !orbitAllowed)
-        dragMode = Pan;
-    else
-        dragMode = Orbit;
+    dragMode = mode;
 }
 
 void GLViewer::mouseDown(unsigned flags, int x, int y) {
-    startDrag(x, y, true, (flags & ControlFlag) != 0);
+    startDrag(x, y, dragModeAt(x, true, (flags & ControlFlag) != 0));
 }
 
 void GLViewer::mouseDown2D(int x, int y) {
-    startDrag(x, y, false, true);
+    startDrag(x, y, dragModeAt(x, false, true));
+}
+
+void GLViewer::endDrag() {
+    if (wnd && wnd->hasCapture()) {
+        dragging = false;
+        wnd->releaseCapture();
+    }
 }
 
 void GLViewer::cancelDrag() {
@@ -223,16 +228,14 @@ void GLViewer::mouseMove(int x, int y) {
     // An empty client area (a minimised view) gives no finite step.
     if (width > 0 && height > 0) {
         switch (dragMode) {
-        case Orbit:
+        case DragMode::Orbit:
             camera.orbit(2.0 * std::numbers::pi * dx / width, 2.0 * std::numbers::pi * dy / height);
             break;
-        case Pan:
+        case DragMode::Pan:
             camera.pan(dx / width, dy / height);
             break;
-        case Zoom:
+        case DragMode::Zoom:
             camera.zoom(dy / height);
-            break;
-        default:
             break;
         }
     }

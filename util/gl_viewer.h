@@ -65,11 +65,21 @@ class GLViewer {
     // Synchronous repaint of the window; no window: nothing.
     void redraw();
 
+    // What a camera drag does with the mouse motion: turn the eye about the
+    // centre, shift eye and centre together, or move the eye towards the centre.
+    enum class DragMode { Orbit, Pan, Zoom };
+
     // Starts a camera drag at a window point and captures the mouse: zoom right
     // of 0.9 of the width, else pan with Ctrl, else orbit.
     void mouseDown(unsigned flags, int x, int y);
     // The sketching steps' drag start: zoom right of 0.9 of the width, else pan.
     void mouseDown2D(int x, int y);
+    // Starts a drag of the given mode at a window point wherever it lies and
+    // captures the mouse.
+    void startDrag(int x, int y, DragMode mode);
+    // Ends the drag and gives up the capture when this viewer's window holds
+    // it; otherwise nothing (the drag was never started here, or already ended).
+    void endDrag();
     // One incremental drag step to the window point, while the drag is under
     // way and this viewer's window holds the capture; then redraws.
     void mouseMove(int x, int y);
@@ -87,12 +97,14 @@ class GLViewer {
     bool dragging = false;
     int dragStartX = 0;
     int dragStartY = 0;
-    int dragMode = 0; // 0 orbit, 1 pan, 2 zoom
+    DragMode dragMode = DragMode::Orbit;
 
   private:
     Matrix4 modelView_ = Matrix4::identity();
 
-    void startDrag(int x, int y, bool orbitAllowed, bool panWanted);
+    // Zoom right of 0.9 of the width, else pan when wanted or orbiting is not
+    // allowed, else orbit.
+    DragMode dragModeAt(int x, bool orbitAllowed, bool panWanted) const;
 };
 
 } // namespace Tamb

@@ -18,11 +18,6 @@ namespace Tamb {
 
 class GLViewer;
 
-// The look-at matrix of the camera in double (world to eye: rows side, up,
-// -forward, then the shift by -eye), the matrix gluLookAt would give; false,
-// m untouched, when eye and centre coincide or up lies along the view.
-bool lookAtMatrix(const Camera& camera, Matrix4& m);
-
 class ViewProjection {
   public:
     // Not valid: every projection gives non-finite values.

@@ -13,7 +13,6 @@
 #include "app/drawing/relative_drawing.h"
 #include "app/gl_startup.h"
 #include "app/states/mesh_numbering.h"
-#include "app/states/state_synth_hrz.h"
 #include "app/states/step_file_commands.h"
 #include "app/states/vertex_pick.h"
 #include "modeling/bounding_box.h"
@@ -75,14 +74,6 @@ StateBlur& StateBlur::instance() {
 
 std::string StateBlur::message() {
     return "Step 6: Paint blur values";
-}
-
-State* StateBlur::next() {
-    return &StateSynthHrz::instance();
-}
-
-bool StateBlur::has_next() {
-    return always_has_next();
 }
 
 void StateBlur::enter() {

@@ -20,8 +20,6 @@ class StateBlur final : public State {
     void OnRButtonUp(unsigned flags, const Point& point) override;
     void OnMouseMove(unsigned flags, const Point& point) override;
     std::string message() override;
-    State* next() override;
-    bool has_next() override;
     void enter() override;
     // Every blurred surface gets at least its least blur.
     void leave() override;

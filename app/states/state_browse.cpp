@@ -23,7 +23,6 @@
 #include "browsing/piece.h"
 #include "browsing/piece_files.h"
 #include "browsing/scene.h"
-#include "util/viewer_window.h"
 
 namespace {
 
@@ -310,13 +309,8 @@ void StateBrowse::OnRButtonUp(unsigned /*flags*/, const Point& /*point*/) {
 }
 
 void StateBrowse::OnMButtonDown(unsigned /*flags*/, const Point& point) {
-    Tamb::GLViewer& viewer = Core::instance().viewer;
-    viewer.dragging = true;
-    viewer.dragStartX = point.x;
-    viewer.dragStartY = point.y;
-    if (viewer.wnd)
-        viewer.wnd->setCapture();
-    viewer.dragMode = 1;
+    // The middle button pans even in the zoom strip.
+    Core::instance().viewer.startDrag(point.x, point.y, Tamb::GLViewer::DragMode::Pan);
 }
 
 void StateBrowse::OnMButtonUp(unsigned /*flags*/, const Point& /*point*/) {

@@ -19,7 +19,6 @@
 #include "app/drawing/mesh_display.h"
 #include "app/drawing/model_image.h"
 #include "app/states/mesh_numbering.h"
-#include "app/states/state_blur.h"
 #include "app/states/step_file_commands.h"
 #include "app/states/vertex_pick.h"
 #include "modeling/decoded_image.h"
@@ -136,14 +135,6 @@ StateColor& StateColor::instance() {
 std::string StateColor::message() {
     const char* name = mode == Paint ? "Paint" : mode == Erase ? "Erase" : "Color pickup";
     return std::string("Step 5: Paint colors\nMode: ") + name;
-}
-
-State* StateColor::next() {
-    return &StateBlur::instance();
-}
-
-bool StateColor::has_next() {
-    return always_has_next();
 }
 
 void StateColor::enter() {

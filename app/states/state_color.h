@@ -28,8 +28,6 @@ class StateColor final : public State {
     void OnRButtonUp(unsigned flags, const Point& point) override;
     void OnMouseMove(unsigned flags, const Point& point) override;
     std::string message() override;
-    State* next() override;
-    bool has_next() override;
     void enter() override;
     void restore_gl_settings() override;
     void OnKeyDown(unsigned nChar, unsigned nRepCnt, unsigned nFlags) override;

@@ -8,7 +8,6 @@
 #include "app/core.h"
 #include "app/states/sketch_drawing.h"
 #include "app/states/sketch_input.h"
-#include "app/states/state_delete_face.h"
 #include "app/states/step_file_commands.h"
 #include "modeling/polar_profiles.h"
 #include "util/geometry_queries.h"
@@ -103,8 +102,11 @@ bool StateCsHrz::mayStartStroke() const {
     return l.horizontalCurves.empty();
 }
 
-void StateCsHrz::OnLButtonDown(unsigned /*flags*/, const Point& point) {
-    const Vec2d p = sketch_point(point);
+BackgroundImage& StateCsHrz::background() {
+    return model().bgHrz;
+}
+
+void StateCsHrz::press_own_tool(const Vec2d& p) {
     Modeler& m = model();
     switch (sketch.mode) {
     case FoldAngle: {
@@ -127,33 +129,22 @@ void StateCsHrz::OnLButtonDown(unsigned /*flags*/, const Point& point) {
         }
         break;
     }
-    case BgImg:
-        sketch.image_press(m.bgHrz, p);
-        break;
     case Draw:
         if (mayStartStroke())
             sketch.add_stroke_point(p);
-        break;
-    case Deform:
-        sketch.deform_press(candidates(), p);
         break;
     default:
         break;
     }
 }
 
-void StateCsHrz::OnMouseMove(unsigned /*flags*/, const Point& point) {
-    Core& core = Core::instance();
-    core.viewer.mouseMove(point.x, point.y);
-    if (!core.lButtonDown)
-        return;
-    const Vec2d p = sketch_point(point);
-    Modeler& m = core.modeler;
+bool StateCsHrz::drag_own_tool(const Vec2d& p) {
+    Modeler& m = model();
     switch (sketch.mode) {
     case FoldAngle: {
         const int k = foldBoundary;
         if (k < 1 || k >= static_cast<int>(m.foldAngles.size()))
-            return;
+            return false;
         double angle = Tamb::positiveAtan2(p[1], p[0]);
         // Clamped so that neither sector becomes narrower than MinSectorWidth;
         // outside that range the border goes to the nearer limit.
@@ -165,29 +156,15 @@ void StateCsHrz::OnMouseMove(unsigned /*flags*/, const Point& point) {
             angle = angularDistance(angle, lo) <= angularDistance(angle, hi) ? lo : hi;
         m.foldAngles[static_cast<std::size_t>(k - 1)] = angle - foldSectorStart;
         m.foldAngles[static_cast<std::size_t>(k)] = foldSectorEnd - angle;
-        redraw();
-        break;
+        return true;
     }
-    case BgImg:
-        sketch.image_drag(m.bgHrz, p);
-        redraw();
-        break;
     case Draw:
         if (sketch.stroke.points.empty())
-            return;
+            return false;
         sketch.add_stroke_point(p);
-        redraw();
-        break;
-    case Deform:
-        if (sketch.deform_drag(candidates(), p))
-            redraw();
-        break;
-    case Smooth:
-        if (sketch.smooth_drag(candidates(), p))
-            redraw();
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
 }
 
@@ -213,29 +190,13 @@ void StateCsHrz::finishStroke() {
         layer.horizontalCurves.push_back(std::move(curve));
 }
 
-void StateCsHrz::OnLButtonUp(unsigned flags, const Point& /*point*/) {
-    switch (sketch.mode) {
-    case Draw:
+bool StateCsHrz::release_own_tool() {
+    if (sketch.mode == Draw) {
         if (sketch.stroke.points.empty())
-            return;
+            return false;
         finishStroke();
-        break;
-    case Deform:
-        if (!sketch.deform_release(candidates(), flags))
-            return;
-        break;
-    default:
-        break;
     }
-    redraw();
-}
-
-void StateCsHrz::OnRButtonDown(unsigned flags, const Point& point) {
-    begin_camera_drag_2d(flags, point);
-}
-
-void StateCsHrz::OnRButtonUp(unsigned /*flags*/, const Point& /*point*/) {
-    end_camera_drag();
+    return true;
 }
 
 std::string StateCsHrz::message() {
@@ -264,7 +225,7 @@ std::string StateCsHrz::polarProblem() const {
     return {};
 }
 
-bool StateCsHrz::has_next() {
+bool StateCsHrz::has_next() const {
     const Modeler& m = model();
     for (const Layer& layer : m.layers)
         if (!curvesComplete(m, layer))
@@ -273,7 +234,7 @@ bool StateCsHrz::has_next() {
     return polarProblem().empty();
 }
 
-State* StateCsHrz::next() {
+void StateCsHrz::finish_step() {
     Modeler& m = model();
     m.foldMode = m.foldAngles.empty() ? 0 : 1;
     if (m.foldMode == 1)
@@ -281,7 +242,6 @@ State* StateCsHrz::next() {
             if (layer.type != CLOSED_SECTION)
                 layer.type = FOLDED_REVOLUTION;
     m.build_polar_profiles();
-    return &StateDeleteFace::instance();
 }
 
 void StateCsHrz::enter() {
@@ -307,23 +267,14 @@ void StateCsHrz::setSectorCount(std::size_t count) {
 }
 
 void StateCsHrz::OnKeyDown(unsigned nChar, unsigned /*nRepCnt*/, unsigned /*nFlags*/) {
+    if (choose_tool(nChar)) {
+        foldBoundary = -1;
+        redraw();
+        return;
+    }
     Modeler& m = model();
     const std::size_t K = m.foldAngles.size();
     switch (nChar) {
-    case 'Q':
-    case 'W':
-    case 'E':
-    case 'R':
-    case 'T':
-        sketch.mode = nChar == 'Q'   ? Draw
-                      : nChar == 'W' ? Deform
-                      : nChar == 'E' ? Smooth
-                      : nChar == 'R' ? BgImg
-                                     : FoldAngle;
-        sketch.drop_grab();
-        foldBoundary = -1;
-        redraw();
-        break;
     case VK_SPACE: {
         const int count = static_cast<int>(m.layers.size());
         int s = selected + 1;

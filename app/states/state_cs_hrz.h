@@ -2,12 +2,12 @@
 // Step 2: sketching, in a top view, the closed horizontal curve of every
 // layer (one per sector for a closed section) and of every grain, and the
 // sectors of a folded model (their count with Up / Down, their borders by
-// dragging). Next fixes the fold mode and builds the polar profiles.
+// dragging). Next fixes the fold mode, builds the polar profiles and goes to
+// Step 3.
 
-#include "app/state.h"
-#include "app/states/sketch_tools.h"
+#include "app/states/sketch_state.h"
 
-class StateCsHrz final : public State {
+class StateCsHrz final : public SketchState {
   public:
     // The tools, values of sketch.mode.
     enum Mode : int { BgImg = 0, FoldAngle = 1, Draw = 2, Deform = 3, Smooth = 4 };
@@ -19,20 +19,18 @@ class StateCsHrz final : public State {
     static StateCsHrz& instance();
 
     void draw() override;
-    void OnLButtonDown(unsigned flags, const Point& point) override;
-    void OnLButtonUp(unsigned flags, const Point& point) override;
-    void OnRButtonDown(unsigned flags, const Point& point) override;
-    void OnRButtonUp(unsigned flags, const Point& point) override;
-    void OnMouseMove(unsigned flags, const Point& point) override;
     std::string message() override;
-    State* next() override;
-    bool has_next() override;
     void enter() override;
     void restore_gl_settings() override;
     void OnKeyDown(unsigned nChar, unsigned nRepCnt, unsigned nFlags) override;
     void load(const std::string& path, const std::string& ext) override;
+    // Whether Next is allowed: every curve drawn and the polar profiles
+    // buildable from them.
+    bool has_next() const;
+    // What Next does to the model before Step 3: the fold mode from the
+    // sector count, then the polar profiles.
+    void finish_step();
 
-    SketchTools sketch;
     // 0 .. L - 1: layer `selected`; L .. 2L - 1: the grain of layer selected - L.
     int selected = 0;
     // Index k of the grabbed border, between sectors k - 1 and k; -1 for none.
@@ -42,11 +40,16 @@ class StateCsHrz final : public State {
     double foldSectorEnd = 0.0;
 
   private:
-    StateCsHrz() = default;
+    StateCsHrz() : SketchState({Draw, Deform, Smooth, BgImg, FoldAngle}) {}
 
     // The grain's horizontal curve when a grain is selected, else every
     // horizontal curve of the selected layer.
-    SketchCandidates candidates();
+    SketchCandidates candidates() override;
+    BackgroundImage& background() override;
+    // Fold angle and Draw.
+    void press_own_tool(const Tamb::Vec2d& p) override;
+    bool drag_own_tool(const Tamb::Vec2d& p) override;
+    bool release_own_tool() override;
     // The layer of the selected entry, -1 when it names none.
     int selectedLayer() const;
     bool grainSelected() const;

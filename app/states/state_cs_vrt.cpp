@@ -7,7 +7,6 @@
 #include "app/core.h"
 #include "app/states/sketch_drawing.h"
 #include "app/states/sketch_input.h"
-#include "app/states/state_cs_hrz.h"
 #include "app/states/step_file_commands.h"
 
 using Tamb::Polyline2d;
@@ -60,8 +59,11 @@ bool StateCsVrt::selectionValid() const {
     return selectedLayer >= 0 && selectedLayer < static_cast<int>(model().layers.size());
 }
 
-void StateCsVrt::OnLButtonDown(unsigned /*flags*/, const Point& point) {
-    const Vec2d p = sketch_point(point);
+BackgroundImage& StateCsVrt::background() {
+    return model().bgVrt;
+}
+
+void StateCsVrt::press_own_tool(const Vec2d& p) {
     switch (sketch.mode) {
     case Draw:
         sketch.add_stroke_point(p);
@@ -78,44 +80,16 @@ void StateCsVrt::OnLButtonDown(unsigned /*flags*/, const Point& point) {
         }
         sketch.add_stroke_point(p);
         break;
-    case Deform:
-        sketch.deform_press(candidates(), p);
-        break;
-    case BgImg:
-        sketch.image_press(model().bgVrt, p);
-        break;
     default:
         break;
     }
 }
 
-void StateCsVrt::OnMouseMove(unsigned /*flags*/, const Point& point) {
-    Core& core = Core::instance();
-    core.viewer.mouseMove(point.x, point.y);
-    if (!core.lButtonDown)
-        return;
-    const Vec2d p = sketch_point(point);
-    switch (sketch.mode) {
-    case Draw:
-    case DrawGrain:
-        sketch.add_stroke_point(p);
-        redraw();
-        break;
-    case Deform:
-        if (sketch.deform_drag(candidates(), p))
-            redraw();
-        break;
-    case Smooth:
-        if (sketch.smooth_drag(candidates(), p))
-            redraw();
-        break;
-    case BgImg:
-        sketch.image_drag(model().bgVrt, p);
-        redraw();
-        break;
-    default:
-        break;
-    }
+bool StateCsVrt::drag_own_tool(const Vec2d& p) {
+    if (sketch.mode != Draw && sketch.mode != DrawGrain)
+        return false;
+    sketch.add_stroke_point(p);
+    return true;
 }
 
 void StateCsVrt::finishProfileStroke() {
@@ -154,30 +128,12 @@ void StateCsVrt::finishGrainStroke() {
     sketch.drop_grab();
 }
 
-void StateCsVrt::OnLButtonUp(unsigned flags, const Point& /*point*/) {
-    switch (sketch.mode) {
-    case Draw:
+bool StateCsVrt::release_own_tool() {
+    if (sketch.mode == Draw)
         finishProfileStroke();
-        break;
-    case DrawGrain:
+    else if (sketch.mode == DrawGrain)
         finishGrainStroke();
-        break;
-    case Deform:
-        if (!sketch.deform_release(candidates(), flags))
-            return;
-        break;
-    default:
-        break;
-    }
-    redraw();
-}
-
-void StateCsVrt::OnRButtonDown(unsigned flags, const Point& point) {
-    begin_camera_drag_2d(flags, point);
-}
-
-void StateCsVrt::OnRButtonUp(unsigned /*flags*/, const Point& /*point*/) {
-    end_camera_drag();
+    return true;
 }
 
 std::string StateCsVrt::message() {
@@ -187,11 +143,7 @@ std::string StateCsVrt::message() {
     return std::string("Step 1: Sketch vertical profiles\nMode: ") + name;
 }
 
-bool StateCsVrt::has_next() {
-    return !model().layers.empty();
-}
-
-State* StateCsVrt::next() {
+void StateCsVrt::finish_step() {
     Modeler& m = model();
     for (Layer& layer : m.layers) {
         auto& profile = layer.verticalProfile.points;
@@ -233,7 +185,6 @@ State* StateCsVrt::next() {
         if (b < a)
             Tamb::resamplePolyline(grain.curveB, static_cast<int>(a));
     }
-    return &StateCsHrz::instance();
 }
 
 void StateCsVrt::enter() {
@@ -254,23 +205,14 @@ void StateCsVrt::restore_gl_settings() {
 }
 
 void StateCsVrt::OnKeyDown(unsigned nChar, unsigned /*nRepCnt*/, unsigned /*nFlags*/) {
-    Modeler& m = model();
-    switch (nChar) {
-    case 'Q':
-    case 'W':
-    case 'E':
-    case 'R':
-    case 'T':
-        sketch.mode = nChar == 'Q'   ? Draw
-                      : nChar == 'W' ? Deform
-                      : nChar == 'E' ? Smooth
-                      : nChar == 'R' ? BgImg
-                                     : DrawGrain;
+    if (choose_tool(nChar)) {
         if (nChar == 'T')
             selectedLayer = 0;
-        sketch.drop_grab();
         redraw();
-        break;
+        return;
+    }
+    Modeler& m = model();
+    switch (nChar) {
     case VK_SPACE:
         if (sketch.mode != DrawGrain || m.layers.empty())
             return;

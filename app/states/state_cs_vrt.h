@@ -1,13 +1,13 @@
 #pragma once
 // Step 1: sketching, in a side view, one vertical profile per layer (points
 // (r, y), r the distance from the vertical axis) and the two outline curves
-// of a layer's grain. Next snaps profile ends onto the axis, decides the fold
-// mode and which layers carry a grain, and hands over to Step 2.
+// of a layer's grain. Next (with a layer drawn) snaps profile ends onto the
+// axis, decides the fold mode and which layers carry a grain, and goes to
+// Step 2.
 
-#include "app/state.h"
-#include "app/states/sketch_tools.h"
+#include "app/states/sketch_state.h"
 
-class StateCsVrt final : public State {
+class StateCsVrt final : public SketchState {
   public:
     // The tools, values of sketch.mode.
     enum Mode : int { Draw = 0, Deform = 1, Smooth = 2, BgImg = 3, DrawGrain = 4 };
@@ -17,28 +17,30 @@ class StateCsVrt final : public State {
     static StateCsVrt& instance();
 
     void draw() override;
-    void OnLButtonDown(unsigned flags, const Point& point) override;
-    void OnLButtonUp(unsigned flags, const Point& point) override;
-    void OnRButtonDown(unsigned flags, const Point& point) override;
-    void OnRButtonUp(unsigned flags, const Point& point) override;
-    void OnMouseMove(unsigned flags, const Point& point) override;
     std::string message() override;
-    State* next() override;
-    bool has_next() override;
     void enter() override;
     void restore_gl_settings() override;
     void OnKeyDown(unsigned nChar, unsigned nRepCnt, unsigned nFlags) override;
     void load(const std::string& path, const std::string& ext) override;
+    // What Next does to the model before Step 2: snaps the profile ends near
+    // the axis onto it and the ends of a grain's curves together, decides the
+    // fold mode and which layers carry a grain, and resamples a grain's two
+    // curves to one count.
+    void finish_step();
 
-    SketchTools sketch;
     // The layer whose grain curves Draw grain edits; -1 when none.
     int selectedLayer = -1;
 
   private:
-    StateCsVrt() = default;
+    StateCsVrt() : SketchState({Draw, Deform, Smooth, BgImg, DrawGrain}) {}
 
     // For every layer in order: its vertical profile, grain curve A, curve B.
-    SketchCandidates candidates();
+    SketchCandidates candidates() override;
+    BackgroundImage& background() override;
+    // Draw and Draw grain.
+    void press_own_tool(const Tamb::Vec2d& p) override;
+    bool drag_own_tool(const Tamb::Vec2d& p) override;
+    bool release_own_tool() override;
     bool selectionValid() const;
     void finishProfileStroke();
     void finishGrainStroke();

@@ -14,8 +14,6 @@
 #include "app/drawing/faces_with_edges.h"
 #include "app/drawing/fold_shadow.h"
 #include "app/states/mesh_numbering.h"
-#include "app/states/state_color.h"
-#include "app/states/state_grain.h"
 #include "app/states/step_file_commands.h"
 #include "app/states/stroke_spline.h"
 #include "modeling/level_set_clipping.h"
@@ -135,20 +133,6 @@ StateDeleteFace& StateDeleteFace::instance() {
 
 std::string StateDeleteFace::message() {
     return "Step 3: Delete unwanted surface regions";
-}
-
-bool StateDeleteFace::has_next() {
-    return always_has_next();
-}
-
-// Step 4 only when some layer carries a grain.
-State* StateDeleteFace::next() {
-    const auto& layers = Core::instance().modeler.layers;
-    const bool anyGrain = std::any_of(layers.begin(), layers.end(),
-                                      [](const Layer& layer) { return layer.hasGrain; });
-    if (anyGrain)
-        return &StateGrain::instance();
-    return &StateColor::instance();
 }
 
 void StateDeleteFace::enter() {

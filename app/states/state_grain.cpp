@@ -20,7 +20,6 @@
 #include "app/drawing/mesh_display.h"
 #include "app/drawing/relative_drawing.h"
 #include "app/gl_startup.h"
-#include "app/states/state_color.h"
 #include "app/states/step_file_commands.h"
 #include "app/states/stroke_spline.h"
 #include "modeling/grain_placement.h"
@@ -126,14 +125,6 @@ std::string StateGrain::message() {
     static const char* const names[] = {"Mark", "Unmark", "Radius", "Offset", "Scale"};
     const char* name = mode >= 0 && mode <= 4 ? names[mode] : "Move reference";
     return std::string("Step 4: Distribute grains\nMode: ") + name;
-}
-
-State* StateGrain::next() {
-    return &StateColor::instance();
-}
-
-bool StateGrain::has_next() {
-    return always_has_next();
 }
 
 void StateGrain::enter() {

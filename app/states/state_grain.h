@@ -29,8 +29,6 @@ class StateGrain final : public State {
     void OnRButtonUp(unsigned flags, const Point& point) override;
     void OnMouseMove(unsigned flags, const Point& point) override;
     std::string message() override;
-    State* next() override;
-    bool has_next() override;
     void enter() override;
     void OnKeyDown(unsigned nChar, unsigned nRepCnt, unsigned nFlags) override;
     // ".step4": marks, spacing and template points; the preview is not rebuilt.

@@ -15,7 +15,6 @@
 #include "app/core.h"
 #include "app/dialogs.h"
 #include "app/drawing/mesh_display.h"
-#include "app/states/state_browse.h"
 #include "browsing/mesh_list_files.h"
 #include "browsing/scene.h"
 #include "modeling/grain_placement.h"
@@ -157,14 +156,6 @@ void StateSynthHrz::OnMouseMove(unsigned /*flags*/, const Point& point) {
 
 std::string StateSynthHrz::message() {
     return "Step 7: Synthesize random variations";
-}
-
-State* StateSynthHrz::next() {
-    return &StateBrowse::instance();
-}
-
-bool StateSynthHrz::has_next() {
-    return always_has_next();
 }
 
 void StateSynthHrz::enter() {

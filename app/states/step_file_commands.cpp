@@ -9,6 +9,7 @@
 #include "app/dialogs.h"
 #include "modeling/byte_reader.h"
 #include "modeling/reported_file_io.h"
+#include "modeling/step_files.h"
 #include "util/regular_file_reader.h"
 
 namespace {
@@ -18,7 +19,7 @@ struct StepFile {
     const char* initialName;
     const char* filter;
     const char* readerName;
-    void (Modeler::*save)(std::ostream&) const;
+    void (*save)(const Modeler&, std::ostream&);
     // The file of a model without layers: what a file of size 0 may yield.
     std::size_t emptyBytes;
 };
@@ -28,12 +29,12 @@ constexpr std::size_t ImageBytes = 4 + 64;
 
 const StepFile* step_file(int step) {
     static const StepFile files[] = {
-        {"step1", "*.step1", "Step1 files|*.step1||", "load_CsVrt", &Modeler::save_CsVrt, 4 + ImageBytes},
-        {"step2", "*.step2", "Step2 files|*.step2||", "load_CsHrz", &Modeler::save_CsHrz, 8 + ImageBytes},
-        {"step3", "*.step3", "Step3 files|*.step3||", "load_DeleteFace", &Modeler::save_DeleteFace, 4},
-        {"step4", "*.step4", "Step4 files|*.step4||", "load_Grain", &Modeler::save_Grain, 4},
-        {"step5", "*.step5", "Step5 files|*.step5||", "load_Color", &Modeler::save_Color, 4},
-        {"step6", "*.step6", "Step6 files|*.step6||", "load_Blur", &Modeler::save_Blur, 0},
+        {"step1", "*.step1", "Step1 files|*.step1||", "load_CsVrt", &save_CsVrt, 4 + ImageBytes},
+        {"step2", "*.step2", "Step2 files|*.step2||", "load_CsHrz", &save_CsHrz, 8 + ImageBytes},
+        {"step3", "*.step3", "Step3 files|*.step3||", "load_DeleteFace", &save_DeleteFace, 4},
+        {"step4", "*.step4", "Step4 files|*.step4||", "load_Grain", &save_Grain, 4},
+        {"step5", "*.step5", "Step5 files|*.step5||", "load_Color", &save_Color, 4},
+        {"step6", "*.step6", "Step6 files|*.step6||", "load_Blur", &save_Blur, 0},
     };
     if (step < 1 || step > 6)
         return nullptr;
@@ -46,17 +47,17 @@ bool read_step(int step, ByteReader& in) {
     const BackgroundImageLoader loadImage = [&core](BackgroundImage& image) { image.load(core.viewer); };
     switch (step) {
     case 1:
-        return modeler.load_CsVrt(in, loadImage);
+        return load_CsVrt(modeler, in, loadImage);
     case 2:
-        return modeler.load_CsHrz(in, loadImage);
+        return load_CsHrz(modeler, in, loadImage);
     case 3:
-        return modeler.load_DeleteFace(in);
+        return load_DeleteFace(modeler, in);
     case 4:
-        return modeler.load_Grain(in);
+        return load_Grain(modeler, in);
     case 5:
-        return modeler.load_Color(in);
+        return load_Color(modeler, in);
     default:
-        return modeler.load_Blur(in);
+        return load_Blur(modeler, in);
     }
 }
 
@@ -71,7 +72,7 @@ void save_step_file(int step) {
     if (!choice)
         return;
     const Modeler& modeler = core.modeler;
-    write_file_reporting(choice->path, [&](std::ostream& out) { (modeler.*(file->save))(out); });
+    write_file_reporting(choice->path, [&](std::ostream& out) { file->save(modeler, out); });
 }
 
 bool load_step_file(int step, const std::string& path) {

@@ -17,6 +17,7 @@
 #include "app/states/state_grain.h"
 #include "app/states/state_salad.h"
 #include "app/states/state_synth_hrz.h"
+#include "app/step_order.h"
 #include "recording_state.h"
 #include "util/viewer_window.h"
 
@@ -49,12 +50,14 @@ class Commands : public ::testing::Test {
         core.viewer.wnd = nullptr;
         core.state = previous;
         core.modalDepth = 0;
+        app.steps = savedSteps;
     }
     // Index of `call` after the window's make-current and repaint noise.
     int at(const std::string& call) const { return log.indexOf(call); }
 
     Core& core = Core::instance();
     App& app = App::instance();
+    const StepOrder savedSteps = app.steps;
     CallLog log;
     LoggingWindow window{log};
     State* previous = nullptr;
@@ -64,6 +67,7 @@ TEST_F(Commands, NextLeavesBeforeAskingAndEntersBeforeRedraw) {
     RecordingState a("a", log), b("b", log);
     a.hasNext = true;
     a.successor = &b;
+    app.steps = recorded_steps(a);
     core.state = &a;
     app.OnStepNext();
     EXPECT_EQ(core.state, &b);
@@ -81,6 +85,7 @@ TEST_F(Commands, NextLeavesBeforeAskingAndEntersBeforeRedraw) {
 TEST_F(Commands, NextIsIgnoredWithoutHasNext) {
     RecordingState a("a", log), b("b", log);
     a.successor = &b;
+    app.steps = recorded_steps(a);
     core.state = &a;
     app.OnStepNext();
     EXPECT_EQ(core.state, &a);
@@ -90,6 +95,7 @@ TEST_F(Commands, NextIsIgnoredWithoutHasNext) {
 TEST_F(Commands, NullSuccessorKeepsTheOldState) {
     RecordingState a("a", log);
     a.hasNext = true;
+    app.steps = recorded_steps(a);
     core.state = &a;
     app.OnStepNext();
     EXPECT_EQ(core.state, &a);
@@ -140,6 +146,7 @@ TEST_F(Commands, SwitchIsNeverReentered) {
     b.onEnter = [] { App::instance().OnModeSalad(); };
     a.hasNext = true;
     a.successor = &b;
+    app.steps = recorded_steps(a);
     core.state = &a;
     app.OnStepNext();
     EXPECT_EQ(core.state, &b);
@@ -166,12 +173,12 @@ TEST_F(Commands, BeginCameraDragChoosesByPositionAndCtrl) {
     const struct {
         int x;
         unsigned flags;
-        int mode;
+        Tamb::GLViewer::DragMode mode;
     } cases[] = {
-        {100, MK_RBUTTON, 0},              // orbit
-        {100, MK_RBUTTON | MK_CONTROL, 1}, // pan
-        {576, MK_RBUTTON, 0},              // exactly 0.9 W: not yet zoom
-        {577, MK_RBUTTON | MK_CONTROL, 2}, // right tenth: zoom
+        {100, MK_RBUTTON, Tamb::GLViewer::DragMode::Orbit},
+        {100, MK_RBUTTON | MK_CONTROL, Tamb::GLViewer::DragMode::Pan},
+        {576, MK_RBUTTON, Tamb::GLViewer::DragMode::Orbit}, // exactly 0.9 W: not yet zoom
+        {577, MK_RBUTTON | MK_CONTROL, Tamb::GLViewer::DragMode::Zoom}, // right tenth
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x);
@@ -237,7 +244,7 @@ TEST(Modes, TitlesAndChain) {
         // The first line of the message is the mode's title.
         const std::string message = c.state->message();
         EXPECT_EQ(message.substr(0, message.find('\n')), c.title);
-        EXPECT_EQ(c.state->next(), c.next);
+        EXPECT_EQ(StepOrder::modelling().next(c.state), c.next);
     }
     EXPECT_EQ(StateDeleteFace::instance().message(), "Step 3: Delete unwanted surface regions");
 }
@@ -260,14 +267,15 @@ TEST(Modes, Step3GoesToGrainsOnlyWhenALayerHasOne) {
             model.layers.emplace_back();
             model.layers.back().hasGrain = grain;
         }
-        EXPECT_EQ(StateDeleteFace::instance().next(), c.next);
+        EXPECT_EQ(StepOrder::modelling().next(&StateDeleteFace::instance()), c.next);
     }
     model.layers.clear();
 }
 
 TEST(CoreStartup, Step1IsCurrentAndNothingIsHeld) {
     // ctest runs every test in a process of its own, so this Core is fresh,
-    // made with no display and no GL context at all.
+    // made with no display and no GL context at all; App makes Step 1 current.
+    App::instance();
     Core& core = Core::instance();
     EXPECT_EQ(&Core::instance(), &core);
     EXPECT_EQ(core.state, &StateCsVrt::instance());

@@ -58,10 +58,13 @@ class Window : public MainWindowTest {
     void SetUp() override { showWindow(); }
     void TearDown() override {
         Core::instance().state = startState;
+        App::instance().steps = StepOrder::modelling();
         window.reset();
     }
+    // The recorder current, and its own Next (see recorded_steps).
     void useRecorder() {
         Core::instance().state = &recorder;
+        App::instance().steps = recorded_steps(recorder);
         log.calls.clear();
     }
     void drop(const QList<QUrl>& urls) {

@@ -8,6 +8,7 @@
 
 #include "app/core.h"
 #include "app/state.h"
+#include "app/step_order.h"
 
 struct CallLog {
     std::vector<std::string> calls;
@@ -53,11 +54,12 @@ class RecordingState final : public State {
     void OnMButtonUp(unsigned f, const Point& p) override { button("MUp", f, p); }
     void OnMouseMove(unsigned f, const Point& p) override { button("Move", f, p); }
     std::string message() override { return text; }
-    State* next() override {
+    // What the Step order of recorded_steps asks.
+    State* next() {
         log("next");
         return successor;
     }
-    bool has_next() override { return hasNext; }
+    bool has_next() const { return hasNext; }
     void enter() override {
         log("enter");
         if (onEnter)
@@ -88,3 +90,10 @@ class RecordingState final : public State {
     std::string name_;
     CallLog& log_;
 };
+
+// A Step order that holds the one recording State: Next is enabled while its
+// hasNext is set and goes to its successor, asking (and logging) next.
+inline StepOrder recorded_steps(RecordingState& state) {
+    return StepOrder(
+        {{&state, [&state] { return state.next(); }, [&state] { return state.has_next(); }}});
+}

@@ -21,6 +21,7 @@
 #include "app/states/state_cs_hrz.h"
 #include "app/states/state_delete_face.h"
 #include "app/states/state_synth_hrz.h"
+#include "modeling/step_files.h"
 #include "sketch_fixture.h"
 #include "tests/support/console_capture.h"
 #include "util/viewer_window.h"
@@ -106,7 +107,7 @@ TEST_F(SingleSectorModel, ADroppedStep2OfOneSectorGoesThroughStepsThreeToSeven) 
     m.layers[1].horizontalCurves = {sketch_ring({-1.0, 0.05}, 0.3)};
     {
         std::ofstream out(path, std::ios::binary);
-        m.save_CsHrz(out);
+        save_CsHrz(m, out);
         ASSERT_TRUE(out.good());
     }
     m.layers[0].horizontalCurves.clear();

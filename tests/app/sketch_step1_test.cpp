@@ -8,6 +8,7 @@
 #include "app/states/sketch_tools.h"
 #include "app/states/state_cs_hrz.h"
 #include "app/states/state_cs_vrt.h"
+#include "app/step_order.h"
 #include "sketch_fixture.h"
 #include "tests/modeling/image_files.h"
 #include "tests/support/console_capture.h"
@@ -211,8 +212,10 @@ TEST_F(StepOne, TheRightButtonZoomsOrPansButNeverOrbits) {
     const struct {
         int x;
         unsigned flags;
-        int dragMode;
-    } cases[] = {{950, MK_RBUTTON, 2}, {100, MK_RBUTTON, 1}, {100, MK_RBUTTON | MK_CONTROL, 1}};
+        Tamb::GLViewer::DragMode dragMode;
+    } cases[] = {{950, MK_RBUTTON, Tamb::GLViewer::DragMode::Zoom},
+                 {100, MK_RBUTTON, Tamb::GLViewer::DragMode::Pan},
+                 {100, MK_RBUTTON | MK_CONTROL, Tamb::GLViewer::DragMode::Pan}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x);
         step.OnRButtonDown(c.flags, {c.x, 500});
@@ -308,7 +311,7 @@ TEST_F(StepOne, NextSnapsEndsDecidesFoldModeAndGrains) {
     model.layers[1].grain.curveA = line({0.1, 0}, {0.4, 0.4}, 20);
     model.layers[2].grain.curveB = line({0.1, 0}, {0.4, 0.4}, 20);
 
-    EXPECT_EQ(step.next(), &StateCsHrz::instance());
+    EXPECT_EQ(StepOrder::modelling().next(&step), &StateCsHrz::instance());
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(model.layers[i].verticalProfile.points.front()[0], snaps[i].want);
@@ -334,12 +337,12 @@ TEST_F(StepOne, NextSnapsEndsDecidesFoldModeAndGrains) {
 TEST_F(StepOne, NextWithoutClosedSectionsMakesAPlainModel) {
     addLayer(line({0.3, -1}, {0.5, 1}, 5));
     model.foldMode = 1;
-    EXPECT_TRUE(step.has_next());
-    step.next();
+    EXPECT_TRUE(StepOrder::modelling().has_next(&step));
+    StepOrder::modelling().next(&step);
     EXPECT_EQ(model.foldMode, 0);
     EXPECT_EQ(model.layers[0].type, REVOLUTION);
     model.layers.clear();
-    EXPECT_FALSE(step.has_next());
+    EXPECT_FALSE(StepOrder::modelling().has_next(&step));
 }
 
 TEST_F(StepOne, EnterStartsANewModel) {

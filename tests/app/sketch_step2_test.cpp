@@ -6,6 +6,7 @@
 
 #include "app/states/state_cs_hrz.h"
 #include "app/states/state_delete_face.h"
+#include "app/step_order.h"
 #include "sketch_fixture.h"
 #include "tests/support/console_capture.h"
 #include "util/geometry_queries.h"
@@ -316,7 +317,7 @@ TEST_F(StepTwo, NextFixesTheFoldModeAndBuildsPolarProfiles) {
         model.foldAngles.assign(c.sectors,
                                 c.sectors ? TwoPi / static_cast<double>(c.sectors) : 0.0);
         ASSERT_TRUE(step.has_next());
-        EXPECT_EQ(step.next(), &StateDeleteFace::instance());
+        EXPECT_EQ(StepOrder::modelling().next(&step), &StateDeleteFace::instance());
         EXPECT_EQ(model.foldMode, c.foldMode);
         EXPECT_EQ(model.layers[0].type, c.type);
         ASSERT_EQ(model.layers[0].polarProfiles.size(), c.profiles);

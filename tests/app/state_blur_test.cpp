@@ -18,6 +18,7 @@
 #include "app/core.h"
 #include "app/states/state_blur.h"
 #include "app/states/state_synth_hrz.h"
+#include "app/step_order.h"
 #include "mesh_fixtures_app.h"
 #include "state_view_fixture.h"
 #include "tests/support/console_capture.h"
@@ -111,7 +112,7 @@ TEST_F(PaintBlur, EnterClearsConstraintsAndSolutionsButKeepsBlur) {
         }
     }
     EXPECT_EQ(state.message(), "Step 6: Paint blur values");
-    EXPECT_EQ(state.next(), static_cast<State*>(&StateSynthHrz::instance()));
+    EXPECT_EQ(StepOrder::modelling().next(&state), static_cast<State*>(&StateSynthHrz::instance()));
 }
 
 TEST_F(PaintBlur, DoubleClickTogglesAConstraintAndSolvesWithoutRedrawingItself) {

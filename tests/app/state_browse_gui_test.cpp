@@ -229,7 +229,7 @@ void set_selected(int index) { StateBrowse::instance().selected = index; }
 // Mouse-button flags of Core and the viewer's drag.
 bool browse_viewer_dragging() { return Core::instance().viewer.dragging; }
 
-int browse_viewer_drag_mode() { return Core::instance().viewer.dragMode; }
+Tamb::GLViewer::DragMode browse_viewer_drag_mode() { return Core::instance().viewer.dragMode; }
 
 // Writes Core's scene as a mesh list; false when refused.
 bool save_browse_scene(const std::string& path, bool xml) {
@@ -568,7 +568,9 @@ TEST_F(BrowseWindow, RightButtonTurnsAndMiddleButtonPansTheCamera) {
         const int redrawsBefore = redraws();
         QTest::mousePress(&view(), c.button, Qt::NoModifier, {180, 180});
         EXPECT_TRUE(browse_viewer_dragging());
-        EXPECT_EQ(browse_viewer_drag_mode(), c.button == Qt::MiddleButton ? 1 : 0);
+        EXPECT_EQ(browse_viewer_drag_mode(), c.button == Qt::MiddleButton
+                                                 ? Tamb::GLViewer::DragMode::Pan
+                                                 : Tamb::GLViewer::DragMode::Orbit);
         QTest::mouseMove(&view(), {200, 190});
         QTest::mouseMove(&view(), {220, 200});
         // Strokes that only followed the camera are recomputed at the release.

@@ -19,6 +19,7 @@
 #include "app/core.h"
 #include "app/states/state_blur.h"
 #include "app/states/state_color.h"
+#include "app/step_order.h"
 #include "mesh_fixtures_app.h"
 #include "state_view_fixture.h"
 #include "scripted_dialogs.h"
@@ -280,8 +281,8 @@ TEST_F(PaintColors, ModeKeysMessagesAndMeshStepping) {
     EXPECT_EQ(state.currentMesh, 1u);
     key(' ');
     EXPECT_EQ(state.currentMesh, 0u);
-    EXPECT_TRUE(state.has_next());
-    EXPECT_EQ(state.next(), &StateBlur::instance());
+    EXPECT_TRUE(StepOrder::modelling().has_next(&state));
+    EXPECT_EQ(StepOrder::modelling().next(&state), &StateBlur::instance());
 }
 
 TEST_F(PaintColors, EnterBuildsEveryOperatorAndResetsTheMode) {

@@ -16,6 +16,7 @@
 #include "app/states/state_delete_face.h"
 #include "app/states/state_grain.h"
 #include "app/states/vertex_pick.h"
+#include "app/step_order.h"
 #include "delete_face_fixture.h"
 #include "mesh_fixtures_app.h"
 #include "modeling/surface_sweeps.h"
@@ -269,10 +270,10 @@ TEST_F(DeleteFace, SpaceVisitsLayersThenGrains) {
 TEST_F(DeleteFace, NextGoesToGrainsOnlyWhenSomeLayerHasOne) {
     add_grid_layer();
     add_grid_layer();
-    EXPECT_TRUE(state.has_next());
-    EXPECT_EQ(state.next(), &StateColor::instance());
+    EXPECT_TRUE(StepOrder::modelling().has_next(&state));
+    EXPECT_EQ(StepOrder::modelling().next(&state), &StateColor::instance());
     core.modeler.layers[1].hasGrain = true;
-    EXPECT_EQ(state.next(), static_cast<State*>(&StateGrain::instance()));
+    EXPECT_EQ(StepOrder::modelling().next(&state), static_cast<State*>(&StateGrain::instance()));
 }
 
 // Entering sweeps every layer from its first polar profile with fresh values

@@ -22,9 +22,11 @@
 #include "app/core.h"
 #include "app/states/state_color.h"
 #include "app/states/state_grain.h"
+#include "app/step_order.h"
 #include "mesh_fixtures_app.h"
 #include "state_view_fixture.h"
 #include "modeling/grain_placement.h"
+#include "modeling/step_files.h"
 #include "tests/support/console_capture.h"
 #include "util/random.h"
 
@@ -123,7 +125,7 @@ TEST_F(DistributeGrainsStep, EnterSetsHalfTheDiagonalAndPlacesThePreviewAtAVerte
             EXPECT_NEAR(p[c], expected[c], 1e-15);
     }
     EXPECT_EQ(state.message(), "Step 4: Distribute grains\nMode: Mark");
-    EXPECT_EQ(state.next(), static_cast<State*>(&StateColor::instance()));
+    EXPECT_EQ(StepOrder::modelling().next(&state), static_cast<State*>(&StateColor::instance()));
 
     // An empty template says so and keeps a finite spacing.
     grain() = Mesh0();
@@ -337,7 +339,7 @@ TEST_F(DistributeGrainsStep, EnterRefusesATinySpacingFromAStepFileAtOnce) {
     const std::string path = ::testing::TempDir() + "tiny_spacing.step4";
     {
         std::ofstream out(path, std::ios::binary);
-        core.modeler.save_Grain(out);
+        save_Grain(core.modeler, out);
     }
     layer().grain.spacing = 0.5;
     for (const auto f : layer().surface.faces())

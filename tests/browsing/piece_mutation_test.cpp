@@ -205,10 +205,10 @@ TEST_F(PieceFileMutations, NoiseLoadTakesExactlyOneBlock) {
     const NoiseVolume before = volume;
     Tamb::testing::ConsoleCapture console;
     Tamb::testing::check_each_special_file(
-        Tamb::testing::special_files(dir.file("special"), "noise"), [&](const Tamb::testing::SpecialFile& file) {
+        Tamb::testing::special_files(dir.file("special"), "noise"), [&](const Tamb::testing::SpecialFile& special) {
             console.clear();
-            ASSERT_FALSE(volume.load(file.path));
-            ASSERT_EQ(console.out(), Tamb::testing::refusal_line(file, "Couldn't read file: "));
+            ASSERT_FALSE(volume.load(special.path));
+            ASSERT_EQ(console.out(), Tamb::testing::refusal_line(special, "Couldn't read file: "));
             ASSERT_EQ(volume.N, 3);
             ASSERT_EQ(volume.volumes[0], before.volumes[0]);
         });

@@ -13,6 +13,7 @@
 
 #include "modeling/level_set_clipping.h"
 #include "modeling/modeler.h"
+#include "modeling/step_files.h"
 #include "tests/support/test_meshes.h"
 
 namespace step_fixtures {
@@ -146,18 +147,18 @@ struct Format {
 inline std::vector<Format> formats() {
     const BackgroundImageLoader none = [](BackgroundImage&) {};
     return {
-        {"step1", [](const Modeler& m, std::ostream& o) { m.save_CsVrt(o); },
-         [none](Modeler& m, std::istream& i) { return m.load_CsVrt(i, none); }},
-        {"step2", [](const Modeler& m, std::ostream& o) { m.save_CsHrz(o); },
-         [none](Modeler& m, std::istream& i) { return m.load_CsHrz(i, none); }},
-        {"step3", [](const Modeler& m, std::ostream& o) { m.save_DeleteFace(o); },
-         [](Modeler& m, std::istream& i) { return m.load_DeleteFace(i); }},
-        {"step4", [](const Modeler& m, std::ostream& o) { m.save_Grain(o); },
-         [](Modeler& m, std::istream& i) { return m.load_Grain(i); }},
-        {"step5", [](const Modeler& m, std::ostream& o) { m.save_Color(o); },
-         [](Modeler& m, std::istream& i) { return m.load_Color(i); }},
-        {"step6", [](const Modeler& m, std::ostream& o) { m.save_Blur(o); },
-         [](Modeler& m, std::istream& i) { return m.load_Blur(i); }},
+        {"step1", [](const Modeler& m, std::ostream& o) { save_CsVrt(m, o); },
+         [none](Modeler& m, std::istream& i) { return load_CsVrt(m, i, none); }},
+        {"step2", [](const Modeler& m, std::ostream& o) { save_CsHrz(m, o); },
+         [none](Modeler& m, std::istream& i) { return load_CsHrz(m, i, none); }},
+        {"step3", [](const Modeler& m, std::ostream& o) { save_DeleteFace(m, o); },
+         [](Modeler& m, std::istream& i) { return load_DeleteFace(m, i); }},
+        {"step4", [](const Modeler& m, std::ostream& o) { save_Grain(m, o); },
+         [](Modeler& m, std::istream& i) { return load_Grain(m, i); }},
+        {"step5", [](const Modeler& m, std::ostream& o) { save_Color(m, o); },
+         [](Modeler& m, std::istream& i) { return load_Color(m, i); }},
+        {"step6", [](const Modeler& m, std::ostream& o) { save_Blur(m, o); },
+         [](Modeler& m, std::istream& i) { return load_Blur(m, i); }},
     };
 }
 

@@ -166,7 +166,7 @@ TEST(StepFileRoundTrip, SketchStepsKeepBitsNamesAndClosedFlags) {
     target.layers.resize(5);
     target.layers[1].grain.spacing = 0.5;
     std::istringstream one(bytes_of(format("step1"), source));
-    ASSERT_TRUE(target.load_CsVrt(one, images.loader()));
+    ASSERT_TRUE(load_CsVrt(target, one, images.loader()));
     ASSERT_EQ(target.layers.size(), 2u);
     const Vec2d p = target.layers[0].verticalProfile.points[1];
     EXPECT_TRUE(std::signbit(p[0]));
@@ -188,7 +188,7 @@ TEST(StepFileRoundTrip, SketchStepsKeepBitsNamesAndClosedFlags) {
             c.closed = false;
     }
     std::istringstream two(bytes_of(format("step2"), source));
-    ASSERT_TRUE(target.load_CsHrz(two, images.loader()));
+    ASSERT_TRUE(load_CsHrz(target, two, images.loader()));
     EXPECT_EQ(snapshot(target), snapshot([&] {
                   Modeler expected = other_model();
                   expected.foldAngles = source.foldAngles;
@@ -213,7 +213,7 @@ TEST(StepFileRoundTrip, ImageCornersFromTheFileWinOverTheLoadedOnes) {
         image.fileName.clear(); // as a failed load leaves it
     };
     std::istringstream in(bytes_of(format("step1"), source));
-    ASSERT_TRUE(target.load_CsVrt(in, loader));
+    ASSERT_TRUE(load_CsVrt(target, in, loader));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(target.bgVrt.corners, source.bgVrt.corners);
     EXPECT_EQ(target.bgVrt.fileName, "") << "a failed image load still loads the file";
@@ -221,7 +221,7 @@ TEST(StepFileRoundTrip, ImageCornersFromTheFileWinOverTheLoadedOnes) {
     // No name, no load.
     source.bgVrt.fileName.clear();
     std::istringstream unnamed(bytes_of(format("step1"), source));
-    ASSERT_TRUE(target.load_CsVrt(unnamed, loader));
+    ASSERT_TRUE(load_CsVrt(target, unnamed, loader));
     EXPECT_EQ(calls, 1);
 }
 
@@ -579,7 +579,7 @@ TEST(StepFileDamage, NameStopsAtItsFirstZeroByte) {
     Modeler target;
     RecordingLoader images;
     std::istringstream in(bytes_of(format("step1"), source));
-    ASSERT_TRUE(target.load_CsVrt(in, images.loader()));
+    ASSERT_TRUE(load_CsVrt(target, in, images.loader()));
     EXPECT_EQ(target.bgVrt.fileName, "ab");
 }
 

@@ -10,6 +10,7 @@
 namespace {
 
 using Tamb::Camera;
+using DragMode = Tamb::GLViewer::DragMode;
 using Tamb::Vec3d;
 using Tamb::testing::TestViewerWindow;
 
@@ -123,16 +124,19 @@ TEST(GLViewerDragStart, TheRightTenthZoomsElseCtrlPansElseOrbits) {
         int width;
         int x;
         unsigned flags;
-        int mode;
-        int mode2D;
+        DragMode mode;
+        DragMode mode2D;
     };
     constexpr unsigned Ctrl = Tamb::GLViewer::ControlFlag;
+    constexpr DragMode Orbit = DragMode::Orbit, Pan = DragMode::Pan, Zoom = DragMode::Zoom;
     const Case cases[] = {
-        {1000, 900, 0, 0, 1},      {1000, 901, 0, 2, 2}, {1000, 900, Ctrl, 1, 1},
-        {1000, 901, Ctrl, 2, 2},   {1000, 0, 0, 0, 1},   {1000, 0, Ctrl | 0x0002, 1, 1},
-        {10, 9, 0, 0, 1},          {10, 10, 0, 2, 2},    {30, 27, 0, 0, 1},
-        {30, 28, 0, 2, 2},         {7, 6, 0, 0, 1},      {7, 7, 0, 2, 2},
-        {1000, 900, 0x0004, 0, 1}, // Shift alone is no pan
+        {1000, 900, 0, Orbit, Pan},      {1000, 901, 0, Zoom, Zoom},
+        {1000, 900, Ctrl, Pan, Pan},     {1000, 901, Ctrl, Zoom, Zoom},
+        {1000, 0, 0, Orbit, Pan},        {1000, 0, Ctrl | 0x0002, Pan, Pan},
+        {10, 9, 0, Orbit, Pan},          {10, 10, 0, Zoom, Zoom},
+        {30, 27, 0, Orbit, Pan},         {30, 28, 0, Zoom, Zoom},
+        {7, 6, 0, Orbit, Pan},           {7, 7, 0, Zoom, Zoom},
+        {1000, 900, 0x0004, Orbit, Pan}, // Shift alone is no pan
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message()
@@ -168,7 +172,7 @@ TEST(GLViewer, FieldDefaults) {
     EXPECT_FALSE(viewer.dragging);
     EXPECT_EQ(viewer.dragStartX, 0);
     EXPECT_EQ(viewer.dragStartY, 0);
-    EXPECT_EQ(viewer.dragMode, 0);
+    EXPECT_EQ(viewer.dragMode, DragMode::Orbit);
 }
 
 TEST(GLViewer, WithoutAWindowRedrawAndMakeCurrentDoNothing) {

@@ -231,7 +231,7 @@ TEST_F(GLViewerTest, AVerticalOrbitOfTheFullHeightComesBack) {
 
 TEST_F(GLViewerTest, ZoomUsesTheFractionOfTheHeightAndKeepsTheEyeOffTheCentre) {
     drag(0, 190, 0, {{190, 8}}); // 8 / 160 of the way in
-    EXPECT_EQ(viewer.dragMode, 2);
+    EXPECT_EQ(viewer.dragMode, Tamb::GLViewer::DragMode::Zoom);
     expectNear(viewer.camera.eye, {0.0, 0.0, 5.0 * (1.0 - 0.05)}, 1e-12);
 
     viewer.camera = Camera();
@@ -249,7 +249,7 @@ TEST_F(GLViewerTest, ZoomUsesTheFractionOfTheHeightAndKeepsTheEyeOffTheCentre) {
 
 TEST_F(GLViewerTest, PanFollowsTheMouse) {
     drag(Tamb::GLViewer::ControlFlag, 50, 50, {{70, 66}});
-    EXPECT_EQ(viewer.dragMode, 1);
+    EXPECT_EQ(viewer.dragMode, Tamb::GLViewer::DragMode::Pan);
     const double s = 5.0;
     expectNear(viewer.camera.eye, {-20.0 * s / 200.0, 16.0 * s / 160.0, 5.0}, 1e-12);
     expectNear(viewer.camera.center, {-20.0 * s / 200.0, 16.0 * s / 160.0, 0.0}, 1e-12);

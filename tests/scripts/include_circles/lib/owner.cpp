@@ -1,0 +1,3 @@
+#include "lib/owner.h"
+
+#include "lib/owner_gl.h"

@@ -1,0 +1,3 @@
+#include "lib/ring_a.h"
+
+#include "lib/ring_b.h"

@@ -1,0 +1,3 @@
+#include "lib/ring_b.h"
+
+#include "ring_a.h"

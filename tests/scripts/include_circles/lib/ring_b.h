@@ -1,0 +1,2 @@
+#pragma once
+// The other half of the circle.
