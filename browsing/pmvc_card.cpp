@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <utility>
 
 #include "browsing/pmvc_gl.h"
 #include "browsing/pmvc_input.h"
