@@ -192,13 +192,13 @@ void explain_cut(DropFigures& figures) {
             points.push_back(toVec3d(scene.cutFace.point(v)));
     figures.samples = static_cast<long>(points.size());
     auto start = std::chrono::steady_clock::now();
-    core.cut.pmvc.compute(scene.pmvcScene, points);
+    core.cut.pmvc.compute(core.cut.pmvcInput, points);
     figures.coloursSeconds = seconds_since(start);
     {
-        PmvcScene probe;
+        PmvcInput probe;
         const double heap = heap_bytes();
         start = std::chrono::steady_clock::now();
-        probe.build_rays(scene);
+        probe.build_rays(scene.surfaces, scene.box);
         figures.inputSeconds = seconds_since(start);
         figures.inputBytes = heap_bytes() - heap;
     }

@@ -81,11 +81,11 @@ struct LatencySetUp {
         context->makeCurrent();
         build(scene);
         cut.pmvc.gl_init();
-        scene.pmvcScene.build(scene);
+        cut.pmvcInput.build(scene.surfaces, scene.box);
         cut.pmvc.set_worker_factory(&factory);
         usable = cut.pmvc.usable();
         if (usable)
-            cut.pmvc.compute(scene.pmvcScene, {Tamb::Vec3d(0.0, 0.0, 0.8)});
+            cut.pmvc.compute(cut.pmvcInput, {Tamb::Vec3d(0.0, 0.0, 0.8)});
     }
     ~LatencySetUp() {
         cut.pmvc.set_worker_factory(nullptr);

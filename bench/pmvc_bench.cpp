@@ -63,7 +63,7 @@ double largest_difference(const std::vector<Vec3d>& a, const std::vector<Vec3d>&
 struct SphereRun {
     Scene scene;
     Pmvc pmvc;
-    PmvcScene input;
+    PmvcInput input;
     std::vector<Vec3d> points;
 };
 
@@ -85,13 +85,13 @@ bool set_up(benchmark::State& state, SphereRun& run) {
         state.SkipWithError("Pmvc set-up failed");
         return false;
     }
-    run.input.build(run.scene);
+    run.input.build(run.scene.surfaces, run.scene.box);
     run.points = interior_points(state.range(1));
     return true;
 }
 
-// One run pairs the paths on the same scene and points: the single display
-// list on the view's context alone (the plain way), the culled clusters on
+// One run pairs the paths on the same scene and points: every cluster of the
+// buffers on the view's context alone (the plain way), the culled clusters on
 // that context alone, and the final path (culled clusters on the worker
 // contexts). The workers' start-up (first compute with a factory) is timed
 // apart.
@@ -102,7 +102,7 @@ void BM_Pmvc(benchmark::State& state) {
         return;
     const Scene& scene = run.scene;
     Pmvc& pmvc = run.pmvc;
-    const PmvcScene& input = run.input;
+    const PmvcInput& input = run.input;
     const std::vector<Vec3d>& points = run.points;
     const double n = static_cast<double>(points.size());
     Tamb::testing::GlxPmvcWorkers factory;
@@ -112,14 +112,14 @@ void BM_Pmvc(benchmark::State& state) {
     for (auto _ : state) {
         // Wall time: llvmpipe rasterizes on its own threads.
         pmvc.set_worker_factory(nullptr);
-        pmvc.drawing = PmvcDrawing::DisplayList;
+        pmvc.target().drawing = PmvcDrawing::AllClusters;
         auto start = std::chrono::steady_clock::now();
         double cpu = process_cpu_seconds();
         const std::vector<Vec3d> plain = pmvc.compute(input, points);
         single += seconds_since(start);
         singleCpu += process_cpu_seconds() - cpu;
 
-        pmvc.drawing = PmvcDrawing::CulledClusters;
+        pmvc.target().drawing = PmvcDrawing::CulledClusters;
         start = std::chrono::steady_clock::now();
         cpu = process_cpu_seconds();
         const std::vector<Vec3d> clustered = pmvc.compute(input, points);
@@ -147,15 +147,15 @@ void BM_Pmvc(benchmark::State& state) {
     const double runs = static_cast<double>(state.iterations());
     state.counters["triangles"] = static_cast<double>(scene.surfaces[0].mesh.n_faces());
     state.counters["points"] = n;
-    state.counters["clusters"] = static_cast<double>(input.clusters.size());
+    state.counters["clusters"] = static_cast<double>(input.card.clusters.size());
     state.counters["workers"] = pmvc.running_workers();
-    state.counters["list_ms_per_point"] = 1e3 * single / (n * runs);
+    state.counters["all_ms_per_point"] = 1e3 * single / (n * runs);
     state.counters["culled_ms_per_point"] = 1e3 * culled / (n * runs);
     state.counters["final_ms_per_point"] = 1e3 * final / (n * runs);
-    state.counters["list_cpu_ms_per_point"] = 1e3 * singleCpu / (n * runs);
+    state.counters["all_cpu_ms_per_point"] = 1e3 * singleCpu / (n * runs);
     state.counters["culled_cpu_ms_per_point"] = 1e3 * culledCpu / (n * runs);
     state.counters["final_cpu_ms_per_point"] = 1e3 * finalCpu / (n * runs);
-    state.counters["list_s"] = single / runs;
+    state.counters["all_s"] = single / runs;
     state.counters["final_s"] = final / runs;
     state.counters["worker_startup_s"] = startup / runs;
     state.counters["speedup"] = single / final;
@@ -173,7 +173,7 @@ void BM_PmvcWorkers(benchmark::State& state) {
     if (!set_up(state, run))
         return;
     Pmvc& pmvc = run.pmvc;
-    const PmvcScene& input = run.input;
+    const PmvcInput& input = run.input;
     const std::vector<Vec3d>& points = run.points;
     Tamb::testing::GlxPmvcWorkers factory;
     const int workers = static_cast<int>(state.range(2));
@@ -210,7 +210,7 @@ void BM_PmvcCpuAgainstCard(benchmark::State& state) {
     card.evaluator = PmvcEvaluator::Card;
     Pmvc cpu;
     cpu.evaluator = PmvcEvaluator::Cpu;
-    const PmvcScene& input = run.input;
+    const PmvcInput& input = run.input;
     const std::vector<Vec3d>& points = run.points;
     const std::vector<Vec3d> cardPoints(
         points.begin(), points.begin() + std::min<long>(state.range(2), state.range(1)));
@@ -219,7 +219,7 @@ void BM_PmvcCpuAgainstCard(benchmark::State& state) {
     card.compute(input, {points.front()});
     // The CPU's scene (its hierarchy) is made by every build, timed apart.
     const auto buildStart = std::chrono::steady_clock::now();
-    const PmvcCpuScene rebuilt(run.scene, input.origin);
+    const PmvcCpuScene rebuilt(run.scene.surfaces, input.origin);
     const double buildSeconds = seconds_since(buildStart);
     benchmark::DoNotOptimize(rebuilt.triangles());
     double loadBefore[3] = {0.0, 0.0, 0.0};

@@ -19,7 +19,7 @@
 #include "bench/pmvc_cpu_before.h"
 #include "browsing/pmvc_cpu.h"
 #include "browsing/pmvc_cpu_scene.h"
-#include "browsing/pmvc_scene.h"
+#include "browsing/pmvc_input.h"
 #include "browsing/scene.h"
 #include "tests/support/pmvc_sphere.h"
 
@@ -67,9 +67,9 @@ void BM_PmvcCpu(benchmark::State& state) {
         }
         scene.surfaces.push_back(second);
     }
-    PmvcScene input;
+    PmvcInput input;
     auto start = std::chrono::steady_clock::now();
-    input.build_rays(scene);
+    input.build_rays(scene.surfaces, scene.box);
     const double buildSeconds = seconds_since(start);
     start = std::chrono::steady_clock::now();
     const pmvc_cpu_before::RayScene beforeScene(scene, input.origin);

@@ -326,8 +326,8 @@ void compute_cut_colors(CutContext& cut, Scene& scene) {
     std::cout << "computing colors with PMVC (" << points.size() << " samples)" << std::endl;
     // The evaluator's input is made by the first cut that colours a face
     // and kept for the next ones.
-    cut.pmvc.update_input(scene.pmvcScene, scene);
-    const std::vector<Vec3d> colours = cut.pmvc.compute(scene.pmvcScene, points);
+    cut.pmvc.update_input(cut.pmvcInput, scene.surfaces, scene.box);
+    const std::vector<Vec3d> colours = cut.pmvc.compute(cut.pmvcInput, points);
     const Vec3d white(1.0, 1.0, 1.0);
     for (std::size_t i = 0; i < sampled.size(); ++i)
         cutFace.data(sampled[i]).color = i < colours.size() ? colours[i] : white;

@@ -2,136 +2,17 @@
 
 #include "browsing/pmvc.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
-#include <limits>
 #include <string>
-#include <utility>
 
-#include "browsing/pmvc_cpu.h"
-#include "browsing/pmvc_cpu_scene.h"
-#include "browsing/pmvc_gl.h"
 #include "browsing/pmvc_solid_angles.h"
-#include "browsing/pmvc_worker_pool.h"
-#include "util/gl_error.h"
 #include "util/gl_viewer.h"
-#include "util/runtime_files.h"
-#include "util/shader_object.h"
 
 namespace {
 
 using Tamb::Vec3d;
-
-// The six cube views around a point: view direction and up vector.
-constexpr Vec3d Direction[6] = {{1, 0, 0}, {0, -1, 0}, {-1, 0, 0},
-                                {0, 1, 0}, {0, 0, 1},  {0, 0, -1}};
-constexpr Vec3d Up[6] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 1, 0}, {0, 1, 0}};
-
-// The texture really has the size asked for (an allocation the driver could
-// not satisfy leaves level 0 empty).
-bool allocated(Tamb::TextureObject& texture) {
-    texture.bind();
-    GLint width = 0;
-    GLint height = 0;
-    glGetTexLevelParameteriv(texture.target, 0, GL_TEXTURE_WIDTH, &width);
-    glGetTexLevelParameteriv(texture.target, 0, GL_TEXTURE_HEIGHT, &height);
-    texture.unbind();
-    return width == texture.width && height == texture.height && width > 0;
-}
-
-void attachDepth(GLuint id) {
-    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_RECTANGLE_ARB,
-                              id, 0);
-}
-
-// One quad over (x0, y0) - (x1, y1) whose texture coordinates are its
-// positions: rectangle textures are addressed in pixels.
-void drawQuad(int x0, int y0, int x1, int y1) {
-    const float l = static_cast<float>(x0);
-    const float b = static_cast<float>(y0);
-    const float r = static_cast<float>(x1);
-    const float t = static_cast<float>(y1);
-    glBegin(GL_QUADS);
-    glTexCoord2f(l, b);
-    glVertex2f(l, b);
-    glTexCoord2f(r, b);
-    glVertex2f(r, b);
-    glTexCoord2f(r, t);
-    glVertex2f(r, t);
-    glTexCoord2f(l, t);
-    glVertex2f(l, t);
-    glEnd();
-}
-
-void drawQuad(int w, int h) {
-    drawQuad(0, 0, w, h);
-}
-
-// The prepare pass over the batch's used area, each point's six faces with
-// the near plane they were rendered with (the u_zNear uniform at location):
-// one quad when the batch shares one, else one per run of points of a row
-// that share one; the area no point uses with the scene's.
-void prepareWithNears(const PmvcBatchGeometry& g, int N, int count, const double* nears,
-                      double sceneNear, GLint location) {
-    auto quad = [&](int x0, int y0, int x1, int y1, double zNear) {
-        glUniform1fARB(location, static_cast<float>(zNear));
-        drawQuad(x0, y0, x1, y1);
-    };
-    if (count == 0 || std::all_of(nears, nears + count, [&](double z) { return z == nears[0]; })) {
-        quad(0, 0, g.W0, g.H0, count == 0 ? sceneNear : nears[0]);
-        return;
-    }
-    const int block = 6 * N;
-    for (int r = 0; r < g.R; ++r) {
-        const int first = r * g.P;
-        if (first >= count) {
-            quad(0, N * r, g.W0, g.H0, sceneNear);
-            return;
-        }
-        const int used = std::min(g.P, count - first);
-        int start = 0;
-        for (int c = 1; c <= used; ++c) {
-            if (c < used && nears[first + c] == nears[first + start])
-                continue;
-            quad(block * start, N * r, block * c, N * (r + 1), nears[first + start]);
-            start = c;
-        }
-        if (used < g.P)
-            quad(block * used, N * r, g.W0, N * (r + 1), sceneNear);
-    }
-}
-
-bool linkFragmentProgram(Tamb::ProgramObject& program, const char* file) {
-    program.deinit();
-    program.init();
-    Tamb::ShaderObject shader(Tamb::runtimeFilePath(file), 0);
-    program.attach(shader);
-    const bool linked = shader.handle != 0 && program.link();
-    // The program keeps the attached shader alive; it goes with the program.
-    shader.deinit();
-    return linked;
-}
-
-bool planesUsable(const PmvcScene& scene) {
-    return std::isfinite(scene.zNear) && std::isfinite(scene.zFar) && scene.zNear > 0.0 &&
-           scene.zFar > scene.zNear;
-}
-
-bool cardInputBuilt(const PmvcScene& scene) {
-    return scene.cardCurrent && scene.displayList != 0 && scene.vertexBuffer != 0 &&
-           scene.indexBuffer != 0 && planesUsable(scene);
-}
-
-// The points as the scene holds them: less its origin, in double.
-std::vector<Vec3d> recentred(const PmvcScene& scene, const std::vector<Vec3d>& points) {
-    std::vector<Vec3d> out;
-    out.reserve(points.size());
-    for (const Vec3d& p : points)
-        out.push_back(p - scene.origin);
-    return out;
-}
 
 // A point that saw nothing (NaN) becomes white; the count goes to the console.
 void whitenUnseen(std::vector<Vec3d>& result) {
@@ -149,51 +30,13 @@ void whitenUnseen(std::vector<Vec3d>& result) {
 
 } // namespace
 
-PmvcBatchGeometry PmvcBatchGeometry::of(int texSize, int N) {
-    PmvcBatchGeometry g;
-    if (N <= 0 || texSize <= 0)
-        return g;
-    g.P = texSize / (6 * N);
-    g.R = texSize / N;
-    g.W0 = 6 * N * g.P;
-    g.H0 = N * g.R;
-    return g;
-}
-
-void PmvcBatchGeometry::block(int k, int m, int N, int& x, int& y) const {
-    const int c = k % P;
-    const int r = k / P;
-    x = 6 * N * c + m * N;
-    y = N * r;
-}
-
-int Pmvc::target_side(int maxTextureSize) {
-    return std::min(maxTextureSize / 2, MaxTargetSide);
-}
-
 std::vector<float> Pmvc::solid_angle_table(int n) {
     return pmvc_solid_angle_table(n);
 }
 
-Pmvc::Pmvc() : gl_(std::make_unique<GLObjects>()) {}
-
-Pmvc::~Pmvc() = default;
-
 void Pmvc::gl_init(Tamb::GLViewer* view) {
     view_ = view;
-    setUp_ = true;
-    usable_ = false;
-    // Workers of an earlier context share nothing with the new one.
-    pool_.reset();
-    GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    std::cout << "GL_MAX_TEXTURE_SIZE: " << maxSize << std::endl;
-    const int side = target_side(maxSize);
-    if (PmvcBatchGeometry::of(side, N).capacity() == 0)
-        std::cout << "Pmvc::gl_init(): GL_MAX_TEXTURE_SIZE " << maxSize
-                  << " holds no cube faces of " << N << " pixels; interior colours stay white"
-                  << std::endl;
-    usable_ = init_objects(side);
+    card_.gl_init(view);
     const GLubyte* renderer = glGetString(GL_RENDERER);
     const PmvcEvaluatorChoice choice =
         choose_pmvc_evaluator(reinterpret_cast<const char*>(renderer),
@@ -202,493 +45,48 @@ void Pmvc::gl_init(Tamb::GLViewer* view) {
     std::cout << choice.line << std::endl;
 }
 
-bool Pmvc::init_objects(int side) {
-    release_targets();
-    texSize = side;
-    // The reasons are printed by the Pmvc of the view's context only.
-    const bool report = !worker_;
-    bool ok = batch().capacity() > 0;
-
-    const std::vector<float> table = solid_angle_table(N);
-    gl_->areaWeight.init(GL_TEXTURE_RECTANGLE_ARB, GL_CLAMP, GL_NEAREST);
-    gl_->areaWeight.allocate(PmvcFormat::AreaWeight, N, N, GL_LUMINANCE, GL_FLOAT, table.data());
-    if (!allocated(gl_->areaWeight)) {
-        if (report)
-            std::cout << "Pmvc::gl_init(): the solid-angle texture could not be made; interior "
-                         "colours stay white"
-                      << std::endl;
-        ok = false;
-    }
-
-    const bool prepared = linkFragmentProgram(gl_->prepare, "PmvcIntegralPrepare.frag");
-    gl_->prepare.enable();
-    glUniform1iARB(gl_->prepare.getUniformLocation("u_texColor"), 0);
-    glUniform1iARB(gl_->prepare.getUniformLocation("u_texDepth"), 1);
-    glUniform1iARB(gl_->prepare.getUniformLocation("u_texAreaWeight"), 2);
-    glUseProgramObjectARB(0);
-    const bool reduced = linkFragmentProgram(gl_->reduce, "PmvcIntegralReduce.frag");
-    if (!prepared || !reduced) {
-        if (report)
-            std::cout << "Pmvc::gl_init(): the interior-colour programs did not link; interior "
-                         "colours stay white"
-                      << std::endl;
-        ok = false;
-    }
-    Tamb::checkGLError("Pmvc::gl_init()");
-    // A worker starts on the first compute, in its own thread: its targets
-    // are made there and then, the view's by the first compute.
-    if (ok && worker_)
-        ok = make_targets();
-    return ok;
-}
-
-bool Pmvc::make_targets() {
-    // Made in the middle of the view's drawing: the texture set-up (the
-    // active unit's environment, its bindings) stays the view's.
-    glPushAttrib(GL_TEXTURE_BIT);
-    gl_->fbo.init();
-    gl_->fbo.bind();
-    gl_->depth.init(GL_TEXTURE_RECTANGLE_ARB, GL_CLAMP, GL_NEAREST);
-    gl_->color[0].init(GL_TEXTURE_RECTANGLE_ARB, GL_CLAMP, GL_NEAREST);
-    gl_->color[1].init(GL_TEXTURE_RECTANGLE_ARB, GL_CLAMP, GL_NEAREST);
-    gl_->depth.allocate(GL_DEPTH_COMPONENT32, texSize, texSize, GL_DEPTH_COMPONENT,
-                        GL_UNSIGNED_BYTE, nullptr);
-    attachDepth(gl_->depth.id);
-    Tamb::checkGLError("Pmvc::make_targets() depth");
-    for (int i = 0; i < 2; ++i) {
-        gl_->color[i].allocate(PmvcFormat::Color, texSize, texSize, GL_RGBA, GL_UNSIGNED_BYTE,
-                               nullptr);
-        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT + i,
-                                  GL_TEXTURE_RECTANGLE_ARB, gl_->color[i].id, 0);
-        Tamb::checkGLError("Pmvc::make_targets() color");
-    }
-    const bool sized =
-        allocated(gl_->depth) && allocated(gl_->color[0]) && allocated(gl_->color[1]);
-    const bool complete = sized && Tamb::checkFramebufferStatus("Pmvc::make_targets()");
-    if (worker_)
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-    else
-        gl_->fbo.unbind();
-    glPopAttrib();
-    if (!sized) {
-        // Whatever part the driver did satisfy is given back.
-        release_targets();
-        targets_ = Targets::Unallocatable;
-    } else {
-        targets_ = complete ? Targets::Made : Targets::Incomplete;
-    }
-    return targets_ == Targets::Made;
-}
-
-void Pmvc::release_targets() {
-    gl_->fbo.deinit();
-    gl_->depth.deinit();
-    gl_->color[0].deinit();
-    gl_->color[1].deinit();
-    targets_ = Targets::None;
-}
-
 void Pmvc::gl_deinit() {
-    setUp_ = false;
-    usable_ = false;
-    pool_.reset();
-    release_targets();
-    gl_->areaWeight.deinit();
-    gl_->prepare.deinit();
-    gl_->reduce.deinit();
+    card_.gl_deinit();
 }
 
 void Pmvc::set_worker_factory(PmvcWorkerFactory* factory, int count) {
-    pool_.reset();
-    factory_ = factory;
-    workerCount_ = count;
+    card_.set_worker_factory(factory, count);
 }
 
-int Pmvc::running_workers() const {
-    return pool_ ? pool_->size() : 0;
-}
-
-void Pmvc::start_workers() {
-    const int side = std::min(texSize, WorkerTargetSide);
-    pool_ = std::make_unique<PmvcWorkerPool>(*factory_, workerCount_, side);
-}
-
-void Pmvc::update_input(PmvcScene& input, const Scene& scene) {
+void Pmvc::update_input(PmvcInput& input, const std::vector<Surface>& surfaces,
+                        const BoundingBox& box) {
     if (evaluator == PmvcEvaluator::Card) {
-        if (!usable_)
+        if (!card_.usable())
             return;
-        if (view_ != nullptr)
-            view_->makeCurrent();
+        card_.make_current();
     }
-    input.update(scene, evaluator);
+    input.update(surfaces, box, evaluator);
 }
 
-std::vector<Vec3d> Pmvc::compute(const PmvcScene& scene, const std::vector<Vec3d>& points) {
-    const std::size_t n = points.size();
-    const Vec3d white(1.0, 1.0, 1.0);
-    std::vector<Vec3d> result;
-    result.reserve(n);
-    auto refuse = [&](const char* why) {
-        std::cout << "Pmvc::compute(): " << why << "; " << n << " points coloured white"
-                  << std::endl;
-        result.assign(n, white);
-        return result;
-    };
-    if (evaluator == PmvcEvaluator::Cpu)
-        return compute_on_cpu(scene, points);
-    // A program without the OpenGL start-up (a benchmark, a tool) is told
-    // so, rather than of a failure that never happened.
-    if (!setUp_)
-        return refuse("the evaluator was never set up");
-    if (!usable_)
-        return refuse("the graphics set-up failed at start-up");
-    if (!cardInputBuilt(scene))
-        return refuse("the scene was not built");
-
-    if (view_ != nullptr)
-        view_->makeCurrent();
-    // The targets cost seconds and hundreds of megabytes: made by the first
-    // compute of this context, not at start-up. A failed attempt is not
-    // retried before the next gl_init.
-    if (targets_ == Targets::None)
-        make_targets();
-    if (targets_ == Targets::Unallocatable) {
-        const std::string why = "the " + std::to_string(texSize) + " x " + std::to_string(texSize) +
-                                " render targets could not be allocated";
-        return refuse(why.c_str());
-    }
-    if (targets_ == Targets::Incomplete)
-        return refuse("the render target is incomplete");
-    gl_->fbo.bind();
-    if (!Tamb::checkFramebufferStatus("Pmvc::compute()")) {
-        gl_->fbo.unbind();
-        return refuse("the render target is incomplete");
-    }
-    if (factory_ != nullptr && !pool_)
-        start_workers();
-
-    const PmvcBatchGeometry g = batch();
-    const std::size_t capacity = static_cast<std::size_t>(g.capacity());
-    // The cube views look from the points less the scene's origin, each
-    // with the near plane of the part it lies in.
-    const std::vector<Vec3d> eyes = recentred(scene, points);
-    std::vector<double> nears(n);
-    for (std::size_t i = 0; i < n; ++i)
-        nears[i] = scene.card_z_near(eyes[i]);
-    if (pool_ && pool_->size() > 0) {
-        // The workers read the scene's buffers: everything this context did
-        // to them is done.
-        glFinish();
-        result.resize(n);
-        std::size_t first = 0;
-        do {
-            const std::size_t last = std::min(first + capacity, n);
-            std::cout << "." << std::flush;
-            pool_->evaluate(scene, drawing, eyes.data() + first, nears.data() + first, last - first,
-                            result.data() + first);
-            first = last;
-        } while (first < n);
+std::vector<Vec3d> Pmvc::compute(const PmvcInput& input, const std::vector<Vec3d>& points) {
+    std::vector<Vec3d> colours;
+    std::string refusal;
+    if (evaluator == PmvcEvaluator::Cpu) {
+        refusal = PmvcCpuEvaluator::refusal(input);
+        if (refusal.empty()) {
+            // The caller may rely on the view's context being current afterwards.
+            if (view_ != nullptr)
+                view_->makeCurrent();
+            // The dots of the card's batches: its target's, or the largest one's.
+            const PmvcTarget& card = target();
+            int batchSize = card.batch().capacity();
+            if (batchSize == 0)
+                batchSize = PmvcBatchGeometry::of(MaxTargetSide, card.N).capacity();
+            colours = cpu_.compute(input, points, card.N, static_cast<std::size_t>(batchSize));
+        }
     } else {
-        push_views(scene);
-        std::size_t first = 0;
-        do {
-            const std::size_t last = std::min(first + capacity, n);
-            std::cout << "." << std::flush;
-            render_batch(scene, eyes.data() + first, nears.data() + first, last - first);
-            const std::vector<Vec3d> colours =
-                integrate(scene, static_cast<int>(last - first), nears.data() + first);
-            result.insert(result.end(), colours.begin(), colours.end());
-            first = last;
-        } while (first < n);
-        pop_views();
+        refusal = card_.compute(input, points, colours);
     }
-    gl_->fbo.unbind();
-    whitenUnseen(result);
-    return result;
-}
-
-std::vector<Vec3d> Pmvc::compute_on_cpu(const PmvcScene& scene, const std::vector<Vec3d>& points) {
-    const std::size_t n = points.size();
-    auto refuse = [&](const std::string& why) {
-        std::cout << "Pmvc::compute(): " << why << "; " << n << " points coloured white"
-                  << std::endl;
-        return std::vector<Vec3d>(n, Vec3d(1.0, 1.0, 1.0));
-    };
-    if (!scene.raysCurrent || !scene.cpuScene || !planesUsable(scene))
-        return refuse("the scene was not built");
-    if (!scene.cpuScene->ready())
-        return refuse(scene.cpuScene->error());
-    // The caller may rely on the view's context being current afterwards.
-    if (view_ != nullptr)
-        view_->makeCurrent();
-    if (!cpu_)
-        cpu_ = std::make_unique<PmvcCpu>(N);
-    // The dots of the card's batches: its target's, or the largest one's.
-    std::size_t capacity = static_cast<std::size_t>(batch().capacity());
-    if (capacity == 0)
-        capacity = static_cast<std::size_t>(PmvcBatchGeometry::of(MaxTargetSide, N).capacity());
-    const std::vector<Vec3d> eyes = recentred(scene, points);
-    std::vector<Vec3d> result(n);
-    std::size_t first = 0;
-    do {
-        const std::size_t last = std::min(first + capacity, n);
-        std::cout << "." << std::flush;
-        cpu_->evaluate(*scene.cpuScene, scene.zFar, eyes.data() + first, last - first,
-                       result.data() + first);
-        first = last;
-    } while (first < n);
-    whitenUnseen(result);
-    return result;
-}
-
-void Pmvc::evaluate(const PmvcScene& scene, const Vec3d* points, const double* nears,
-                    std::size_t count, Vec3d* out) {
-    gl_->fbo.bind();
-    push_views(scene);
-    const std::size_t capacity = static_cast<std::size_t>(batch().capacity());
-    for (std::size_t first = 0; first < count; first += capacity) {
-        const std::size_t size = std::min(capacity, count - first);
-        render_batch(scene, points + first, nears + first, size);
-        const std::vector<Vec3d> colours = integrate(scene, static_cast<int>(size), nears + first);
-        std::copy(colours.begin(), colours.end(), out + first);
+    if (!refusal.empty()) {
+        std::cout << "Pmvc::compute(): " << refusal << "; " << points.size()
+                  << " points coloured white" << std::endl;
+        return std::vector<Vec3d>(points.size(), Vec3d(1.0, 1.0, 1.0));
     }
-    pop_views();
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-}
-
-void Pmvc::push_views(const PmvcScene& scene) {
-    glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT |
-                 GL_POLYGON_BIT | GL_LIGHTING_BIT | GL_PIXEL_MODE_BIT);
-    // Each point loads its own projection (render_batch).
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glUseProgramObjectARB(0);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_BLEND);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_STENCIL_TEST);
-    glDisable(GL_FOG);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_TEXTURE_RECTANGLE_ARB);
-    // The weight comes from the true depth of the nearest surface: no offset
-    // (the view draws its fills with one), no clip plane, the whole range.
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    GLint clipPlanes = 0;
-    glGetIntegerv(GL_MAX_CLIP_PLANES, &clipPlanes);
-    for (GLint plane = 0; plane < clipPlanes; ++plane)
-        glDisable(GL_CLIP_PLANE0 + static_cast<GLenum>(plane));
-    glDepthRange(0.0, 1.0);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDepthMask(GL_TRUE);
-    glClearDepth(1.0);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    // Each side of a surface must show only its own colour: the reversed copy
-    // of a triangle is the only one facing a point on its side.
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CCW);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glShadeModel(GL_SMOOTH);
-    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
-
-    if (drawing == PmvcDrawing::DisplayList)
-        return;
-    // Positions and colours from the scene's buffer, no other array: an array
-    // some drawing left enabled would be read past its end.
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_INDEX_ARRAY);
-    glDisableClientState(GL_EDGE_FLAG_ARRAY);
-    glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
-    glDisableClientState(GL_FOG_COORD_ARRAY);
-    GLint coordinateSets = 1;
-    glGetIntegerv(GL_MAX_TEXTURE_COORDS, &coordinateSets);
-    for (GLint unit = coordinateSets - 1; unit >= 0; --unit) {
-        glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    }
-    glBindBufferARB(GL_ARRAY_BUFFER_ARB, scene.vertexBuffer);
-    glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), nullptr);
-    glColorPointer(3, GL_FLOAT, 6 * sizeof(float),
-                   reinterpret_cast<const void*>(3 * sizeof(float)));
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, scene.indexBuffer);
-}
-
-void Pmvc::pop_views() {
-    if (drawing != PmvcDrawing::DisplayList) {
-        glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
-        glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-        glPopClientAttrib();
-    }
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
-}
-
-void Pmvc::render_batch(const PmvcScene& scene, const Vec3d* points, const double* nears,
-                        std::size_t count) {
-    const PmvcBatchGeometry g = batch();
-    glDrawBuffer(GL_COLOR_ATTACHMENT0_EXT);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    for (std::size_t k = 0; k < count; ++k) {
-        const Vec3d& p = points[k];
-        const double zNear = nears[k];
-        if (k == 0 || zNear != nears[k - 1]) {
-            glMatrixMode(GL_PROJECTION);
-            glLoadIdentity();
-            gluPerspective(90.0, 1.0, zNear, scene.zFar);
-            glMatrixMode(GL_MODELVIEW);
-        }
-        if (drawing == PmvcDrawing::CulledClusters) {
-            facing_.resize(scene.clusters.size());
-            for (std::size_t i = 0; i < scene.clusters.size(); ++i)
-                facing_[i] = pmvc_may_face(scene.clusters[i], p) ? 1 : 0;
-        }
-        for (int m = 0; m < 6; ++m) {
-            int x = 0;
-            int y = 0;
-            g.block(static_cast<int>(k), m, N, x, y);
-            glViewport(x, y, N, N);
-            glLoadIdentity();
-            const Vec3d c = p + Direction[m];
-            gluLookAt(p[0], p[1], p[2], c[0], c[1], c[2], Up[m][0], Up[m][1], Up[m][2]);
-            draw_scene(scene, zNear, p, m);
-        }
-    }
-}
-
-void Pmvc::draw_scene(const PmvcScene& scene, double zNear, const Vec3d& eye, int face) {
-    switch (drawing) {
-    case PmvcDrawing::DisplayList:
-        glCallList(scene.displayList);
-        return;
-    case PmvcDrawing::AllClusters:
-        if (scene.indexCount > 0)
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(scene.indexCount), GL_UNSIGNED_INT,
-                           nullptr);
-        return;
-    case PmvcDrawing::CulledClusters:
-        break;
-    }
-    // Neighbouring clusters in the buffer that are both drawn become one range.
-    rangeCounts_.clear();
-    rangeStarts_.clear();
-    std::size_t end = 0;
-    for (std::size_t i = 0; i < scene.clusters.size(); ++i) {
-        const PmvcCluster& cluster = scene.clusters[i];
-        if (!facing_[i] || !pmvc_may_show_in_face(cluster, eye, face, zNear, scene.zFar))
-            continue;
-        if (!rangeCounts_.empty() && end == cluster.first) {
-            rangeCounts_.back() += static_cast<int>(cluster.count);
-        } else {
-            rangeCounts_.push_back(static_cast<int>(cluster.count));
-            rangeStarts_.push_back(
-                reinterpret_cast<const void*>(std::size_t{cluster.first} * sizeof(unsigned)));
-        }
-        end = std::size_t{cluster.first} + cluster.count;
-    }
-    if (!rangeCounts_.empty())
-        glMultiDrawElements(GL_TRIANGLES, rangeCounts_.data(), GL_UNSIGNED_INT, rangeStarts_.data(),
-                            static_cast<GLsizei>(rangeCounts_.size()));
-}
-
-std::vector<Vec3d> Pmvc::integrate(const PmvcScene& scene, int count, const double* nears) {
-    const PmvcBatchGeometry g = batch();
-    int w = g.W0;
-    int h = g.H0;
-    std::vector<Vec3d> result(static_cast<std::size_t>(count));
-
-    glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0.0, w, 0.0, h);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glViewport(0, 0, w, h);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-
-    // The depth texture is sampled next; as an attachment of the bound
-    // framebuffer that read would be undefined.
-    attachDepth(0);
-
-    // Prepare: (w r, w g, w b, w) of every texel into color[1].
-    glDrawBuffer(GL_COLOR_ATTACHMENT1_EXT);
-    gl_->prepare.enable();
-    const GLint nearLocation = gl_->prepare.getUniformLocation("u_zNear");
-    glUniform1fARB(gl_->prepare.getUniformLocation("u_zFar"), static_cast<float>(scene.zFar));
-    glUniform1iARB(gl_->prepare.getUniformLocation("u_N"), N);
-    glActiveTextureARB(GL_TEXTURE2_ARB);
-    gl_->areaWeight.bind();
-    glActiveTextureARB(GL_TEXTURE1_ARB);
-    gl_->depth.bind();
-    glActiveTextureARB(GL_TEXTURE0_ARB);
-    gl_->color[0].bind();
-    prepareWithNears(g, N, count, nears, scene.zNear, nearLocation);
-    glActiveTextureARB(GL_TEXTURE2_ARB);
-    gl_->areaWeight.unbind();
-    glActiveTextureARB(GL_TEXTURE1_ARB);
-    gl_->depth.unbind();
-    glActiveTextureARB(GL_TEXTURE0_ARB);
-    gl_->color[0].unbind();
-    glUseProgramObjectARB(0);
-
-    // Reduce: log2 N halvings, ping-pong between the two colour targets.
-    int passes = 0;
-    for (int side = N; side > 1; side /= 2)
-        ++passes;
-    gl_->reduce.enable();
-    int source = 1;
-    int destination = 0;
-    for (int pass = 0; pass < passes; ++pass) {
-        gl_->color[source].bind();
-        glDrawBuffer(GL_COLOR_ATTACHMENT0_EXT + destination);
-        w /= 2;
-        h /= 2;
-        drawQuad(w, h);
-        std::swap(source, destination);
-    }
-    gl_->color[destination].unbind();
-    glUseProgramObjectARB(0);
-
-    // Read-back: after the swap, source names the target written last.
-    const int columns = 6 * g.P;
-    std::vector<float> texels(static_cast<std::size_t>(columns) * g.R * 4);
-    glFinish();
-    glReadBuffer(GL_COLOR_ATTACHMENT0_EXT + source);
-    glReadPixels(0, 0, columns, g.R, GL_RGBA, GL_FLOAT, texels.data());
-    glFinish();
-    Tamb::checkGLError("Pmvc::integrate()");
-    attachDepth(gl_->depth.id);
-
-    for (int k = 0; k < count; ++k) {
-        float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        for (int m = 0; m < 6; ++m)
-            for (int channel = 0; channel < 4; ++channel)
-                sum[channel] += texels[(static_cast<std::size_t>(6 * k + m)) * 4 + channel];
-        if (sum[3] > 0.0f) {
-            const double weight = sum[3];
-            result[k] = Vec3d(sum[0] / weight, sum[1] / weight, sum[2] / weight);
-        } else {
-            const double none = std::numeric_limits<double>::quiet_NaN();
-            result[k] = Vec3d(none, none, none);
-        }
-    }
-
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
-    return result;
+    whitenUnseen(colours);
+    return colours;
 }

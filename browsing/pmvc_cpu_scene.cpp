@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "browsing/scene.h"
-
 namespace {
 
 using Tamb::Vec3d;
@@ -21,8 +19,8 @@ Vec3d clamped(const Vec3d& c) {
 
 } // namespace
 
-PmvcCpuScene::PmvcCpuScene(const Scene& scene, const Vec3d& origin) {
-    const PmvcPartition partition = partition_pmvc_scene(scene, origin);
+PmvcCpuScene::PmvcCpuScene(const std::vector<Surface>& surfaces, const Vec3d& origin) {
+    const PmvcPartition partition = partition_pmvc_scene(surfaces, origin);
     // The triangles part by part, each part's in scene order.
     for (const PmvcPart& box : partition.parts) {
         Part part;
@@ -32,7 +30,7 @@ PmvcCpuScene::PmvcCpuScene(const Scene& scene, const Vec3d& origin) {
         part.zNear = NearRatio * box.diagonal();
         parts_.push_back(part);
     }
-    for (std::size_t s = 0; s < scene.surfaces.size(); ++s)
+    for (std::size_t s = 0; s < surfaces.size(); ++s)
         for (const int part : partition.faceParts[s])
             if (part >= 0)
                 ++parts_[part].count;
@@ -51,8 +49,8 @@ PmvcCpuScene::PmvcCpuScene(const Scene& scene, const Vec3d& origin) {
         vertices[p].reserve(9 * parts_[p].count);
         next[p] = parts_[p].first;
     }
-    for (std::size_t s = 0; s < scene.surfaces.size(); ++s) {
-        const Mesh0& mesh = scene.surfaces[s].mesh;
+    for (std::size_t s = 0; s < surfaces.size(); ++s) {
+        const Mesh0& mesh = surfaces[s].mesh;
         for (const auto f : mesh.faces()) {
             const int p = partition.faceParts[s][f.idx()];
             if (p < 0)

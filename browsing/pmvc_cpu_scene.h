@@ -19,9 +19,9 @@
 
 #include "browsing/pmvc_clusters.h"
 #include "browsing/pmvc_parts.h"
+#include "browsing/surface.h"
 #include "util/vector.h"
 
-class Scene;
 struct RTCDeviceTy;
 struct RTCSceneTy;
 
@@ -49,7 +49,7 @@ class PmvcCpuScene {
     // less origin. Triangles with a non-finite corner are left out. When
     // the ray-casting library could not start, the scene is not ready and
     // error() says why.
-    PmvcCpuScene(const Scene& scene, const Tamb::Vec3d& origin);
+    PmvcCpuScene(const std::vector<Surface>& surfaces, const Tamb::Vec3d& origin);
     ~PmvcCpuScene();
     PmvcCpuScene(const PmvcCpuScene&) = delete;
     PmvcCpuScene& operator=(const PmvcCpuScene&) = delete;

@@ -1,10 +1,10 @@
 #pragma once
-// The OpenGL objects of a Pmvc and the float formats they use, for the code
-// that draws with them (Pmvc itself, its workers and GL tests).
+// The OpenGL objects of a PmvcTarget and the float formats they use, for the code
+// that draws with them (the target itself and GL tests).
 
 #include <GL/glew.h>
 
-#include "browsing/pmvc.h"
+#include "browsing/pmvc_target.h"
 #include "util/framebuffer_object.h"
 #include "util/program_object.h"
 #include "util/texture_object.h"
@@ -16,7 +16,7 @@ inline constexpr GLint Color = GL_RGBA32F_ARB;
 inline constexpr GLint AreaWeight = GL_R32F;
 } // namespace PmvcFormat
 
-struct Pmvc::GLObjects {
+struct PmvcTarget::GLObjects {
     Tamb::FramebufferObject fbo;
     Tamb::TextureObject depth;
     Tamb::TextureObject color[2];

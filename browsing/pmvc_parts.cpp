@@ -5,7 +5,6 @@
 #include <limits>
 #include <numeric>
 
-#include "browsing/scene.h"
 
 namespace {
 
@@ -114,12 +113,12 @@ double PmvcPart::distance(const Vec3d& point) const {
     return Tamb::length(outside);
 }
 
-PmvcPartition partition_pmvc_scene(const Scene& scene, const Vec3d& origin) {
+PmvcPartition partition_pmvc_scene(const std::vector<Surface>& surfaces, const Vec3d& origin) {
     PmvcPartition out;
     // The connected pieces of each surface and their boxes.
     std::vector<PmvcPart> boxes;
     std::vector<std::vector<int>> facePieces;
-    for (const Surface& surface : scene.surfaces) {
+    for (const Surface& surface : surfaces) {
         const Mesh0& mesh = surface.mesh;
         std::vector<int> parent(mesh.n_vertices());
         std::iota(parent.begin(), parent.end(), 0);

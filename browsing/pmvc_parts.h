@@ -16,9 +16,8 @@
 
 #include <vector>
 
+#include "browsing/surface.h"
 #include "util/vector.h"
-
-class Scene;
 
 struct PmvcPart {
     // Box of the part's triangle corners, in the scene's frame (less its origin).
@@ -43,7 +42,8 @@ struct PmvcPartition {
 
 // The parts of every surface's whole mesh (hidden and hole surfaces alike),
 // positions less origin.
-PmvcPartition partition_pmvc_scene(const Scene& scene, const Tamb::Vec3d& origin);
+PmvcPartition partition_pmvc_scene(const std::vector<Surface>& surfaces,
+                                   const Tamb::Vec3d& origin);
 
 // The part a point lies in or nearest to: the nearest box, and of boxes that
 // hold the point the smallest. -1 when there is no part or the point is not

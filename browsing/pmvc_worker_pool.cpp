@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <utility>
 
-#include "browsing/pmvc.h"
+#include "browsing/pmvc_target.h"
 #include "browsing/pmvc_workers.h"
 
 struct PmvcWorkerPool::Worker {
     std::unique_ptr<PmvcWorkerContext> context;
-    Pmvc pmvc;
+    PmvcTarget target;
     std::thread thread;
     // Set by the thread once its set-up ended, and whether it worked.
     bool started = false;
@@ -29,7 +29,6 @@ PmvcWorkerPool::PmvcWorkerPool(PmvcWorkerFactory& factory, int count, int target
             continue;
         auto worker = std::make_unique<Worker>();
         worker->context = std::move(context);
-        worker->pmvc.worker_ = true;
         workers_.push_back(std::move(worker));
     }
     for (const std::unique_ptr<Worker>& worker : workers_) {
@@ -59,7 +58,13 @@ PmvcWorkerPool::~PmvcWorkerPool() {
 
 void PmvcWorkerPool::run(Worker& worker, int targetSide) {
     const bool current = worker.context->makeCurrent();
-    const bool ok = current && worker.pmvc.init_objects(targetSide);
+    // A worker's targets are made as it starts, in its own thread (the
+    // view's by its first compute); it reports nothing.
+    bool ok = current && worker.target.init(targetSide, nullptr);
+    if (ok) {
+        ok = worker.target.make_targets();
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    }
     unsigned long seen = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -76,8 +81,10 @@ void PmvcWorkerPool::run(Worker& worker, int targetSide) {
                 break;
             seen = generation_;
         }
-        if (worker.count > 0)
-            worker.pmvc.evaluate(*scene_, worker.points, worker.nears, worker.count, worker.out);
+        if (worker.count > 0) {
+            worker.target.evaluate(*input_, worker.points, worker.nears, worker.count, worker.out);
+            glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        }
         {
             std::lock_guard<std::mutex> lock(mutex_);
             --pending_;
@@ -85,13 +92,13 @@ void PmvcWorkerPool::run(Worker& worker, int targetSide) {
         done_.notify_all();
     }
     if (current) {
-        worker.pmvc.gl_deinit();
+        worker.target.deinit();
         glFinish();
     }
     worker.context->release();
 }
 
-void PmvcWorkerPool::evaluate(const PmvcScene& scene, PmvcDrawing drawing,
+void PmvcWorkerPool::evaluate(const PmvcInput& input, PmvcDrawing drawing,
                               const Tamb::Vec3d* points, const double* nears, std::size_t n,
                               Tamb::Vec3d* out) {
     if (ready_.empty() || n == 0)
@@ -99,7 +106,7 @@ void PmvcWorkerPool::evaluate(const PmvcScene& scene, PmvcDrawing drawing,
     const std::size_t share = (n + ready_.size() - 1) / ready_.size();
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        scene_ = &scene;
+        input_ = &input;
         for (std::size_t i = 0; i < ready_.size(); ++i) {
             const std::size_t first = std::min(i * share, n);
             Worker& worker = *ready_[i];
@@ -107,7 +114,7 @@ void PmvcWorkerPool::evaluate(const PmvcScene& scene, PmvcDrawing drawing,
             worker.nears = nears + first;
             worker.out = out + first;
             worker.count = std::min(first + share, n) - first;
-            worker.pmvc.drawing = drawing;
+            worker.target.drawing = drawing;
         }
         pending_ = static_cast<int>(ready_.size());
         ++generation_;

@@ -1,8 +1,8 @@
 #pragma once
-// The worker threads of Pmvc::compute: one thread per worker context, alive
-// from the first compute that wants them to Pmvc's gl_deinit (or a new
-// factory). Each thread keeps its context current and holds its own Pmvc
-// (render targets, programs) made in that context. evaluate hands every
+// The worker threads of the card (PmvcCard::compute): one thread per worker
+// context, alive from the first compute that wants them to the card's
+// gl_deinit (or a new factory). Each thread keeps its context current and
+// holds its own PmvcTarget (render targets, programs) made in that context. evaluate hands every
 // worker a disjoint range of the points and returns when all are done; the
 // threads never print (bar the OpenGL error checks) and touch nothing but
 // their own range of the result.
@@ -16,10 +16,9 @@
 
 #include "util/vector.h"
 
-class Pmvc;
 class PmvcWorkerContext;
 class PmvcWorkerFactory;
-struct PmvcScene;
+struct PmvcInput;
 enum class PmvcDrawing;
 
 class PmvcWorkerPool {
@@ -39,7 +38,7 @@ class PmvcWorkerPool {
     // The colours of n points (NaN where a point saw nothing), out[i] for
     // points[i] rendered with the near plane nears[i], over all ready
     // workers; blocks until every range is done.
-    void evaluate(const PmvcScene& scene, PmvcDrawing drawing, const Tamb::Vec3d* points,
+    void evaluate(const PmvcInput& input, PmvcDrawing drawing, const Tamb::Vec3d* points,
                   const double* nears, std::size_t n, Tamb::Vec3d* out);
 
   private:
@@ -55,5 +54,5 @@ class PmvcWorkerPool {
     unsigned long generation_ = 0;
     int pending_ = 0;
     bool stopping_ = false;
-    const PmvcScene* scene_ = nullptr;
+    const PmvcInput* input_ = nullptr;
 };

@@ -1,10 +1,10 @@
 #pragma once
 // Worker OpenGL contexts for the interior colours. The card's vertex work of
-// one context runs on one thread, so Pmvc::compute spreads the sample points
-// over a few extra contexts, each current on its own thread, while the
-// calling thread waits. Every worker context shares its objects (the
-// scene's vertex and index buffers) with the view's context; framebuffers are
-// not shared, so each worker makes its own render targets.
+// one context runs on one thread, so the card (PmvcCard::compute) spreads the
+// sample points over a few extra contexts, each current on its own thread,
+// while the calling thread waits. Every worker context shares its objects
+// (the input's vertex and index buffers) with the view's context;
+// framebuffers are not shared, so each worker holds a PmvcTarget of its own.
 //
 // The window system makes the contexts: the application with its toolkit,
 // the tests with plain GLX. No OpenGL or toolkit header here.

@@ -3,22 +3,9 @@
 #include "browsing/silhouette_lines.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cmath>
 #include <utility>
-
-namespace ShowFlag {
-
-std::string_view name(Srf value) {
-    static constexpr std::array<std::string_view, SrfCount> names = {
-        "MESH0", "MESH3", "MESH0_OPPOSITE", "MESH3_OPPOSITE", "NONE"};
-    const int i = static_cast<int>(value);
-    if (i < 0 || i >= SrfCount) return "?";
-    return names[static_cast<std::size_t>(i)];
-}
-
-} // namespace ShowFlag
 
 namespace {
 
@@ -128,7 +115,6 @@ void Scene::split_blurred_surfaces() {
 }
 
 void Scene::prepare() {
-    const bool sameSurfaces = pmvcScene.built_from(*this);
     split_blurred_surfaces();
     box = BoundingBox();
     int candidate = -1;
@@ -152,7 +138,6 @@ void Scene::prepare() {
         surface.show = (mesh.isOutermost || mesh.isHole) ? ShowFlag::MESH3 : ShowFlag::NONE;
         surface.visible = !mesh.isHole;
     }
-    pmvcScene.follow_preparation(*this, sameSurfaces);
 }
 
 bool Scene::uses_clipped(const Surface& surface) const {

@@ -6,52 +6,19 @@
 // the cut machinery then works on the prepared scene.
 //
 // One Scene exists, a member of Core. Nothing here but draw_occluders makes an
-// OpenGL call, so it may outlive the context (the interior-colour input only holds a list name).
+// OpenGL call, so it may outlive the context. The interior-colour input built
+// from the surfaces lives with the cut machinery (CutContext), not here.
 
-#include <string_view>
 #include <vector>
 
 #include "browsing/mesh1.h"
 #include "browsing/mesh2.h"
-#include "browsing/mesh3.h"
 #include "browsing/noise_volume.h"
-#include "browsing/pmvc_scene.h"
 #include "browsing/silhouette_renderer.h"
+#include "browsing/surface.h"
 #include "modeling/bounding_box.h"
-#include "modeling/mesh0.h"
 #include "util/polyline.h"
 #include "util/vector.h"
-
-namespace ShowFlag {
-
-// Which of a surface's meshes is drawn, and how. Browsing steps a selection
-// through the values with (value + 1) mod 5; pieces take surfaces by them.
-enum Srf : int {
-    MESH0 = 0,          // the whole mesh
-    MESH3 = 1,          // the clipped mesh
-    MESH0_OPPOSITE = 2, // the whole mesh, front and back colours exchanged
-    MESH3_OPPOSITE = 3, // the clipped mesh, front and back colours exchanged
-    NONE = 4,           // nothing
-};
-
-inline constexpr int SrfCount = 5;
-
-// "MESH0" ... "NONE"; "?" for a value outside the enumeration.
-std::string_view name(Srf value);
-
-} // namespace ShowFlag
-
-// One coloured surface of the scene. Copies copy both meshes (the Mesh0 with
-// its own averaging operator), show and visible.
-struct Surface {
-    // The whole coloured surface.
-    Mesh0 mesh;
-    // What is left of mesh after the current cut; empty until the first cut.
-    Mesh3 clipped;
-    ShowFlag::Srf show = ShowFlag::NONE;
-    // Takes part in drawing; also gates the cut-face regions of this surface.
-    bool visible = false;
-};
 
 struct Piece;
 
@@ -67,10 +34,6 @@ class Scene {
     BoundingBox box;
     // A cut was made since Browsing mode was entered.
     bool cutDone = false;
-    // The interior-colour input, built by the first cut that needs it, for
-    // the evaluator in use (its card's build is the only OpenGL call the
-    // scene's data sees).
-    PmvcScene pmvcScene;
     // Sampled by the noise shader while drawing; replaced by ".noise" files.
     // Empty until the OpenGL start-up names it and sets the default; pieces
     // made from the scene share its texture names.
@@ -84,10 +47,8 @@ class Scene {
     // union; the last surface that raised box.max by 2^-52 or more in some
     // component is marked isOutermost (none when no surface raised it); every
     // surface shows MESH3 when outermost or a hole, NONE otherwise, and is
-    // visible unless it is a hole. The interior-colour input is not built
-    // here: the first cut that needs it builds it (Pmvc::update_input), and
-    // it is kept over a preparation of the surfaces it was built from;
-    // surfaces that changed drop it (PmvcScene::follow_preparation).
+    // visible unless it is a hole. The interior-colour input is neither built
+    // nor dropped here: CutContext::prepare wraps this call for that.
     void prepare();
 
     // Replaces every surface with hasBlur by two one-sided shells in its

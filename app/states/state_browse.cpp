@@ -103,7 +103,7 @@ void StateBrowse::enter() {
     if (!scene.surfaces.empty()) {
         print_scene_size(scene);
         // The interior-colour input waits for the first cut that needs it.
-        scene.prepare();
+        core.cut.prepare(scene);
         place_camera_and_slab(scene.box, core.viewer, core.cut.param);
     }
     scene.cutDone = false;

@@ -112,7 +112,7 @@ void enter(StateBrowse& mode) {
         std::cout << "total number of vertices/faces: " << vertices << "/" << faces << std::endl;
         prepare(scene);
         core.viewer.makeCurrent();
-        scene.pmvcScene.build(scene);
+        core.cut.pmvcInput.build(scene.surfaces, scene.box);
         place_camera_and_slab(scene.box, core.viewer, core.cut.param);
     }
     scene.cutDone = false;

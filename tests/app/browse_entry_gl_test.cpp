@@ -102,7 +102,7 @@ class BrowseEntryGL : public Tamb::testing::GLContextTest {
         ASSERT_GT(core.scene.cutFace.n_faces(), 0u);
     }
     std::size_t builds() const {
-        return core.scene.pmvcScene.cardBuilds + core.scene.pmvcScene.rayBuilds;
+        return core.cut.pmvcInput.cardBuilds + core.cut.pmvcInput.rayBuilds;
     }
 
     Core& core = Core::instance();
@@ -158,17 +158,17 @@ TEST_F(BrowseEntryGL, TheFirstFrameUploadsTheMeshesOnceAndOnlyWhatItDraws) {
 
 TEST_F(BrowseEntryGL, TheFirstCutBuildsTheInputOfTheEvaluatorInUseAndLaterCutsKeepIt) {
     Tamb::testing::ConsoleCapture console;
-    const PmvcScene& input = core.scene.pmvcScene;
+    const PmvcInput& input = core.cut.pmvcInput;
     browse.load(file, "xml");
     frame_scenes::draw_frame();
     const std::size_t atEntry = builds();
-    EXPECT_FALSE(input.built_from(core.scene)) << "nothing built for the entry";
+    EXPECT_FALSE(input.built_from(core.scene.surfaces, core.scene.box)) << "nothing built for the entry";
     EXPECT_EQ(input.cpuScene, nullptr);
 
     z_slice();
     EXPECT_EQ(input.rayBuilds + input.cardBuilds, atEntry + 1);
-    EXPECT_TRUE(input.current(core.scene, PmvcEvaluator::Cpu));
-    EXPECT_FALSE(input.current(core.scene, PmvcEvaluator::Card)) << "the card's part waits";
+    EXPECT_TRUE(input.current(core.scene.surfaces, core.scene.box, PmvcEvaluator::Cpu));
+    EXPECT_FALSE(input.current(core.scene.surfaces, core.scene.box, PmvcEvaluator::Card)) << "the card's part waits";
 
     // Kept by a second cut and by entering the mode again.
     z_slice();

@@ -25,8 +25,8 @@ TEST_F(PmvcWorkersWindowTest, WorkerContextsShareTheViewsAndGiveItsColours) {
     // Its programs come after the view's first frame; a computation asks first.
     ensure_pmvc();
     const Scene scene = Tamb::testing::scene_of(Tamb::testing::colour_sphere(16, 32));
-    PmvcScene input;
-    input.build(scene);
+    PmvcInput input;
+    input.build(scene.surfaces, scene.box);
     // More points than one worker's batch, so every worker renders several.
     const std::vector<Vec3d> points = Tamb::testing::ball_points(700, 0.6);
     Pmvc& pmvc = core.cut.pmvc;

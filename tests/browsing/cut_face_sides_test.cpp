@@ -613,7 +613,7 @@ TEST(CutFaceColoursOnTheCard, ASlabThroughALinearlyColouredSphereShowsTheField) 
         ConsoleCapture console;
         cut.pmvc.gl_init();
         ASSERT_TRUE(cut.pmvc.usable()) << console.out();
-        scene.pmvcScene.build(scene);
+        cut.pmvcInput.build(scene.surfaces, scene.box);
     }
     struct Case {
         int mode;

@@ -71,10 +71,10 @@ TEST(PmvcEvaluatorChoice, SoftwareRasterisersGoToTheCpuAndTheVariableForcesEithe
 // build_rays alone.
 struct CpuRun {
     Pmvc pmvc;
-    PmvcScene input;
+    PmvcInput input;
     explicit CpuRun(const Scene& scene) {
         pmvc.evaluator = PmvcEvaluator::Cpu;
-        input.build_rays(scene);
+        input.build_rays(scene.surfaces, scene.box);
     }
     std::vector<Vec3d> compute(const std::vector<Vec3d>& points, std::string* out = nullptr) {
         ConsoleCapture console;
@@ -149,11 +149,11 @@ double worstLinearError(const LinearCase& c, double sizesAway, Pmvc& pmvc, bool 
         mesh.data(v).backColor = Vec3d(0.5, 0.5, 0.5) + c.slope * (Vec3d(q[0], q[1], q[2]) - offset);
     }
     const Scene scene = sceneOf(mesh);
-    PmvcScene input;
+    PmvcInput input;
     if (withGl)
-        input.build(scene);
+        input.build(scene.surfaces, scene.box);
     else
-        input.build_rays(scene);
+        input.build_rays(scene.surfaces, scene.box);
     std::vector<Vec3d> points;
     for (const Vec3d& p : c.points)
         points.push_back(p + offset);
@@ -270,7 +270,7 @@ TEST(PmvcCpuScene, TrianglesWithANonFiniteCornerAreLeftOut) {
         const MeshPoint q = mesh.point(v);
         scene.box.grow(Vec3d(q[0], q[1], q[2]));
     }
-    const PmvcCpuScene cpuScene(scene, scene.box.center());
+    const PmvcCpuScene cpuScene(scene.surfaces, scene.box.center());
     EXPECT_TRUE(cpuScene.ready()) << cpuScene.error();
     EXPECT_EQ(cpuScene.triangles(), 1u);
 }
@@ -293,15 +293,15 @@ TEST(PmvcCpu, DotsFollowTheCardsBatchesAndAnUnbuiltSceneIsRefused) {
     Pmvc pmvc;
     pmvc.evaluator = PmvcEvaluator::Cpu;
     ConsoleCapture console;
-    EXPECT_EQ(pmvc.compute(PmvcScene(), {{0, 0, 0}}), std::vector<Vec3d>{Vec3d(1.0, 1.0, 1.0)});
+    EXPECT_EQ(pmvc.compute(PmvcInput(), {{0, 0, 0}}), std::vector<Vec3d>{Vec3d(1.0, 1.0, 1.0)});
     EXPECT_EQ(console.out(), "Pmvc::compute(): the scene was not built; 1 points coloured white\n");
 }
 
 TEST(PmvcCpu, FacesOfAnySideGiveTheLinearFieldBack) {
     // Faces narrower than a packet of rays (2 x 2) as well as wider ones.
     const Scene scene = sceneOf(sphere(2));
-    PmvcScene input;
-    input.build_rays(scene);
+    PmvcInput input;
+    input.build_rays(scene.surfaces, scene.box);
     const std::vector<Vec3d> points = ballPoints(10, 0.8);
     for (const int n : {2, 8, 64}) {
         SCOPED_TRACE(n);
@@ -314,8 +314,8 @@ TEST(PmvcCpu, FacesOfAnySideGiveTheLinearFieldBack) {
 
 TEST(PmvcCpu, ThreadsDoNotChangeTheColours) {
     const Scene scene = sceneOf(bumpy(sphere(3), 0.2));
-    PmvcScene input;
-    input.build_rays(scene);
+    PmvcInput input;
+    input.build_rays(scene.surfaces, scene.box);
     const std::vector<Vec3d> points = ballPoints(50, 0.6);
     PmvcCpu cpu(32);
     std::vector<Vec3d> one(points.size());
@@ -396,8 +396,8 @@ TEST_F(PmvcCardAndCpu, BothGiveTheSameColoursOnTheSameScenes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Scene scene = sceneOf(c.meshes);
-        PmvcScene input;
-        input.build(scene);
+        PmvcInput input;
+        input.build(scene.surfaces, scene.box);
         ConsoleCapture console;
         const std::vector<Vec3d> onCard = card->compute(input, c.points);
         const std::vector<Vec3d> onCpu = cpu->compute(input, c.points);
@@ -453,8 +453,9 @@ TEST_F(PmvcCardAndCpu, TheCardsNearPlaneFollowsThePartAPointLiesIn) {
         card->set_worker_factory(workers ? &factory : nullptr);
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.what << (workers ? ", on the workers" : ""));
-            PmvcScene input;
-            input.build(sphereAndFarSphere(c.distance));
+            PmvcInput input;
+            const Scene scene = sphereAndFarSphere(c.distance);
+            input.build(scene.surfaces, scene.box);
             ConsoleCapture console;
             const std::vector<Vec3d> colours = card->compute(input, c.points);
             EXPECT_EQ(console.out(), ".");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "browsing/cut_context.h"
 #include "browsing/pmvc.h"
 #include "browsing/pmvc_cpu_scene.h"
 #include "browsing/scene.h"
@@ -24,7 +25,7 @@ using namespace pmvc_scenes;
 
 using PmvcInputTest = Tamb::testing::GLContextTest;
 
-std::size_t builds(const PmvcScene& input) {
+std::size_t builds(const PmvcInput& input) {
     return input.cardBuilds + input.rayBuilds;
 }
 
@@ -37,47 +38,48 @@ TEST_F(PmvcInputTest, EachEvaluatorBuildsItsOwnPartOnceWhileTheSurfacesStay) {
         SCOPED_TRACE(c.name);
         const bool cpu = c.evaluator == PmvcEvaluator::Cpu;
         Scene scene = sceneOf(sphere(1));
-        scene.prepare();
-        PmvcScene& input = scene.pmvcScene;
-        EXPECT_FALSE(input.current(scene, c.evaluator));
-        input.update(scene, c.evaluator);
+        CutContext cut;
+        cut.prepare(scene);
+        PmvcInput& input = cut.pmvcInput;
+        EXPECT_FALSE(input.current(scene.surfaces, scene.box, c.evaluator));
+        input.update(scene.surfaces, scene.box, c.evaluator);
         EXPECT_EQ(input.rayBuilds, cpu ? 1u : 0u);
         EXPECT_EQ(input.cardBuilds, cpu ? 0u : 1u);
         EXPECT_EQ(input.cpuScene != nullptr, cpu);
-        EXPECT_EQ(input.displayList != 0, !cpu);
-        EXPECT_EQ(input.vertexBuffer != 0, !cpu);
-        EXPECT_TRUE(input.current(scene, c.evaluator));
-        EXPECT_FALSE(input.current(scene, cpu ? PmvcEvaluator::Card : PmvcEvaluator::Cpu));
+        EXPECT_EQ(input.card.vertexBuffer != 0, !cpu);
+        EXPECT_TRUE(input.current(scene.surfaces, scene.box, c.evaluator));
+        EXPECT_FALSE(input.current(scene.surfaces, scene.box, cpu ? PmvcEvaluator::Card : PmvcEvaluator::Cpu));
 
         // A second cut, and Browsing mode entered again on the same surfaces.
-        input.update(scene, c.evaluator);
-        scene.prepare();
-        EXPECT_TRUE(input.current(scene, c.evaluator));
-        input.update(scene, c.evaluator);
+        input.update(scene.surfaces, scene.box, c.evaluator);
+        cut.prepare(scene);
+        EXPECT_TRUE(input.current(scene.surfaces, scene.box, c.evaluator));
+        input.update(scene.surfaces, scene.box, c.evaluator);
         EXPECT_EQ(builds(input), 1u);
 
         // A changed colour is a changed surface.
         scene.surfaces[0].mesh.edit(Mesh0::VertexHandle(0)).backColor = Vec3d(0.0, 0.0, 0.0);
-        EXPECT_FALSE(input.current(scene, c.evaluator));
-        input.update(scene, c.evaluator);
+        EXPECT_FALSE(input.current(scene.surfaces, scene.box, c.evaluator));
+        input.update(scene.surfaces, scene.box, c.evaluator);
         EXPECT_EQ(builds(input), 2u);
-        EXPECT_TRUE(input.current(scene, c.evaluator));
+        EXPECT_TRUE(input.current(scene.surfaces, scene.box, c.evaluator));
     }
 }
 
 TEST_F(PmvcInputTest, OtherSurfacesDropTheInputAndADroppedInputIsRefused) {
     Scene scene = sceneOf(sphere(1));
-    scene.prepare();
-    PmvcScene& input = scene.pmvcScene;
-    input.update(scene, PmvcEvaluator::Cpu);
+    CutContext cut;
+    cut.prepare(scene);
+    PmvcInput& input = cut.pmvcInput;
+    input.update(scene.surfaces, scene.box, PmvcEvaluator::Cpu);
     const std::weak_ptr<const PmvcCpuScene> rays = input.cpuScene;
     ASSERT_FALSE(rays.expired());
 
     // A new list or variation: replaced surfaces, prepared again.
     scene.surfaces = sceneOf(bumpy(sphere(1), 0.1)).surfaces;
-    scene.prepare();
+    cut.prepare(scene);
     EXPECT_TRUE(rays.expired()) << "the old CPU scene is not kept beside the new surfaces";
-    EXPECT_FALSE(input.current(scene, PmvcEvaluator::Cpu));
+    EXPECT_FALSE(input.current(scene.surfaces, scene.box, PmvcEvaluator::Cpu));
     Pmvc pmvc;
     pmvc.evaluator = PmvcEvaluator::Cpu;
     Tamb::testing::ConsoleCapture console;
@@ -86,28 +88,30 @@ TEST_F(PmvcInputTest, OtherSurfacesDropTheInputAndADroppedInputIsRefused) {
     EXPECT_NE(console.out().find("the scene was not built"), std::string::npos) << console.out();
 
     // The CPU's part of changed surfaces does not outlive a card build.
-    input.update(scene, PmvcEvaluator::Cpu);
+    input.update(scene.surfaces, scene.box, PmvcEvaluator::Cpu);
     scene.surfaces[0].mesh.edit(Mesh0::VertexHandle(0)).frontColor = Vec3d(0.0, 0.0, 0.0);
-    input.update(scene, PmvcEvaluator::Card);
+    input.update(scene.surfaces, scene.box, PmvcEvaluator::Card);
     EXPECT_EQ(input.cpuScene, nullptr);
     EXPECT_FALSE(input.raysCurrent);
-    EXPECT_TRUE(input.current(scene, PmvcEvaluator::Card));
+    EXPECT_TRUE(input.current(scene.surfaces, scene.box, PmvcEvaluator::Card));
 }
 
 TEST(PmvcUpdateInput, BuildsForTheEvaluatorInUseAndNotForACardWithoutASetUp) {
     Scene scene = sceneOf(sphere(1));
-    scene.prepare();
-    Pmvc pmvc;
+    CutContext cut;
+    cut.prepare(scene);
+    Pmvc& pmvc = cut.pmvc;
+    PmvcInput& input = cut.pmvcInput;
     // Without gl_init the card has no set-up (and no context is needed).
     pmvc.evaluator = PmvcEvaluator::Card;
-    pmvc.update_input(scene.pmvcScene, scene);
-    EXPECT_EQ(builds(scene.pmvcScene), 0u);
+    pmvc.update_input(input, scene.surfaces, scene.box);
+    EXPECT_EQ(builds(input), 0u);
     pmvc.evaluator = PmvcEvaluator::Cpu;
-    pmvc.update_input(scene.pmvcScene, scene);
-    EXPECT_EQ(scene.pmvcScene.rayBuilds, 1u);
-    EXPECT_EQ(scene.pmvcScene.cardBuilds, 0u);
-    pmvc.update_input(scene.pmvcScene, scene);
-    EXPECT_EQ(scene.pmvcScene.rayBuilds, 1u);
+    pmvc.update_input(input, scene.surfaces, scene.box);
+    EXPECT_EQ(input.rayBuilds, 1u);
+    EXPECT_EQ(input.cardBuilds, 0u);
+    pmvc.update_input(input, scene.surfaces, scene.box);
+    EXPECT_EQ(input.rayBuilds, 1u);
 }
 
 } // namespace

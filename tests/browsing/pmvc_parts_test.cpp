@@ -53,7 +53,7 @@ TEST(PmvcParts, NearPiecesShareAPartAndFarOnesGetTheirOwn) {
         const Scene scene = sceneOf(c.meshes);
         // Far from the world origin, as relative to it as the evaluators hold it.
         const Vec3d origin = scene.box.center();
-        const PmvcPartition partition = partition_pmvc_scene(scene, origin);
+        const PmvcPartition partition = partition_pmvc_scene(scene.surfaces, origin);
         EXPECT_EQ(partition.parts.size(), c.parts);
         expectEveryFaceInAPart(partition, scene);
         for (std::size_t s = 0; s < c.meshes.size(); ++s) {
@@ -79,7 +79,7 @@ TEST(PmvcParts, ManyScatteredPiecesMakeAtMostTheLargestNumberOfParts) {
     for (int i = 0; i < 60; ++i)
         meshes.push_back(ball(Vec3d(10.0 * i, 0, 0), 0.5));
     const Scene scene = sceneOf(meshes);
-    const PmvcPartition partition = partition_pmvc_scene(scene, scene.box.center());
+    const PmvcPartition partition = partition_pmvc_scene(scene.surfaces, scene.box.center());
     EXPECT_EQ(partition.parts.size(), static_cast<std::size_t>(PmvcPartition::MaxParts));
     expectEveryFaceInAPart(partition, scene);
     // Neighbours along the row, so that each part spans a stretch of it.
@@ -100,12 +100,12 @@ TEST(PmvcParts, AFaceWithACornerThatIsNotAFloatBelongsToNoPart) {
     Scene scene;
     scene.surfaces.emplace_back();
     scene.surfaces[0].mesh = mesh;
-    const PmvcPartition partition = partition_pmvc_scene(scene, Vec3d());
+    const PmvcPartition partition = partition_pmvc_scene(scene.surfaces, Vec3d());
     ASSERT_EQ(partition.parts.size(), 1u);
     EXPECT_EQ(partition.faceParts[0], (std::vector<int>{0, -1, -1}));
     EXPECT_EQ(partition.parts[0].lo, Vec3d(1, -1, -1));
     EXPECT_EQ(partition.parts[0].hi, Vec3d(1, 1, 1));
-    EXPECT_TRUE(partition_pmvc_scene(Scene(), Vec3d()).parts.empty());
+    EXPECT_TRUE(partition_pmvc_scene(std::vector<Surface>(), Vec3d()).parts.empty());
 }
 
 TEST(PmvcParts, APointBelongsToTheNearestPartAndToTheSmallestThatHoldsIt) {

@@ -88,8 +88,9 @@ TEST(PmvcBatchGeometry, FollowsTheTargetSide) {
 
 TEST(PmvcRefusal, WithoutAWorkingSetUpEveryColourIsWhite) {
     Pmvc never; // gl_init never ran
-    PmvcScene scene;
-    scene.displayList = 1;
+    PmvcInput scene;
+    scene.card.vertexBuffer = 1;
+    scene.card.indexBuffer = 1;
     scene.zNear = 0.01;
     scene.zFar = 2.0;
     ConsoleCapture console;
@@ -150,21 +151,21 @@ TEST_F(PmvcTest, InitReportsTheQueriedSizeAndDerivesTheBatch) {
               "GL_MAX_TEXTURE_SIZE: " + std::to_string(maxSize) + "\n" + choice.line + "\n");
     // Every uniform of the prepare program is active, or the lookups complain.
     EXPECT_EQ(initErrors, "");
-    EXPECT_EQ(pmvc->texSize, std::min(maxSize / 2, Pmvc::MaxTargetSide));
+    EXPECT_EQ(pmvc->target().texSize, std::min(maxSize / 2, Pmvc::MaxTargetSide));
     const PmvcBatchGeometry g = pmvc->batch();
-    EXPECT_EQ(g.P, pmvc->texSize / (6 * 32));
-    EXPECT_EQ(g.R, pmvc->texSize / 32);
+    EXPECT_EQ(g.P, pmvc->target().texSize / (6 * 32));
+    EXPECT_EQ(g.R, pmvc->target().texSize / 32);
     EXPECT_GT(g.capacity(), 0);
     for (const char* uniform :
          {"u_texColor", "u_texDepth", "u_texAreaWeight", "u_zNear", "u_zFar", "u_N"})
-        EXPECT_NE(glGetUniformLocationARB(pmvc->gl().prepare.handle, uniform), -1) << uniform;
+        EXPECT_NE(glGetUniformLocationARB(pmvc->target().gl().prepare.handle, uniform), -1) << uniform;
 }
 
 TEST_F(PmvcTest, InsideAClosedSphereTheLinearFieldComesBack) {
     const Scene scene = sceneOf(sphere(3));
     ASSERT_EQ(scene.surfaces[0].mesh.n_faces(), 1280u);
-    PmvcScene input;
-    input.build(scene);
+    PmvcInput input;
+    input.build(scene.surfaces, scene.box);
     // compute must cull back faces itself, and give the setting back.
     glDisable(GL_CULL_FACE);
     const std::vector<Vec3d> points = {{0, 0, 0},        {0.3, -0.2, 0.1}, {-0.5, 0.4, 0.2},
@@ -187,8 +188,8 @@ TEST_F(PmvcTest, InsideAClosedSphereTheLinearFieldComesBack) {
 
 TEST_F(PmvcTest, AConstantColourComesBackWhateverTheWeights) {
     const Scene scene = sceneOf(sphere(2, false, Vec3d(0.2, 0.4, 0.6)));
-    PmvcScene input;
-    input.build(scene);
+    PmvcInput input;
+    input.build(scene.surfaces, scene.box);
     const std::vector<Vec3d> points = {{0, 0, 0}, {0.7, 0.1, 0.1}, {-0.1, -0.8, 0.2}};
     ConsoleCapture console;
     const std::vector<Vec3d> colours = pmvc->compute(input, points);
@@ -202,8 +203,8 @@ TEST_F(PmvcTest, AConstantColourComesBackWhateverTheWeights) {
 
 TEST_F(PmvcTest, OnePointMoreThanABatchHoldsGoesAloneIntoASecondBatch) {
     const Scene scene = sceneOf(sphere(1));
-    PmvcScene input;
-    input.build(scene);
+    PmvcInput input;
+    input.build(scene.surfaces, scene.box);
     const std::size_t capacity = static_cast<std::size_t>(pmvc->batch().capacity());
     std::vector<Vec3d> points(capacity, Vec3d(0.1, 0.2, 0.3));
     points.push_back(Vec3d(-0.4, 0.25, 0.1));
@@ -225,8 +226,8 @@ TEST_F(PmvcTest, OnePointMoreThanABatchHoldsGoesAloneIntoASecondBatch) {
 
 TEST_F(PmvcTest, NoPointsStillRunsOneEmptyBatch) {
     const Scene scene = sceneOf(sphere(0));
-    PmvcScene input;
-    input.build(scene);
+    PmvcInput input;
+    input.build(scene.surfaces, scene.box);
     ConsoleCapture console;
     EXPECT_TRUE(pmvc->compute(input, {}).empty());
     EXPECT_EQ(console.out(), ".");
@@ -245,8 +246,8 @@ TEST_F(PmvcTest, APointThatSeesNothingIsWhiteAndCounted) {
     }
     mesh.add_face(a, b, c);
     const Scene scene = sceneOf(mesh);
-    PmvcScene input;
-    input.build(scene);
+    PmvcInput input;
+    input.build(scene.surfaces, scene.box);
     ConsoleCapture console;
     const std::vector<Vec3d> colours = pmvc->compute(input, {{0, 0, 0}, {0, 40, 0}});
     ASSERT_EQ(colours.size(), 2u);
@@ -258,7 +259,7 @@ TEST_F(PmvcTest, APointThatSeesNothingIsWhiteAndCounted) {
 }
 
 TEST_F(PmvcTest, AnUnbuiltSceneIsRefusedWithWhiteColours) {
-    PmvcScene input;
+    PmvcInput input;
     ConsoleCapture console;
     const std::vector<Vec3d> colours = pmvc->compute(input, {{0, 0, 0}});
     EXPECT_EQ(colours, std::vector<Vec3d>{Vec3d(1.0, 1.0, 1.0)});
@@ -273,11 +274,11 @@ class PmvcPathsTest : public PmvcTest {
   protected:
     void TearDown() override {
         pmvc->set_worker_factory(nullptr);
-        pmvc->drawing = PmvcDrawing::CulledClusters;
+        pmvc->target().drawing = PmvcDrawing::CulledClusters;
     }
-    std::vector<Vec3d> colours(const PmvcScene& input, const std::vector<Vec3d>& points,
+    std::vector<Vec3d> colours(const PmvcInput& input, const std::vector<Vec3d>& points,
                                PmvcDrawing drawing) {
-        pmvc->drawing = drawing;
+        pmvc->target().drawing = drawing;
         ConsoleCapture console;
         return pmvc->compute(input, points);
     }
@@ -305,19 +306,16 @@ TEST_F(PmvcPathsTest, CullingKeepsTheColours) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Scene scene = sceneOf(c.meshes);
-        PmvcScene input;
-        input.build(scene);
-        ASSERT_GT(input.clusters.size(), 2u);
+        PmvcInput input;
+        input.build(scene.surfaces, scene.box);
+        ASSERT_GT(input.card.clusters.size(), 2u);
         const std::vector<Vec3d> all = colours(input, c.points, PmvcDrawing::AllClusters);
         const std::vector<Vec3d> culled = colours(input, c.points, PmvcDrawing::CulledClusters);
-        const std::vector<Vec3d> list = colours(input, c.points, PmvcDrawing::DisplayList);
         ASSERT_EQ(culled.size(), c.points.size());
         if (c.tolerance == 0.0)
             EXPECT_EQ(culled, all);
         else
             EXPECT_LE(largestDifference(culled, all), c.tolerance);
-        // The buffers hold what the list holds.
-        EXPECT_LE(largestDifference(all, list), 1e-5);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
@@ -344,12 +342,12 @@ class RefusingWorkers : public PmvcWorkerFactory {
 
 TEST_F(PmvcPathsTest, WorkerContextsGiveTheColoursOfOneContext) {
     const Scene scene = sceneOf(bumpy(sphere(2), 0.2));
-    PmvcScene input;
-    input.build(scene);
+    PmvcInput input;
+    input.build(scene.surfaces, scene.box);
     // More points than one worker's target holds, so that each worker runs
     // several batches of its own.
     const int workerCapacity =
-        PmvcBatchGeometry::of(std::min(pmvc->texSize, Pmvc::WorkerTargetSide), pmvc->N).capacity();
+        PmvcBatchGeometry::of(std::min(pmvc->target().texSize, Pmvc::WorkerTargetSide), pmvc->target().N).capacity();
     const std::vector<Vec3d> points = ballPoints(Pmvc::DefaultWorkers * workerCapacity + 37, 0.6);
     // The view's context draws its fills with a depth offset and may hold a
     // clip plane; neither may reach the cube views (the workers have neither).
@@ -383,8 +381,8 @@ TEST_F(PmvcPathsTest, WorkerContextsGiveTheColoursOfOneContext) {
     // A second batch of the view's target: two dots, and its lone point
     // coloured as when computed alone.
     const Scene small = sceneOf(sphere(1));
-    PmvcScene smallInput;
-    smallInput.build(small);
+    PmvcInput smallInput;
+    smallInput.build(small.surfaces, small.box);
     std::vector<Vec3d> many(static_cast<std::size_t>(pmvc->batch().capacity()),
                             Vec3d(0.1, 0.2, 0.3));
     many.push_back(Vec3d(-0.4, 0.25, 0.1));
@@ -400,8 +398,8 @@ TEST_F(PmvcPathsTest, WorkerContextsGiveTheColoursOfOneContext) {
 
 TEST_F(PmvcPathsTest, WithoutWorkersComputeRunsOnTheViewsContext) {
     const Scene scene = sceneOf(sphere(2));
-    PmvcScene input;
-    input.build(scene);
+    PmvcInput input;
+    input.build(scene.surfaces, scene.box);
     const std::vector<Vec3d> points = ballPoints(20, 0.7);
     const std::vector<Vec3d> alone = colours(input, points, PmvcDrawing::CulledClusters);
     for (const bool makeAny : {false, true}) {
@@ -423,14 +421,14 @@ TEST_F(PmvcPathsTest, WithoutWorkersComputeRunsOnTheViewsContext) {
 using PmvcTargetsTest = Tamb::testing::GLContextTest;
 
 bool targetsAllocated(const Pmvc& pmvc) {
-    return pmvc.gl().fbo.id != 0 || pmvc.gl().depth.id != 0 || pmvc.gl().color[0].id != 0 ||
-           pmvc.gl().color[1].id != 0;
+    return pmvc.target().gl().fbo.id != 0 || pmvc.target().gl().depth.id != 0 || pmvc.target().gl().color[0].id != 0 ||
+           pmvc.target().gl().color[1].id != 0;
 }
 
 TEST_F(PmvcTargetsTest, GlInitAllocatesNoneAndTheFirstComputeMakesThemOnce) {
     const Scene scene = sceneOf(sphere(2));
-    PmvcScene input;
-    input.build(scene);
+    PmvcInput input;
+    input.build(scene.surfaces, scene.box);
     const std::vector<Vec3d> points = {{0, 0, 0}, {0.3, -0.2, 0.1}, {-0.5, 0.4, 0.2}};
     Pmvc pmvc;
     std::vector<Vec3d> first;
@@ -443,7 +441,7 @@ TEST_F(PmvcTargetsTest, GlInitAllocatesNoneAndTheFirstComputeMakesThemOnce) {
         EXPECT_FALSE(targetsAllocated(pmvc));
         // A refused scene does not make them either.
         ConsoleCapture refused;
-        pmvc.compute(PmvcScene(), points);
+        pmvc.compute(PmvcInput(), points);
         EXPECT_FALSE(targetsAllocated(pmvc));
 
         // The view draws with its own texture set-up, which making the
@@ -455,11 +453,11 @@ TEST_F(PmvcTargetsTest, GlInitAllocatesNoneAndTheFirstComputeMakesThemOnce) {
         GLint mode = 0;
         glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
         EXPECT_EQ(mode, GL_MODULATE);
-        EXPECT_EQ(pmvc.gl().depth.width, pmvc.texSize);
-        EXPECT_EQ(pmvc.gl().color[1].height, pmvc.texSize);
-        const GLuint target = pmvc.gl().color[0].id;
+        EXPECT_EQ(pmvc.target().gl().depth.width, pmvc.target().texSize);
+        EXPECT_EQ(pmvc.target().gl().color[1].height, pmvc.target().texSize);
+        const GLuint target = pmvc.target().gl().color[0].id;
         const std::vector<Vec3d> again = pmvc.compute(input, points);
-        EXPECT_EQ(pmvc.gl().color[0].id, target);
+        EXPECT_EQ(pmvc.target().gl().color[0].id, target);
         EXPECT_EQ(made, again);
         ASSERT_EQ(made.size(), points.size());
         for (std::size_t i = 0; i < points.size(); ++i) {
@@ -480,8 +478,8 @@ TEST_F(PmvcTargetsTest, GlInitAllocatesNoneAndTheFirstComputeMakesThemOnce) {
 
 TEST_F(PmvcTargetsTest, TargetsTheDriverRefusesAreReportedByEachCompute) {
     const Scene scene = sceneOf(sphere(0));
-    PmvcScene input;
-    input.build(scene);
+    PmvcInput input;
+    input.build(scene.surfaces, scene.box);
     Pmvc pmvc;
     ConsoleCapture start;
     pmvc.gl_init();
@@ -491,9 +489,9 @@ TEST_F(PmvcTargetsTest, TargetsTheDriverRefusesAreReportedByEachCompute) {
     // driver cannot satisfy.
     GLint maxRectangle = 0;
     glGetIntegerv(GL_MAX_RECTANGLE_TEXTURE_SIZE_ARB, &maxRectangle);
-    pmvc.texSize = 2 * maxRectangle;
-    const std::string line = "Pmvc::compute(): the " + std::to_string(pmvc.texSize) + " x " +
-                             std::to_string(pmvc.texSize) +
+    pmvc.target().texSize = 2 * maxRectangle;
+    const std::string line = "Pmvc::compute(): the " + std::to_string(pmvc.target().texSize) + " x " +
+                             std::to_string(pmvc.target().texSize) +
                              " render targets could not be allocated; 2 points coloured white\n";
     for (int call = 0; call < 2; ++call) {
         SCOPED_TRACE(call);
@@ -515,15 +513,15 @@ TEST_F(PmvcTargetsTest, TargetsTheDriverRefusesAreReportedByEachCompute) {
 
 using PmvcSceneTest = Tamb::testing::GLContextTest;
 
-TEST_F(PmvcSceneTest, BuildKeepsTheListAndSetsThePlanes) {
+TEST_F(PmvcSceneTest, BuildKeepsTheBufferNamesAndSetsThePlanes) {
     Mesh0 mesh = sphere(0);
     Scene scene = sceneOf(mesh);
-    PmvcScene input;
-    input.build(scene);
-    const unsigned list = input.displayList;
-    EXPECT_NE(list, 0u);
+    PmvcInput input;
+    input.build(scene.surfaces, scene.box);
+    const unsigned buffer = input.card.vertexBuffer;
+    EXPECT_NE(buffer, 0u);
     EXPECT_DOUBLE_EQ(input.zFar, scene.box.diagonal());
-    EXPECT_DOUBLE_EQ(input.zNear, PmvcScene::CardZNearRatio * input.zFar);
+    EXPECT_DOUBLE_EQ(input.zNear, PmvcInput::CardZNearRatio * input.zFar);
     ASSERT_TRUE(input.cpuScene);
     EXPECT_EQ(input.cpuScene->triangles(), mesh.n_faces());
     // One part, the whole sphere: the CPU's near plane is taken of its diagonal.
@@ -532,19 +530,19 @@ TEST_F(PmvcSceneTest, BuildKeepsTheListAndSetsThePlanes) {
     EXPECT_DOUBLE_EQ(input.cpuScene->parts()[0].zNear,
                      PmvcCpuScene::NearRatio * input.parts[0].diagonal());
     EXPECT_DOUBLE_EQ(input.card_z_near(Vec3d(0.1, 0.2, 0.3)), input.zNear);
-    input.build(scene);
-    EXPECT_EQ(input.displayList, list);
+    input.build(scene.surfaces, scene.box);
+    EXPECT_EQ(input.card.vertexBuffer, buffer);
 
     // Far from the world origin: everything is held relative to the box
     // centre, the near plane does not depend on where the model lies.
     const double zNear = input.zNear;
     scene = sceneOf(moved(mesh, Vec3d(3e4, -1e4, 2e4)));
-    input.build(scene);
+    input.build(scene.surfaces, scene.box);
     EXPECT_EQ(input.origin, scene.box.center());
     EXPECT_NEAR(input.zNear, zNear, 1e-12);
 
     Scene empty;
-    input.build(empty);
+    input.build(empty.surfaces, empty.box);
     EXPECT_TRUE(std::isfinite(input.zNear) && std::isfinite(input.zFar));
     EXPECT_LT(input.zNear, input.zFar);
     EXPECT_TRUE(input.parts.empty());
