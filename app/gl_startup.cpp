@@ -12,7 +12,7 @@
 
 #include "app/core.h"
 #include "app/state.h"
-#include "browsing/piece_files.h"
+#include "browsing/files/piece_files.h"
 #include "util/noise_library.h"
 #include "util/noise_textures.h"
 #include "util/runtime_files.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Pmvc's worker contexts made with Qt (browsing/pmvc_workers.h): for each
+// Pmvc's worker contexts made with Qt (browsing/interior/pmvc_workers.h): for each
 // worker an offscreen surface, made here on the GUI thread, and a context
 // sharing the view's, made on the worker's own thread when it first becomes
 // current there (Qt ties a context to the thread that made it) and destroyed
@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "browsing/pmvc_workers.h"
+#include "browsing/interior/pmvc_workers.h"
 
 class QOpenGLWidget;
 

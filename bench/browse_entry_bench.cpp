@@ -57,7 +57,7 @@
 #include "app/states/state_browse.h"
 #include "app/states/state_synth_hrz.h"
 #include "app/win_codes.h"
-#include "browsing/mesh_list_files.h"
+#include "browsing/files/mesh_list_files.h"
 #include "browsing/scene.h"
 #include "tests/app/browse_entry_before.h"
 #include "tests/app/frame_scenes.h"

@@ -33,7 +33,7 @@
 #include "app/gl_startup.h"
 #include "app/states/state_browse.h"
 #include "bench/gl_error_watch.h"
-#include "browsing/cut_driver.h"
+#include "browsing/cut/cut_driver.h"
 #include "tests/app/browse_before.h"
 #include "tests/app/frame_scenes.h"
 #include "tests/support/gl_test_context.h"

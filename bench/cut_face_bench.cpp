@@ -9,11 +9,11 @@
 #include <numbers>
 #include <vector>
 
-#include "browsing/cut_distances.h"
-#include "browsing/cut_face.h"
-#include "browsing/pslg_triangulation.h"
+#include "browsing/cut/cut_distances.h"
+#include "browsing/cut/cut_face.h"
+#include "browsing/cut/pslg_triangulation.h"
 #include "browsing/scene.h"
-#include "tests/browsing/cut_fixtures.h"
+#include "tests/browsing/cut/cut_fixtures.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/test_meshes.h"
 

@@ -1,5 +1,5 @@
 // Cut-face points per outline point on cuts that pass just off rows of
-// surface vertices (tests/browsing/cut_face_cases.h) and on generic cuts,
+// surface vertices (tests/browsing/cut/cut_face_cases.h) and on generic cuts,
 // for several merging tolerances (range(0) = k: 10^-k of the scene's size,
 // in cut coordinates; 0 merges nothing, -1 is the scene's own tolerance). Counters: outline points (crossing
 // edges), merged points, face points, their ratio and the minimum angle the
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/browsing/cut_face_cases.h"
+#include "tests/browsing/cut/cut_face_cases.h"
 #include "tests/support/test_meshes.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "browsing/mesh_list_readers.h"
+#include "browsing/files/mesh_list_readers.h"
 #include "modeling/byte_reader.h"
 #include "modeling/reported_file_io.h"
 

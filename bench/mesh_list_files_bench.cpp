@@ -22,7 +22,7 @@
 #include <string>
 
 #include "bench/process_peak.h"
-#include "browsing/mesh_list_files.h"
+#include "browsing/files/mesh_list_files.h"
 #include "mesh_list_before.h"
 #include "modeling/reported_file_io.h"
 #include "tests/support/mesh_list_tinyxml_writer.h"

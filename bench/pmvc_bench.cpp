@@ -15,8 +15,8 @@
 #include <ctime>
 #include <vector>
 
-#include "browsing/pmvc.h"
-#include "browsing/pmvc_cpu_scene.h"
+#include "browsing/interior/pmvc.h"
+#include "browsing/interior/pmvc_cpu_scene.h"
 #include "browsing/scene.h"
 #include "bench/gl_error_watch.h"
 #include "tests/support/gl_test_context.h"

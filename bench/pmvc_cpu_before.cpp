@@ -8,7 +8,7 @@
 #include <limits>
 #include <thread>
 
-#include "browsing/pmvc_solid_angles.h"
+#include "browsing/interior/pmvc_solid_angles.h"
 #include "browsing/scene.h"
 
 namespace pmvc_cpu_before {

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "bench/pmvc_cpu_before.h"
-#include "browsing/pmvc_cpu.h"
-#include "browsing/pmvc_cpu_scene.h"
-#include "browsing/pmvc_input.h"
+#include "browsing/interior/pmvc_cpu.h"
+#include "browsing/interior/pmvc_cpu_scene.h"
+#include "browsing/interior/pmvc_input.h"
 #include "browsing/scene.h"
 #include "tests/support/pmvc_sphere.h"
 

@@ -9,7 +9,7 @@
 #include "app/core.h"
 #include "app/drawing/mesh_arrays.h"
 #include "app/gl_startup.h"
-#include "browsing/salad_scene.h"
+#include "browsing/salad/salad_scene.h"
 #include "util/noise_textures.h"
 #include "util/program_object.h"
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "browsing/silhouette_lines.h"
-#include "tests/browsing/cut_fixtures.h"
+#include "browsing/strokes/silhouette_lines.h"
+#include "tests/browsing/cut/cut_fixtures.h"
 #include "tests/support/test_meshes.h"
 #include "util/random.h"
 

@@ -12,8 +12,8 @@
 
 #include "bench/gl_error_watch.h"
 #include "browsing/scene.h"
-#include "browsing/silhouette_renderer_gl.h"
-#include "tests/browsing/cut_fixtures.h"
+#include "browsing/strokes/silhouette_renderer_gl.h"
+#include "tests/browsing/cut/cut_fixtures.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/test_meshes.h"
 #include "tests/support/test_viewer_window.h"

@@ -1,6 +1,6 @@
 #include "browsing/scene.h"
 
-#include "browsing/silhouette_lines.h"
+#include "browsing/strokes/silhouette_lines.h"
 
 #include <algorithm>
 #include <cstddef>

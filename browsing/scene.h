@@ -13,8 +13,8 @@
 
 #include "browsing/mesh1.h"
 #include "browsing/mesh2.h"
-#include "browsing/noise_volume.h"
-#include "browsing/silhouette_renderer.h"
+#include "browsing/salad/noise_volume.h"
+#include "browsing/strokes/silhouette_renderer.h"
 #include "browsing/surface.h"
 #include "modeling/bounding_box.h"
 #include "util/polyline.h"
@@ -70,17 +70,17 @@ class Scene {
     // Appends the silhouette lines of every surface in order (hidden and
     // invisible ones included) to lines, on the mesh uses_clipped chooses;
     // eye is the camera's eye at the time of the call. Overwrites the
-    // surfaces' silhouette fields (browsing/silhouette_lines.h).
+    // surfaces' silhouette fields (browsing/strokes/silhouette_lines.h).
     void extract_silhouettes(const Tamb::Vec3d& eye, std::vector<Tamb::Polyline3d>& lines);
 
     // The occluders of the silhouette visibility pass: each surface's mesh as
     // chosen by uses_clipped, then the cut face without its region -1 faces.
     // Geometry only; needs the view's context current. Defined with the other
-    // occluder drawing in browsing/silhouette_occluders.cpp, the one OpenGL
+    // occluder drawing in browsing/strokes/silhouette_occluders.cpp, the one OpenGL
     // call of the scene itself.
     void draw_occluders() const;
 
-    // The piece of the current cut (defined in browsing/piece.cpp): the cut
+    // The piece of the current cut (defined in browsing/salad/piece.cpp): the cut
     // face's vertices all, in index order with their whole records, and its
     // faces whose region is not -1 and whose surface is visible (same vertex
     // indices, face order); per surface in order by show: NONE nothing, MESH3

@@ -4,7 +4,7 @@
 // camera from the viewer and hands them in. Each returns whether the
 // placement changed; a step that cannot be taken soundly leaves it as it was.
 
-#include "browsing/placement.h"
+#include "browsing/salad/placement.h"
 #include "util/camera.h"
 #include "util/vector.h"
 

@@ -17,7 +17,7 @@ constexpr double DeformReachStep = 0.05;
 
 bool finitePoints(const std::vector<Vec2d>& points) {
     for (const Vec2d& p : points)
-        if (!std::isfinite(p[0]) || !std::isfinite(p[1]))
+        if (!Tamb::is_finite(p))
             return false;
     return true;
 }

@@ -17,11 +17,11 @@
 #include "app/drawing/browse_drawing.h"
 #include "app/drawing/mesh_display.h"
 #include "app/gl_startup.h"
-#include "browsing/cut_driver.h"
-#include "browsing/cut_param.h"
-#include "browsing/mesh_list_files.h"
-#include "browsing/piece.h"
-#include "browsing/piece_files.h"
+#include "browsing/cut/cut_driver.h"
+#include "browsing/cut/cut_param.h"
+#include "browsing/files/mesh_list_files.h"
+#include "browsing/salad/piece.h"
+#include "browsing/files/piece_files.h"
 #include "browsing/scene.h"
 
 namespace {

@@ -14,7 +14,7 @@
 //
 // The one instance keeps its switches, display mode and selection between
 // visits; the salad itself is emptied at every entry. Pieces that leave the
-// salad take their texture names with them (browsing/salad_scene.h).
+// salad take their texture names with them (browsing/salad/salad_scene.h).
 class StateSalad final : public State {
   public:
     static StateSalad& instance();

@@ -15,7 +15,7 @@
 #include "app/core.h"
 #include "app/dialogs.h"
 #include "app/drawing/mesh_display.h"
-#include "browsing/mesh_list_files.h"
+#include "browsing/files/mesh_list_files.h"
 #include "browsing/scene.h"
 #include "modeling/grain_placement.h"
 

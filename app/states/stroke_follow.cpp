@@ -1,6 +1,6 @@
 #include "app/states/stroke_follow.h"
 
-#include "browsing/silhouette_renderer.h"
+#include "browsing/strokes/silhouette_renderer.h"
 
 void StrokeFollow::before_draw(bool& needsUpdate, SilhouetteRenderer& renderer, Tamb::GLViewer& viewer,
                                const std::function<void()>& update) {

@@ -32,8 +32,7 @@ bool fit_stroke_spline(const Tamb::Polyline2d& stroke, int sampleCount, double o
         const Tamb::Vec2d n = Tamb::Vec2d(-t[1], t[0]) / length * offset;
         const Tamb::Vec2d plus = p[i] + n;
         const Tamb::Vec2d minus = p[i] - n;
-        if (!std::isfinite(plus[0]) || !std::isfinite(plus[1]) || !std::isfinite(minus[0]) ||
-            !std::isfinite(minus[1]))
+        if (!Tamb::is_finite(plus) || !Tamb::is_finite(minus))
             return false;
         centres.push_back(plus);
         values.push_back(1.0);

@@ -13,7 +13,7 @@
 #include "app/drawing/browse_drawing.h"
 #include "app/gl_startup.h"
 #include "app/states/state_browse.h"
-#include "browsing/mesh_list_files.h"
+#include "browsing/files/mesh_list_files.h"
 #include "browsing/scene.h"
 
 namespace browse_entry_before {

@@ -21,7 +21,7 @@
 #include "app/states/state_browse.h"
 #include "app/win_codes.h"
 #include "browse_entry_before.h"
-#include "browsing/mesh_list_files.h"
+#include "browsing/files/mesh_list_files.h"
 #include "frame_scenes.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/gl_test_context.h"

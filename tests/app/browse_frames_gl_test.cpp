@@ -16,7 +16,7 @@
 #include "app/gl_startup.h"
 #include "app/states/state_browse.h"
 #include "browse_before.h"
-#include "browsing/cut_driver.h"
+#include "browsing/cut/cut_driver.h"
 #include "frame_scenes.h"
 #include "picture_difference.h"
 #include "tests/support/gl_test_context.h"

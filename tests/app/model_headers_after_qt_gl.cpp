@@ -6,6 +6,6 @@
 #include <QtGui/QOpenGLFunctions>
 
 #include "app/core.h"
-#include "browsing/salad_scene.h"
+#include "browsing/salad/salad_scene.h"
 #include "browsing/scene.h"
 #include "modeling/modeler.h"

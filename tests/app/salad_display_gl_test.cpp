@@ -23,7 +23,7 @@
 #include "app/drawing/mesh_display.h"
 #include "app/gl_startup.h"
 #include "app/states/state_salad.h"
-#include "browsing/piece_files.h"
+#include "browsing/files/piece_files.h"
 #include "frame_scenes.h"
 #include "tests/support/test_meshes.h"
 #include "util/noise_textures.h"

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -32,8 +31,8 @@
 #include "app/main_window.h"
 #include "app/states/state_salad.h"
 #include "app/view.h"
-#include "browsing/piece_files.h"
-#include "browsing/salad_scene_file.h"
+#include "browsing/files/piece_files.h"
+#include "browsing/files/salad_scene_file.h"
 #include "file_drop.h"
 #include "scripted_dialogs.h"
 #include "stroke_pixels.h"
@@ -345,8 +344,8 @@ TEST_F(SaladWindow, DroppedFilesAppendSelectAndReplace) {
 // file that is a FIFO is never opened, a vertex line the reader would skip
 // refuses the file, a FIFO named like a mesh is not opened.
 TEST_F(SaladWindow, HostileObjFilesNeitherHangNorShiftIndices) {
-    ASSERT_EQ(::mkfifo(file("fifo.mtl").c_str(), 0600), 0);
-    ASSERT_EQ(::mkfifo(file("fifo.obj").c_str(), 0600), 0);
+    ASSERT_TRUE(Tamb::testing::make_fifo(file("fifo.mtl")));
+    ASSERT_TRUE(Tamb::testing::make_fifo(file("fifo.obj")));
     Tamb::testing::FifoWatchdog material(file("fifo.mtl"));
     Tamb::testing::FifoWatchdog mesh(file("fifo.obj"));
     const std::string body = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 3\nf 2 4 3\n";
@@ -382,6 +381,9 @@ TEST_F(SaladWindow, HostileDropsAreRefusedAtOnce) {
     ASSERT_TRUE(Tamb::testing::make_fifo(file("fifo.scene")));
     ASSERT_TRUE(Tamb::testing::make_zero_link(file("zero.piece")));
     ASSERT_TRUE(Tamb::testing::make_zero_link(file("zero.scene")));
+    // A loader that opened a FIFO would block for good: the watchdogs make that a failure.
+    Tamb::testing::FifoWatchdog pieceFifo(file("fifo.piece"));
+    Tamb::testing::FifoWatchdog sceneFifo(file("fifo.scene"));
     std::ofstream(file("long.piece"), std::ios::binary) << body << '\0';
     std::ofstream(file("long.scene"), std::ios::binary) << saved << std::string(8, '\0');
     const std::string opened = "Couldn't open file: ", read = "Couldn't read file: ";
@@ -398,6 +400,8 @@ TEST_F(SaladWindow, HostileDropsAreRefusedAtOnce) {
         EXPECT_EQ(salad_scene_bytes(), saved);
         EXPECT_EQ(salad_texture_names(), names);
     }
+    EXPECT_TRUE(pieceFifo.finish()) << "the piece FIFO was opened";
+    EXPECT_TRUE(sceneFifo.finish()) << "the scene FIFO was opened";
     // The window still answers: Delete removes the last piece as ever.
     key(Qt::Key_Delete);
     EXPECT_EQ(salad_piece_count(), 1u);

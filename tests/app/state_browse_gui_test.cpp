@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,8 +43,8 @@
 #include "app/message_overlay.h"
 #include "app/states/state_browse.h"
 #include "app/view.h"
-#include "browsing/cut_param.h"
-#include "browsing/mesh_list_files.h"
+#include "browsing/cut/cut_param.h"
+#include "browsing/files/mesh_list_files.h"
 #include "file_drop.h"
 #include "scripted_dialogs.h"
 #include "stroke_pixels.h"
@@ -1106,8 +1105,8 @@ TEST_F(BrowseWindow, HostileMeshListsLeaveTheSceneAsItWas) {
     std::string deep = "<?xml version=\"1.0\" ?>\n<mesh_list size=\"1\"><mesh><vertex_list>";
     for (int i = 0; i < 100000; ++i) deep += "<a>";
     std::ofstream(path("deep.xml")) << deep;
-    ASSERT_EQ(::mkfifo(path("fifo.lmv").c_str(), 0600), 0);
-    fs::create_symlink("/dev/zero", path("zero.xml"));
+    ASSERT_TRUE(Tamb::testing::make_fifo(path("fifo.lmv")));
+    ASSERT_TRUE(Tamb::testing::make_zero_link(path("zero.xml")));
     Tamb::testing::FifoWatchdog watchdog(path("fifo.lmv"));
     struct Case {
         std::string file;
@@ -1182,6 +1181,9 @@ TEST_F(BrowseWindow, HostileDropsAreRefusedAtOnce) {
     ASSERT_TRUE(Tamb::testing::make_fifo(path("fifo.noise")));
     ASSERT_TRUE(Tamb::testing::make_zero_link(path("zero.cutinfo")));
     ASSERT_TRUE(Tamb::testing::make_zero_link(path("zero.noise")));
+    // A loader that opened a FIFO would block for good: the watchdogs make that a failure.
+    Tamb::testing::FifoWatchdog cutFifo(path("fifo.cutinfo"));
+    Tamb::testing::FifoWatchdog noiseFifo(path("fifo.noise"));
     std::ofstream(path("long.cutinfo"), std::ios::binary) << cut.str() << '\0';
     std::ofstream(path("long.noise"), std::ios::binary) << noise << '\0';
     const std::string opened = "Couldn't open file: ", cutRead = "Couldn't read cut file: ",
@@ -1203,6 +1205,8 @@ TEST_F(BrowseWindow, HostileDropsAreRefusedAtOnce) {
         EXPECT_EQ(after.camera.center, before.camera.center);
         EXPECT_EQ(after.noiseN, 4);
     }
+    EXPECT_TRUE(cutFifo.finish()) << "the cut FIFO was opened";
+    EXPECT_TRUE(noiseFifo.finish()) << "the noise FIFO was opened";
     // The window still answers: U turns the cut mode as ever.
     const int mode = browse_snapshot().mode;
     ConsoleCapture console;

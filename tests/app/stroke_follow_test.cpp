@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/states/stroke_follow.h"
-#include "browsing/silhouette_renderer.h"
+#include "browsing/strokes/silhouette_renderer.h"
 #include "util/gl_viewer.h"
 
 namespace {

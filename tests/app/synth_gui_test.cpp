@@ -17,7 +17,7 @@
 #include "app/core.h"
 #include "app/states/state_synth_hrz.h"
 #include "app/view.h"
-#include "browsing/mesh_list_files.h"
+#include "browsing/files/mesh_list_files.h"
 #include "main_window_fixture.h"
 #include "scripted_dialogs.h"
 #include "tests/modeling/synthesis_fixtures.h"

@@ -34,8 +34,8 @@
 #include <string>
 #include <vector>
 
-#include "../browsing/cut_fixtures.h"
-#include "browsing/mesh_list_files.h"
+#include "tests/browsing/cut/cut_fixtures.h"
+#include "browsing/files/mesh_list_files.h"
 #include "tests/support/test_meshes.h"
 #include "x_driver.h"
 

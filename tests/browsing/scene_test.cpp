@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "browsing/scene.h"
-#include "scene_fixtures.h"
+#include "tests/browsing/scene_fixtures.h"
 
 namespace {
 

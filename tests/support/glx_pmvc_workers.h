@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "browsing/pmvc_workers.h"
+#include "browsing/interior/pmvc_workers.h"
 #include "tests/support/gl_test_context.h"
 
 namespace Tamb::testing {
