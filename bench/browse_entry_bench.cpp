@@ -57,6 +57,7 @@
 #include "app/states/state_browse.h"
 #include "app/states/state_synth_hrz.h"
 #include "app/win_codes.h"
+#include "bench/process_peak.h"
 #include "browsing/files/mesh_list_files.h"
 #include "browsing/scene.h"
 #include "tests/app/browse_entry_before.h"
@@ -113,23 +114,6 @@ struct Cleanup {
         fs::remove(bench_file(), ignored);
     }
 } const cleanup;
-
-long status_kb(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = field;
-    while (std::getline(in, line))
-        if (line.compare(0, key.size(), key) == 0)
-            return std::stol(line.substr(key.size()));
-    return 0;
-}
-
-bool reset_peak() {
-    std::ofstream out("/proc/self/clear_refs");
-    out << "5";
-    out.flush();
-    return out.good();
-}
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -228,8 +212,8 @@ DropFigures drop_and_cut(Row row) {
             // The start-up's own allocations settle before the baseline.
             frame_scenes::draw_frame();
             ::malloc_trim(0);
-            figures.reset = reset_peak();
-            figures.baseKb = status_kb("VmRSS:");
+            figures.reset = bench::reset_peak();
+            figures.baseKb = bench::own_status_kb("VmRSS:");
             const std::string path = big_file().string();
 
             auto start = std::chrono::steady_clock::now();
@@ -261,19 +245,19 @@ DropFigures drop_and_cut(Row row) {
                 frame_scenes::draw_frame();
                 figures.secondFrameSeconds = seconds_since(stage);
             }
-            figures.dropPeakKb = status_kb("VmHWM:");
+            figures.dropPeakKb = bench::own_status_kb("VmHWM:");
             for (const Surface& surface : scene.surfaces)
                 figures.faces += static_cast<long>(surface.mesh.n_faces());
 
             ::malloc_trim(0);
-            figures.reset = reset_peak() && figures.reset;
-            figures.heldKb = status_kb("VmRSS:");
+            figures.reset = bench::reset_peak() && figures.reset;
+            figures.heldKb = bench::own_status_kb("VmRSS:");
             core.cut.param.mode = 3;
             start = std::chrono::steady_clock::now();
             browse.OnKeyDown(VK_RETURN, 1, 0);
             frame_scenes::draw_frame();
             figures.cutSeconds = seconds_since(start);
-            figures.cutPeakKb = status_kb("VmHWM:");
+            figures.cutPeakKb = bench::own_status_kb("VmHWM:");
             figures.cutFaceFaces = static_cast<long>(scene.cutFace.n_faces());
             figures.done = scene.cutDone && figures.cutFaceFaces > 0;
             if (figures.done)

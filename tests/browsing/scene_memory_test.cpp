@@ -7,71 +7,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "browsing/scene.h"
+#include "tests/support/allocation_counter.h"
 #include "tests/support/test_meshes.h"
-
-namespace {
-
-std::atomic<std::size_t> liveBytes{0};
-std::atomic<std::size_t> peakBytes{0};
-
-// Each block carries its size in front, so that delete can count it back.
-constexpr std::size_t Header = alignof(std::max_align_t);
-
-void* counted_new(std::size_t n) {
-    void* block = std::malloc(n + Header);
-    if (!block)
-        throw std::bad_alloc();
-    *static_cast<std::size_t*>(block) = n;
-    const std::size_t now = liveBytes.fetch_add(n) + n;
-    std::size_t peak = peakBytes.load();
-    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
-    }
-    return static_cast<char*>(block) + Header;
-}
-
-void counted_delete(void* p) {
-    if (!p)
-        return;
-    void* block = static_cast<char*>(p) - Header;
-    liveBytes.fetch_sub(*static_cast<std::size_t*>(block));
-    std::free(block);
-}
-
-} // namespace
-
-void* operator new(std::size_t n) {
-    return counted_new(n);
-}
-void* operator new[](std::size_t n) {
-    return counted_new(n);
-}
-void operator delete(void* p) noexcept {
-    counted_delete(p);
-}
-void operator delete[](void* p) noexcept {
-    counted_delete(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    counted_delete(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    counted_delete(p);
-}
 
 namespace {
 
 // What a copy of the mesh allocates.
 std::size_t copy_bytes(const Mesh0& mesh) {
-    const std::size_t before = liveBytes.load();
+    const std::size_t before = Tamb::testing::live_bytes();
     const Mesh0 copy(mesh);
-    return liveBytes.load() - before;
+    return Tamb::testing::live_bytes() - before;
 }
 
 Mesh0 sphere(int stacks, bool blurred) {
@@ -110,10 +59,9 @@ TEST(ScenePrepareMemory, ABlurredSurfaceCostsOneCopyAndOthersNone) {
             largest = std::max(largest, copy_bytes(scene.surfaces.back().mesh));
         }
         ASSERT_GT(largest, 100000u);
-        const std::size_t before = liveBytes.load();
-        peakBytes.store(before);
+        const Tamb::testing::PeakAbove counted;
         scene.prepare();
-        const std::size_t peak = peakBytes.load() - before;
+        const std::size_t peak = counted.bytes();
         // Slack for the small records the preparation makes.
         EXPECT_LE(static_cast<double>(peak), (c.copies + 0.1) * static_cast<double>(largest))
             << peak << " bytes at the peak, " << largest << " a copy";
