@@ -27,13 +27,6 @@ namespace {
 
 using Tamb::Vec3d;
 
-// A colour sphere of about the given number of triangles.
-Mesh0 sphere_of(long triangles) {
-    const int rings =
-        static_cast<int>(std::lround(std::sqrt(static_cast<double>(triangles) / 4.0)));
-    const int perRing = static_cast<int>(triangles / (2 * (rings - 1)));
-    return Tamb::testing::colour_sphere(rings, perRing);
-}
 
 // Points spread through the ball of radius 0.7.
 std::vector<Vec3d> interior_points(long n) { return Tamb::testing::ball_points(n, 0.7); }
@@ -77,7 +70,7 @@ bool set_up(benchmark::State& state, SphereRun& run) {
         return false;
     }
     context->makeCurrent();
-    run.scene = Tamb::testing::scene_of(sphere_of(state.range(0)));
+    run.scene = Tamb::testing::scene_of(Tamb::testing::colour_sphere_of(state.range(0)));
     run.pmvc.gl_init();
     // The card's paths, whichever evaluator the renderer would get.
     run.pmvc.evaluator = PmvcEvaluator::Card;

@@ -27,12 +27,6 @@ namespace {
 
 using Tamb::Vec3d;
 
-Mesh0 sphere_of(long triangles) {
-    const int rings =
-        static_cast<int>(std::lround(std::sqrt(static_cast<double>(triangles) / 4.0)));
-    const int perRing = static_cast<int>(triangles / (2 * (rings - 1)));
-    return Tamb::testing::colour_sphere(rings, perRing);
-}
 
 // The small sphere far away: its colours follow the same field.
 Mesh0 far_sphere(double distance) {
@@ -57,7 +51,7 @@ double process_cpu_seconds() {
 }
 
 void BM_PmvcCpu(benchmark::State& state) {
-    Scene scene = Tamb::testing::scene_of(sphere_of(state.range(0)));
+    Scene scene = Tamb::testing::scene_of(Tamb::testing::colour_sphere_of(state.range(0)));
     if (state.range(2) > 0) {
         Surface second;
         second.mesh = far_sphere(static_cast<double>(state.range(2)));

@@ -31,6 +31,7 @@
 #include "browsing/files/piece_files.h"
 #include "frame_scenes.h"
 #include "picture_difference.h"
+#include "salad_pieces.h"
 #include "tests/support/test_meshes.h"
 
 namespace {
@@ -308,33 +309,7 @@ TEST_F(FarModelPictures, BrowsingSurfacesAndCutFace) {
 // scaled.
 TEST_F(FarModelPictures, SaladPieces) {
     ASSERT_TRUE(ensure_noise_program());
-    const auto piece_at = [](const Vec3d& pointsAt, const Vec3d& placedAt, double scale, double turn) {
-        Piece piece;
-        Mesh3& surface =
-            piece.surfaces.emplace_back(test_meshes::build<Mesh3>(test_meshes::column_sphere_shape(12, 16)));
-        compute_normals(surface);
-        for (const auto v : surface.vertices()) {
-            const MeshPoint p = surface.point(v);
-            surface.data(v).frontColor = {0.5 + 0.5 * p[0], 0.5 + 0.5 * p[1], 0.5 + 0.5 * p[2]};
-            surface.data(v).backColor = {0.2, 0.6 - 0.3 * p[1], 0.3};
-        }
-        piece.cutFace = test_meshes::build<Mesh2>(test_meshes::grid_shape(5, -0.8, 0.8));
-        compute_normals(piece.cutFace);
-        for (const auto v : piece.cutFace.vertices()) {
-            const MeshPoint p = piece.cutFace.point(v);
-            piece.cutFace.data(v).color = {0.9, 0.5 + 0.5 * p[0], 0.5 + 0.5 * p[1]};
-        }
-        move_points(surface, pointsAt);
-        move_points(piece.cutFace, pointsAt);
-        piece.noise.set_import_default();
-        piece.placement.translation = placedAt;
-        piece.placement.scale = scale;
-        const double c = std::cos(turn), s = std::sin(turn);
-        piece.placement.glRotation = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1};
-        piece.placement.rotation = {c, 0, s, 0, 0, 1, 0, 0, -s, 0, c, 0, 0, 0, 0, 1};
-        upload_piece_noise(piece);
-        return piece;
-    };
+    const auto piece_at = salad_pieces::sphere_piece;
     StateSalad& mode = StateSalad::instance();
     core.salad.renderer.gl_init();
     core.salad.renderer.gl_resize(Width, Height);

@@ -25,6 +25,7 @@
 #include "app/states/state_salad.h"
 #include "browsing/files/piece_files.h"
 #include "frame_scenes.h"
+#include "salad_pieces.h"
 #include "tests/support/test_meshes.h"
 #include "util/noise_textures.h"
 #include "util/program_object.h"
@@ -34,39 +35,10 @@ namespace {
 constexpr int Width = 320;
 constexpr int Height = 240;
 
-template <class Mesh> void compute_normals(Mesh& mesh) {
-    mesh.request_face_normals();
-    mesh.request_vertex_normals();
-    mesh.update_face_normals();
-    mesh.update_vertex_normals();
-}
-
-// A sphere coloured by position (grey inside) with a coloured disc as its cut
-// face, the import-default noise volume uploaded.
+// A sphere coloured by position with a coloured disc as its cut face
+// (salad_pieces.h), its points about the origin.
 Piece sphere_piece(const Tamb::Vec3d& at, double scale, double turn) {
-    Piece piece;
-    Mesh3& surface = piece.surfaces.emplace_back(test_meshes::build<Mesh3>(test_meshes::column_sphere_shape(12, 16)));
-    compute_normals(surface);
-    for (const auto v : surface.vertices()) {
-        const MeshPoint p = surface.point(v);
-        surface.data(v).frontColor = {0.5 + 0.5 * p[0], 0.5 + 0.5 * p[1], 0.5 + 0.5 * p[2]};
-        surface.data(v).backColor = {0.2, 0.6 - 0.3 * p[1], 0.3};
-    }
-    piece.cutFace = test_meshes::build<Mesh2>(test_meshes::grid_shape(5, -0.8, 0.8));
-    compute_normals(piece.cutFace);
-    for (const auto v : piece.cutFace.vertices()) {
-        const MeshPoint p = piece.cutFace.point(v);
-        piece.cutFace.data(v).color = {0.9, 0.5 + 0.5 * p[0], 0.5 + 0.5 * p[1]};
-    }
-    piece.noise.set_import_default();
-    piece.placement.translation = at;
-    piece.placement.scale = scale;
-    // A turn about y: glRotation is column-major, rotation its transpose.
-    const double c = std::cos(turn), s = std::sin(turn);
-    piece.placement.glRotation = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1};
-    piece.placement.rotation = {c, 0, s, 0, 0, 1, 0, 0, -s, 0, c, 0, 0, 0, 0, 1};
-    upload_piece_noise(piece);
-    return piece;
+    return salad_pieces::sphere_piece({0.0, 0.0, 0.0}, at, scale, turn);
 }
 
 void set_int(const Tamb::ProgramObject& program, const char* uniform, int value) {

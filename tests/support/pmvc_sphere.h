@@ -23,6 +23,13 @@ inline Mesh0 colour_sphere(int rings, int perRing) {
     return mesh;
 }
 
+// A colour sphere of about the given number of triangles.
+inline Mesh0 colour_sphere_of(long triangles) {
+    const int rings = static_cast<int>(std::lround(std::sqrt(static_cast<double>(triangles) / 4.0)));
+    const int perRing = static_cast<int>(triangles / (2 * (rings - 1)));
+    return colour_sphere(rings, perRing);
+}
+
 // A scene of the one surface mesh, its box around the vertices.
 inline Scene scene_of(const Mesh0& mesh) {
     Scene scene;
